@@ -1,0 +1,95 @@
+// The data state the host hands to listeners: one message's attribute values.
+//
+// Per attribute ID it holds an array of element records (a scalar is element
+// 0), each with its own status. Clearing for the next message keeps every
+// buffer, so a steady stream of messages allocates only for text values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "IQelDataState.h"
+
+// The largest element index a write may address; beyond it a write is refused.
+constexpr std::int32_t kQelMaxElementIndex = 65535;
+
+// One listener write, in the order made.
+struct CWriteLogEntry {
+    std::int32_t m_attributeId;
+    std::int32_t m_index;
+    QelRetVal m_record;
+};
+
+// Values a host carries over from earlier messages for GetValue2.
+class IQelCarriedValues {
+public:
+    // The carried record of an attribute's element, or null.
+    virtual const QelRetVal* FindCarried(std::int32_t attributeId, std::int32_t index) const = 0;
+
+protected:
+    ~IQelCarriedValues() = default;
+};
+
+class QEL_HOST_API CDataState final : public IQelDataState {
+public:
+    CDataState();
+    ~CDataState();
+    CDataState(const CDataState&) = delete;
+    CDataState& operator=(const CDataState&) = delete;
+
+    // IQelDataState
+    void SetValueI16(std::int32_t attributeId, std::int16_t value, std::int32_t index, std::int32_t bound,
+                     std::int32_t reserved) override;
+    void SetValueU8(std::int32_t attributeId, std::uint8_t value, std::int32_t index, std::int32_t bound,
+                    std::int32_t reserved) override;
+    void SetValueU16(std::int32_t attributeId, std::uint16_t value, std::int32_t index, std::int32_t bound,
+                     std::int32_t reserved) override;
+    void SetValueI64(std::int32_t attributeId, std::int64_t value, std::int32_t index, std::int32_t bound,
+                     std::int32_t reserved) override;
+    QelRetVal GetValue(std::int32_t attributeId, std::int32_t index, std::int32_t bound) override;
+    QelRetVal GetValue2(std::int32_t attributeId, std::int32_t index, std::int32_t bound) override;
+    void GetValueArray(std::int32_t attributeId, QelRetVal* records, std::int32_t capacity, std::uint32_t& count,
+                       std::int32_t bound) override;
+
+    // Host side.
+
+    // Starts the next message: no attributes, an empty write log. Storage is kept.
+    void Clear();
+    // Stores a record at an element index without logging it (the decoder's input).
+    // Refused (false) for an index outside 0..kQelMaxElementIndex.
+    bool Put(std::int32_t attributeId, std::int32_t index, const QelRetVal& record);
+    bool Put(std::int32_t attributeId, std::int32_t index, QelRetVal&& record);
+    // The stored record of an element, or null when the message holds none.
+    const QelRetVal* Find(std::int32_t attributeId, std::int32_t index) const;
+    // Elements held for an attribute (0 when absent).
+    std::size_t ElementCount(std::int32_t attributeId) const;
+    // Attributes the message holds, in the order of their first record.
+    const std::vector<std::int32_t>& PresentIds() const { return m_vecPresentIds; }
+    // Listener writes of this message, in order.
+    const std::vector<CWriteLogEntry>& WriteLog() const { return m_vecWriteLog; }
+
+    // GetValue2's fallback for attributes this message holds no record of; null for none.
+    void SetCarriedValues(const IQelCarriedValues* carried) { m_pCarried = carried; }
+
+private:
+    struct CSlot {
+        std::uint64_t m_generation = 0; // equals the data state's for a slot of the current message
+        std::size_t m_size = 0;
+        std::vector<QelRetVal> m_vecElements;
+    };
+
+    CSlot* SlotForWrite(std::int32_t attributeId);
+    const CSlot* SlotForRead(std::int32_t attributeId) const;
+    QelRetVal* ElementForWrite(std::int32_t attributeId, std::int32_t index);
+    void Write(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits);
+
+    // Dense slots for small IDs (the schema assigns IDs from 1 upward), a map for the rest.
+    std::vector<CSlot> m_vecSlots;
+    std::unordered_map<std::int32_t, CSlot> m_mapSparseSlots;
+    std::uint64_t m_generation = 1;
+    std::vector<std::int32_t> m_vecPresentIds;
+    std::vector<CWriteLogEntry> m_vecWriteLog;
+    const IQelCarriedValues* m_pCarried = nullptr;
+};

@@ -1,0 +1,47 @@
+// How the host's own code makes value records of every kind.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "QelRetVal.h"
+
+class QEL_HOST_API QelRetValAccess {
+public:
+    // A present record of the given kind; `bits` holds the value's bytes as a little-endian 64-bit pattern.
+    static QelRetVal MakeNumeric(std::uint32_t typeCode, std::uint64_t bits, std::int32_t status = kQelStatusOk);
+    static QelRetVal MakeDouble(double value, std::int32_t status = kQelStatusOk);
+    static QelRetVal MakeFloat(float value, std::int32_t status = kQelStatusOk);
+    // A text record owning a copy of `text` (null gives a null pointer, a valid empty text).
+    static QelRetVal MakeText(const char* text, std::int32_t status = kQelStatusOk);
+    // Like MakeText, but copies exactly `length` characters (embedded NULs included).
+    static QelRetVal MakeText(const char* text, std::size_t length, std::int32_t status = kQelStatusOk);
+
+    // The raw text pointer of a text record (null for an empty one), or null for other kinds.
+    static const char* TextPointer(const QelRetVal& record);
+    // The length in the header in front of a text, or 0 for a null or non-text record.
+    static std::uint32_t TextLength(const QelRetVal& record);
+    // The value's 8 bytes as a little-endian pattern.
+    static std::uint64_t Bits(const QelRetVal& record);
+    static double AsDouble(const QelRetVal& record);
+    static float AsFloat(const QelRetVal& record);
+};
+
+// Convenience makers for the usual kinds.
+inline QelRetVal QelMakeI64(std::int64_t v) { return QelRetValAccess::MakeNumeric(kQelTypeInt64, static_cast<std::uint64_t>(v)); }
+inline QelRetVal QelMakeU64(std::uint64_t v) { return QelRetValAccess::MakeNumeric(kQelTypeUInt64, v); }
+inline QelRetVal QelMakeU32(std::uint32_t v) { return QelRetValAccess::MakeNumeric(kQelTypeUInt32, v); }
+inline QelRetVal QelMakeI32(std::int32_t v)
+{
+    return QelRetValAccess::MakeNumeric(kQelTypeInt32, static_cast<std::uint32_t>(v));
+}
+inline QelRetVal QelMakeU16(std::uint16_t v) { return QelRetValAccess::MakeNumeric(kQelTypeUInt16, v); }
+inline QelRetVal QelMakeI16(std::int16_t v)
+{
+    return QelRetValAccess::MakeNumeric(kQelTypeInt16, static_cast<std::uint16_t>(v));
+}
+inline QelRetVal QelMakeU8(std::uint8_t v) { return QelRetValAccess::MakeNumeric(kQelTypeUInt8, v); }
+inline QelRetVal QelMakeI8(std::int8_t v)
+{
+    return QelRetValAccess::MakeNumeric(kQelTypeInt8, static_cast<std::uint8_t>(v));
+}

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the examples need.
+# As root it installs what is missing; otherwise it prints the one command to run.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  googletest libgtest-dev libgmock-dev
+  libcli11-dev libsimdjson-dev libpcap-dev
+  tshark python3-scapy
+)
+# Extra sets, asked for by name: bench, fuzz, m32, windows.
+for extra in "$@"; do
+  case "$extra" in
+    bench) packages+=(libbenchmark-dev hyperfine) ;;
+    fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+    m32) packages+=(g++-multilib) ;;
+    windows) packages+=(g++-mingw-w64-i686 wine) ;;
+    *) echo "setup.sh: unknown extra '$extra' (known: bench fuzz m32 windows)" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages. Run:"
+  echo "  sudo apt-get install -y ${missing[*]}"
+  exit 1
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

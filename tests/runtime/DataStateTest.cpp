@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "CDataState.h"
+#include "QelRetValAccess.h"
+
+namespace {
+
+constexpr std::int32_t kAttr = 3;
+constexpr std::int32_t kOther = 4;
+
+class CFixedCarry : public IQelCarriedValues {
+public:
+    const QelRetVal* FindCarried(std::int32_t attributeId, std::int32_t index) const override
+    {
+        return attributeId == kAttr && index == 0 ? &m_record : nullptr;
+    }
+    QelRetVal m_record = QelMakeU32(99);
+};
+
+} // namespace
+
+TEST(DataState, AbsentAttributeReadsAsFreshRecord)
+{
+    CDataState state;
+    const QelRetVal r = state.GetValue(kAttr, 0, kQelBoundAll);
+    EXPECT_EQ(r.status, kQelStatusAbsent);
+    EXPECT_EQ(state.GetValue(-1, 0, kQelBoundAll).status, kQelStatusAbsent);
+    EXPECT_EQ(state.GetValue(1 << 30, 0, kQelBoundAll).status, kQelStatusAbsent);
+}
+
+TEST(DataState, SettersWriteTheirKindAndAreReadBack)
+{
+    CDataState state;
+    state.SetValueI16(1, -5, 0, kQelBoundAll, 0);
+    state.SetValueU8(2, 200, 0, kQelBoundAll, 0);
+    state.SetValueU16(3, 65000, 0, kQelBoundAll, 0);
+    state.SetValueI64(1 << 20, -7, 0, kQelBoundAll, 0); // a sparse ID
+    const struct {
+        std::int32_t id;
+        std::uint32_t type;
+        std::int64_t value;
+    } expected[] = {{1, kQelTypeInt16, -5}, {2, kQelTypeUInt8, 200}, {3, kQelTypeUInt16, 65000}, {1 << 20, kQelTypeInt64, -7}};
+    for (const auto& e : expected) {
+        const QelRetVal r = state.GetValue(e.id, 0, kQelBoundAll);
+        EXPECT_EQ(r.status, 0) << e.id;
+        EXPECT_EQ(r.typeCode, e.type) << e.id;
+        EXPECT_EQ(static_cast<std::int64_t>(r), e.value) << e.id;
+    }
+}
+
+TEST(DataState, WriteReplacesInputAndLaterReadsSeeIt)
+{
+    CDataState state;
+    state.Put(kAttr, 0, QelRetValAccess::MakeText("input"));
+    state.SetValueU8(kAttr, 2, 0, kQelBoundAll, 0);
+    const QelRetVal r = state.GetValue(kAttr, 0, kQelBoundAll);
+    EXPECT_EQ(r.typeCode, kQelTypeUInt8);
+    EXPECT_EQ(static_cast<std::uint8_t>(r), 2);
+}
+
+TEST(DataState, ArraysFillFromTheFrontWithinCapacity)
+{
+    CDataState state;
+    for (std::int32_t i = 0; i < 25; ++i)
+        state.Put(kAttr, i, QelMakeU16(static_cast<std::uint16_t>(100 + i)));
+    std::array<QelRetVal, 22> buffer;
+    std::uint32_t count = 1234;
+    state.GetValueArray(kAttr, buffer.data(), 20, count, kQelBoundAll);
+    EXPECT_EQ(count, 20u);
+    for (std::size_t i = 0; i < 20; ++i)
+        EXPECT_EQ(static_cast<std::uint16_t>(buffer[i]), 100 + i);
+    EXPECT_EQ(buffer[20].status, kQelStatusAbsent) << "wrote past capacity";
+
+    state.GetValueArray(kOther, buffer.data(), 20, count, kQelBoundAll);
+    EXPECT_EQ(count, 0u);
+    state.GetValueArray(kAttr, buffer.data(), 0, count, kQelBoundAll);
+    EXPECT_EQ(count, 0u);
+    state.GetValueArray(kAttr, buffer.data(), -3, count, kQelBoundAll);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST(DataState, ElementsSkippedByAWriteAreAbsentAndEachKeepsItsStatus)
+{
+    CDataState state;
+    state.SetValueU16(kAttr, 7, 2, kQelBoundAll, 0);
+    state.Put(kAttr, 3, QelRetValAccess::MakeNumeric(kQelTypeUInt16, 8, 17));
+    std::array<QelRetVal, 20> buffer;
+    std::uint32_t count = 0;
+    state.GetValueArray(kAttr, buffer.data(), 20, count, kQelBoundAll);
+    ASSERT_EQ(count, 4u);
+    EXPECT_EQ(buffer[0].status, kQelStatusAbsent);
+    EXPECT_EQ(buffer[1].status, kQelStatusAbsent);
+    EXPECT_EQ(buffer[2].status, 0);
+    EXPECT_EQ(buffer[3].status, 17);
+    EXPECT_EQ(state.ElementCount(kAttr), 4u);
+}
+
+TEST(DataState, IndicesOutsideTheLimitAreRefusedWithoutWriting)
+{
+    CDataState state;
+    for (const std::int32_t index : {-1, 65536, 0x7fffffff}) {
+        state.SetValueU16(kAttr, 1, index, kQelBoundAll, 0);
+        EXPECT_FALSE(state.Put(kAttr, index, QelMakeU8(1)));
+    }
+    EXPECT_EQ(state.ElementCount(kAttr), 0u);
+    EXPECT_TRUE(state.WriteLog().empty());
+    EXPECT_TRUE(state.PresentIds().empty());
+    state.SetValueU16(kAttr, 1, 65535, kQelBoundAll, 0);
+    EXPECT_EQ(state.ElementCount(kAttr), 65536u);
+}
+
+TEST(DataState, WriteLogKeepsListenerWritesInOrderButNotInput)
+{
+    CDataState state;
+    state.Put(kOther, 0, QelMakeU32(1));
+    state.SetValueU16(kAttr, 10, 1, kQelBoundAll, 0);
+    state.SetValueI64(kOther, 5, 0, kQelBoundAll, 0);
+    state.SetValueU16(kAttr, 11, 0, kQelBoundAll, 0);
+    const auto& log = state.WriteLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].m_attributeId, kAttr);
+    EXPECT_EQ(log[0].m_index, 1);
+    EXPECT_EQ(static_cast<std::uint16_t>(log[0].m_record), 10);
+    EXPECT_EQ(log[1].m_attributeId, kOther);
+    EXPECT_EQ(log[1].m_record.typeCode, kQelTypeInt64);
+    EXPECT_EQ(log[2].m_index, 0);
+    EXPECT_EQ(state.PresentIds(), (std::vector<std::int32_t>{kOther, kAttr}));
+}
+
+TEST(DataState, ClearStartsAnEmptyMessage)
+{
+    CDataState state;
+    state.Put(kAttr, 0, QelRetValAccess::MakeText("old"));
+    state.SetValueU8(kOther, 1, 4, kQelBoundAll, 0);
+    state.Clear();
+    EXPECT_EQ(state.GetValue(kAttr, 0, kQelBoundAll).status, kQelStatusAbsent);
+    EXPECT_EQ(state.ElementCount(kOther), 0u);
+    EXPECT_TRUE(state.WriteLog().empty());
+    EXPECT_TRUE(state.PresentIds().empty());
+    // A shorter array in the next message does not show the old elements.
+    state.SetValueU8(kOther, 9, 0, kQelBoundAll, 0);
+    EXPECT_EQ(state.ElementCount(kOther), 1u);
+}
+
+TEST(DataState, GetValue2FallsBackToCarriedValuesOnlyWhenTheMessageHasNone)
+{
+    CDataState state;
+    EXPECT_EQ(state.GetValue2(kAttr, 0, kQelBoundAll).status, kQelStatusAbsent);
+    CFixedCarry carry;
+    state.SetCarriedValues(&carry);
+    EXPECT_EQ(static_cast<std::uint32_t>(state.GetValue2(kAttr, 0, kQelBoundAll)), 99u);
+    EXPECT_EQ(state.GetValue(kAttr, 0, kQelBoundAll).status, kQelStatusAbsent);
+    EXPECT_EQ(state.GetValue2(kOther, 0, kQelBoundAll).status, kQelStatusAbsent);
+    state.Put(kAttr, 0, QelMakeU32(5));
+    EXPECT_EQ(static_cast<std::uint32_t>(state.GetValue2(kAttr, 0, kQelBoundAll)), 5u);
+}
