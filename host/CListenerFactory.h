@@ -9,7 +9,8 @@
 
 class IQelDataStateListener;
 
-class QEL_HOST_API CListenerFactory {
+class QEL_HOST_API CListenerFactory
+{
 public:
     CListenerFactory();
     ~CListenerFactory();

@@ -31,7 +31,8 @@ struct QelFactoryInfo {
     bool m_bFlag = false;
 };
 
-class QEL_HOST_API IQelDataStateListener {
+class QEL_HOST_API IQelDataStateListener
+{
 public:
     IQelDataStateListener();
 

@@ -43,7 +43,8 @@ extern "C" QEL_HOST_API const char emptyString[];
 
 class QelRetValAccess;
 
-class QEL_HOST_API QelRetVal {
+class QEL_HOST_API QelRetVal
+{
 public:
     alignas(8) unsigned char value[8];
     std::int32_t status;
@@ -161,8 +162,7 @@ private:
     }
     void SetTextPointer(char* text) noexcept { std::memcpy(value, &text, sizeof text); }
 
-    template <typename T>
-    T Load() const noexcept
+    template <typename T> T Load() const noexcept
     {
         T v;
         std::memcpy(&v, value, sizeof v);

@@ -1,6 +1,7 @@
 #include "CSchema.h"
 
-namespace {
+namespace
+{
 
 // Attributes whose values the host knows as arrays.
 const char* const kArrayAttributeNames[] = {

@@ -12,7 +12,8 @@
 
 constexpr std::int32_t kQelNoAttribute = -1;
 
-class QEL_HOST_API CSchema : public IQelSchemaAccessor2 {
+class QEL_HOST_API CSchema : public IQelSchemaAccessor2
+{
 public:
     CSchema();
     virtual ~CSchema();

@@ -6,7 +6,8 @@
 
 #include "QelRetVal.h"
 
-class QEL_HOST_API QelRetValAccess {
+class QEL_HOST_API QelRetValAccess
+{
 public:
     // A present record of the given kind; `bits` holds the value's bytes as a little-endian 64-bit pattern.
     static QelRetVal MakeNumeric(std::uint32_t typeCode, std::uint64_t bits, std::int32_t status = kQelStatusOk);
@@ -28,7 +29,10 @@ public:
 };
 
 // Convenience makers for the usual kinds.
-inline QelRetVal QelMakeI64(std::int64_t v) { return QelRetValAccess::MakeNumeric(kQelTypeInt64, static_cast<std::uint64_t>(v)); }
+inline QelRetVal QelMakeI64(std::int64_t v)
+{
+    return QelRetValAccess::MakeNumeric(kQelTypeInt64, static_cast<std::uint64_t>(v));
+}
 inline QelRetVal QelMakeU64(std::uint64_t v) { return QelRetValAccess::MakeNumeric(kQelTypeUInt64, v); }
 inline QelRetVal QelMakeU32(std::uint32_t v) { return QelRetValAccess::MakeNumeric(kQelTypeUInt32, v); }
 inline QelRetVal QelMakeI32(std::int32_t v)

@@ -5,12 +5,14 @@
 #include "CDataState.h"
 #include "QelRetValAccess.h"
 
-namespace {
+namespace
+{
 
 constexpr std::int32_t kAttr = 3;
 constexpr std::int32_t kOther = 4;
 
-class CFixedCarry : public IQelCarriedValues {
+class CFixedCarry : public IQelCarriedValues
+{
 public:
     const QelRetVal* FindCarried(std::int32_t attributeId, std::int32_t index) const override
     {
@@ -41,7 +43,8 @@ TEST(DataState, SettersWriteTheirKindAndAreReadBack)
         std::int32_t id;
         std::uint32_t type;
         std::int64_t value;
-    } expected[] = {{1, kQelTypeInt16, -5}, {2, kQelTypeUInt8, 200}, {3, kQelTypeUInt16, 65000}, {1 << 20, kQelTypeInt64, -7}};
+    } expected[] = {
+        {1, kQelTypeInt16, -5}, {2, kQelTypeUInt8, 200}, {3, kQelTypeUInt16, 65000}, {1 << 20, kQelTypeInt64, -7}};
     for (const auto& e : expected) {
         const QelRetVal r = state.GetValue(e.id, 0, kQelBoundAll);
         EXPECT_EQ(r.status, 0) << e.id;

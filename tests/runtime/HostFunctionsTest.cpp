@@ -4,7 +4,8 @@
 
 #include "QelHostFunctions.h"
 
-namespace {
+namespace
+{
 
 // Reference 64-bit FNV-1a over a byte string.
 std::uint64_t Fnv1a(const unsigned char* bytes, std::size_t n)
@@ -49,10 +50,9 @@ TEST(BuildDateConverter, CompilerDatesAndEverythingElse)
         const char* text;
         std::uint32_t expected;
     } cases[] = {
-        {"Dec 21 2026", 20261221}, {"Jan  1 2000", 20000101}, {"Feb 09 1999", 19990209},
-        {"", 0},                   {"Dec 21 26", 0},          {"Foo 21 2026", 0},
-        {"Dec 32 2026", 0},        {"Dec  0 2026", 0},        {"Dec 21 2O26", 0},
-        {"Dec 21 2026 ", 0},       {"2026-12-21", 0},
+        {"Dec 21 2026", 20261221}, {"Jan  1 2000", 20000101}, {"Feb 09 1999", 19990209}, {"", 0},
+        {"Dec 21 26", 0},          {"Foo 21 2026", 0},        {"Dec 32 2026", 0},        {"Dec  0 2026", 0},
+        {"Dec 21 2O26", 0},        {"Dec 21 2026 ", 0},       {"2026-12-21", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(kyQDCConvertCompileDateToDWord(c.text), c.expected) << '"' << c.text << '"';

@@ -5,7 +5,8 @@
 #include "QelRetVal.h"
 #include "QelRetValAccess.h"
 
-namespace {
+namespace
+{
 
 struct Widths {
     std::uint8_t u8;
