@@ -1,0 +1,11 @@
+# Fails when the plug-in's dynamic symbol table defines any symbol.
+find_program(NM nm REQUIRED)
+execute_process(COMMAND ${NM} -D --defined-only ${MODULE} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${MODULE}")
+endif()
+string(STRIP "${symbols}" symbols)
+if(NOT symbols STREQUAL "")
+  message(FATAL_ERROR "the module exports symbols:\n${symbols}")
+endif()
+message(STATUS "no exported symbols in ${MODULE}")
