@@ -1,9 +1,8 @@
 // When the host's schema gives two names one ID, the requirement sets hold it once.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include "CListenerFactory.h"
+#include "CModuleLoader.h"
 #include "CSchema.h"
 #include "IQelDataStateListener.h"
 #include "ListenerRequirements.h"
@@ -13,7 +12,8 @@ TEST(ModuleAlias, TwoNamesWithOneIdGiveOneEntry)
     CSchema& schema = GetSchema();
     ASSERT_TRUE(schema.Alias("ATTR_ID_GPRS_IP_SOURCE_ADDRESS_UL", "ATTR_ID_GPRS_IP_SOURCE_ADDRESS"));
     ASSERT_TRUE(schema.Alias("ATTR_ID_ARRAY_EVDO_Unique_PN_List", "ATTR_ID_ARRAY_CDMA_Unique_PN_List"));
-    ASSERT_NE(dlopen(QEL_MODULE_PATH, RTLD_NOW | RTLD_LOCAL), nullptr) << dlerror();
+    std::string error;
+    ASSERT_TRUE(CModuleLoader::Load(QEL_MODULE_PATH, error)) << error;
     ASSERT_EQ(GetListenerFactory().GetCount(), 2u);
 
     const ListenerRequirements* tracker = GetListenerFactory().GetPrototype(0)->GetRequirements(0);

@@ -1,12 +1,11 @@
 // Loads the plug-in as the host does and checks what its start-up registered.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <memory>
 #include <string>
 
 #include "CListenerFactory.h"
+#include "CModuleLoader.h"
 #include "CSchema.h"
 #include "IQelDataStateListener.h"
 #include "ListenerRequirements.h"
@@ -21,7 +20,8 @@ protected:
     static void SetUpTestSuite()
     {
         // The module stays loaded for the process, as in the host.
-        ASSERT_NE(dlopen(QEL_MODULE_PATH, RTLD_NOW | RTLD_LOCAL), nullptr) << dlerror();
+        std::string error;
+        ASSERT_TRUE(CModuleLoader::Load(QEL_MODULE_PATH, error)) << error;
     }
     static IQelDataStateListener* Prototype(std::size_t i) { return GetListenerFactory().GetPrototype(i); }
 };
