@@ -14,7 +14,7 @@ for extra in "$@"; do
   case "$extra" in
     bench) packages+=(libbenchmark-dev hyperfine) ;;
     fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
-    m32) packages+=(g++-multilib) ;;
+    m32) packages+=(g++-multilib libgtest-dev:i386 libsimdjson14:i386 libpcap0.8-dev:i386) ;;
     windows) packages+=(g++-mingw-w64-i686 wine) ;;
     *) echo "setup.sh: unknown extra '$extra' (known: bench fuzz m32 windows)" >&2; exit 2 ;;
   esac
@@ -33,5 +33,9 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# 32-bit library packages need the i386 architecture.
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -176,3 +176,12 @@ TEST(QelRetVal, TextBlockCarriesLengthHeaderAndKeepsEmbeddedNul)
     copy = r;
     EXPECT_STREQ(static_cast<const char*>(copy), "a");
 }
+
+TEST(QelRetVal, TextPointerSitsAtTheStartOfValue)
+{
+    const QelRetVal r = QelRetValAccess::MakeText("p");
+    const char* stored;
+    std::memcpy(&stored, r.value, sizeof stored);
+    EXPECT_EQ(stored, QelRetValAccess::TextPointer(r));
+    EXPECT_EQ(*stored, 'p');
+}
