@@ -15,7 +15,7 @@ for extra in "$@"; do
     bench) packages+=(libbenchmark-dev hyperfine) ;;
     fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     m32) packages+=(g++-multilib libgtest-dev:i386 libsimdjson14:i386 libpcap0.8-dev:i386) ;;
-    windows) packages+=(g++-mingw-w64-i686 wine) ;;
+    windows) packages+=(g++-mingw-w64-i686 wine wine32:i386) ;;
     *) echo "setup.sh: unknown extra '$extra' (known: bench fuzz m32 windows)" >&2; exit 2 ;;
   esac
 done

@@ -2,10 +2,11 @@
 # Sets up, builds and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh m32
+scripts/setup.sh m32 windows
 jobs=$(nproc)
-# The normal build, the sanitizer build, and the host's 32-bit data model.
-for preset in ci asan m32; do
+# The normal build, the sanitizer build, the host's 32-bit data model, and its
+# own platform (32-bit Windows, tests under wine).
+for preset in ci asan m32 windows; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

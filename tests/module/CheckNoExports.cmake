@@ -1,8 +1,18 @@
-# Fails when the plug-in's dynamic symbol table defines any symbol.
-find_program(NM nm REQUIRED)
-execute_process(COMMAND ${NM} -D --defined-only ${MODULE} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "nm failed on ${MODULE}")
+# Fails when the plug-in exports any symbol: its dynamic symbol table, or a DLL's export table.
+if(WINDOWS)
+  find_program(OBJDUMP NAMES i686-w64-mingw32-objdump objdump REQUIRED)
+  execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "objdump failed on ${MODULE}")
+  endif()
+  # The export table section is absent, or lists no names.
+  string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n[ \t]*\\[[ ]*[0-9]+\\][^\n]*" symbols "${dump}")
+else()
+  find_program(NM nm REQUIRED)
+  execute_process(COMMAND ${NM} -D --defined-only ${MODULE} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${MODULE}")
+  endif()
 endif()
 string(STRIP "${symbols}" symbols)
 if(NOT symbols STREQUAL "")
