@@ -30,7 +30,7 @@ bool RecordApplicationPort(IQelDataState& state, std::uint8_t direction)
     const std::optional<std::uint16_t> destPort = ReadAs<std::uint16_t>(state, kTrkGprsUdpDestinationPort);
     if (!destPort)
         return false;
-    // The application's port is the server's end: the source of downlink traffic, the destination of uplink.
+    // The application's port is the one at the network end: the source of downlink traffic, the destination of uplink.
     if (direction == kDirectionDownlink)
         WriteU16(state, kTrkInternetApplication, *sourcePort);
     else if (direction == kDirectionUplink)
@@ -60,14 +60,13 @@ void CListenerPTTSessionTracker::OnMessage(IQelDataState* state)
 
     // Resolved for every message that gets here: registrations teach the tables even when a direction is present.
     const std::uint8_t resolved = ResolveDirection(state);
-    const std::optional<std::uint8_t> present = ReadAs<std::uint8_t>(*state, kTrkIpDir);
-    if (present) {
-        if (!RecordApplicationPort(*state, *present))
-            return;
-    } else if (resolved == kDirectionDownlink || resolved == kDirectionUplink) {
+    // A direction the message already carries wins and is kept as it is.
+    std::optional<std::uint8_t> direction = ReadAs<std::uint8_t>(*state, kTrkIpDir);
+    if (!direction && (resolved == kDirectionDownlink || resolved == kDirectionUplink)) {
         WriteU8(*state, kTrkIpDir, resolved);
-        if (!RecordApplicationPort(*state, resolved))
-            return;
+        direction = resolved;
     }
+    if (direction && !RecordApplicationPort(*state, *direction))
+        return;
     TrackSipSession(state);
 }

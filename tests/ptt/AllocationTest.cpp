@@ -11,17 +11,9 @@ constexpr int kWarmUpRounds = 3;
 
 TEST_F(CTrackerTest, SteadyStateMessagesWithoutTextAllocateNothing)
 {
-    const CFields held = {{kIpProtocol, QelMakeU8(17)},
-                          {kIndication, QelMakeU16(8)},
-                          {kSourcePort, QelMakeU16(kSourcePortValue)},
-                          {kDestPort, QelMakeU16(kDestPortValue)},
-                          {kMethod, QelMakeU32(3)},
-                          {kStatus, QelMakeU32(200)},
-                          {kSipSessionId, QelMakeI64(42)},
-                          {kCseq, QelMakeI32(1)},
-                          {kGreKey, QelMakeU32(7)},
-                          {kNwSource, QelMakeU32(kAddressQ)},
-                          {kNwDest, QelMakeU32(kAddressP)}};
+    const CFields held =
+        With(HeldSipSetup(42, QelMakeI32(1)),
+             {{kGreKey, QelMakeU32(7)}, {kNwSource, QelMakeU32(kAddressQ)}, {kNwDest, QelMakeU32(kAddressP)}});
     const struct {
         const char* m_what;
         CFields m_message;
@@ -29,6 +21,8 @@ TEST_F(CTrackerTest, SteadyStateMessagesWithoutTextAllocateNothing)
         {"GRE-carried indication 9", GrePacket(7, kAddressP, kAddressQ)},
         {"registration of a known session", UplinkRegistration(7, kAddressP, kAddressQ)},
         {"held SIP session set-up", held},
+        {"derived SIP session, Call-ID held as a number",
+         With(held, {{kIndication, QelMakeU16(7)}, {kUdpSession, QelMakeI64(99)}, {kCallId, QelMakeU32(5)}})},
     };
     Deliver(UplinkRegistration(7, kAddressP, kAddressQ));
     for (const auto& c : cases) {

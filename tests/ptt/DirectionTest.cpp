@@ -14,14 +14,7 @@ constexpr std::int64_t kNone = -1;
 CFields Registration(std::uint8_t type, std::uint32_t key, std::uint32_t nwSource, std::uint32_t nwDest,
                      std::initializer_list<CField> addresses)
 {
-    return With({{kIpProtocol, QelMakeU8(17)},
-                 {kA11Type, QelMakeU8(type)},
-                 {kPsi, QelMakeU32(key)},
-                 {kNwSource, QelMakeU32(nwSource)},
-                 {kNwDest, QelMakeU32(nwDest)},
-                 {kSourcePort, QelMakeU16(kSourcePortValue)},
-                 {kDestPort, QelMakeU16(kDestPortValue)}},
-                addresses);
+    return With(With(UdpPacket(nwSource, nwDest), {{kA11Type, QelMakeU8(type)}, {kPsi, QelMakeU32(key)}}), addresses);
 }
 
 CField Address(const char* name, std::uint32_t address) { return {name, QelMakeU32(address)}; }

@@ -32,18 +32,9 @@ CFields DerivedSetup()
             {kCseq, QelMakeI32(5)}};
 }
 
-// A downlink response 200 to a method-3 request, with indication 8 and a session ID already held.
-CFields HeldSetup(std::int64_t sessionId = kHeldSessionId, QelRetVal cseq = QelMakeI32(5))
+CFields HeldSetup(std::int64_t sessionId = kHeldSessionId, const QelRetVal& cseq = QelMakeI32(5))
 {
-    return {{kIpProtocol, QelMakeU8(17)},
-            {kIndication, QelMakeU16(8)},
-            {kSourcePort, QelMakeU16(kSourcePortValue)},
-            {kDestPort, QelMakeU16(kDestPortValue)},
-            {kIpDir, QelMakeU8(1)},
-            {kMethod, QelMakeU32(3)},
-            {kStatus, QelMakeU32(200)},
-            {kSipSessionId, QelMakeI64(sessionId)},
-            {kCseq, cseq}};
+    return HeldSipSetup(sessionId, cseq);
 }
 
 // The wrapping sum the tracker forms, kept free of signed overflow here too.

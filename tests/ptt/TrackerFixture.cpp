@@ -81,28 +81,39 @@ std::vector<std::string> Describe(const std::vector<CWriteLogEntry>& log)
     return texts;
 }
 
-CFields UplinkRegistration(std::uint32_t key, std::uint32_t source, std::uint32_t dest)
+CFields UdpPacket(std::uint32_t nwSource, std::uint32_t nwDest)
 {
     return {{kIpProtocol, QelMakeU8(17)},
-            {kA11Type, QelMakeU8(1)},
-            {kPsi, QelMakeU32(key)},
-            {kSourceUl, QelMakeU32(source)},
-            {kDestUl, QelMakeU32(dest)},
-            {kNwSource, QelMakeU32(source)},
-            {kNwDest, QelMakeU32(dest)},
-            {kSourcePort, QelMakeU16(kSourcePortValue)},
-            {kDestPort, QelMakeU16(kDestPortValue)}};
-}
-
-CFields GrePacket(std::uint32_t key, std::uint32_t nwSource, std::uint32_t nwDest)
-{
-    return {{kIpProtocol, QelMakeU8(17)},
-            {kIndication, QelMakeU16(9)},
-            {kGreKey, QelMakeU32(key)},
             {kNwSource, QelMakeU32(nwSource)},
             {kNwDest, QelMakeU32(nwDest)},
             {kSourcePort, QelMakeU16(kSourcePortValue)},
             {kDestPort, QelMakeU16(kDestPortValue)}};
+}
+
+CFields UplinkRegistration(std::uint32_t key, std::uint32_t source, std::uint32_t dest)
+{
+    return With(UdpPacket(source, dest), {{kA11Type, QelMakeU8(1)},
+                                          {kPsi, QelMakeU32(key)},
+                                          {kSourceUl, QelMakeU32(source)},
+                                          {kDestUl, QelMakeU32(dest)}});
+}
+
+CFields GrePacket(std::uint32_t key, std::uint32_t nwSource, std::uint32_t nwDest)
+{
+    return With(UdpPacket(nwSource, nwDest), {{kIndication, QelMakeU16(9)}, {kGreKey, QelMakeU32(key)}});
+}
+
+CFields HeldSipSetup(std::int64_t sessionId, const QelRetVal& cseq)
+{
+    return {{kIpProtocol, QelMakeU8(17)},
+            {kIndication, QelMakeU16(8)},
+            {kSourcePort, QelMakeU16(kSourcePortValue)},
+            {kDestPort, QelMakeU16(kDestPortValue)},
+            {kIpDir, QelMakeU8(1)},
+            {kMethod, QelMakeU32(3)},
+            {kStatus, QelMakeU32(200)},
+            {kSipSessionId, QelMakeI64(sessionId)},
+            {kCseq, cseq}};
 }
 
 CCarriedFields::CCarriedFields(const CFields& fields)

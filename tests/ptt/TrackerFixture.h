@@ -71,10 +71,15 @@ constexpr std::uint32_t kAddressQ = 0x0A000002u;
 constexpr std::uint16_t kSourcePortValue = 5060;
 constexpr std::uint16_t kDestPortValue = 6000;
 
+// A UDP packet from `nwSource` to `nwDest`, with both ports.
+CFields UdpPacket(std::uint32_t nwSource, std::uint32_t nwDest);
 // A UDP-carried uplink registration request of session `key` from `source` to `dest`.
 CFields UplinkRegistration(std::uint32_t key, std::uint32_t source, std::uint32_t dest);
 // A UDP packet with indication 9 in the GRE tunnel of session `key`, from `nwSource` to `nwDest`.
 CFields GrePacket(std::uint32_t key, std::uint32_t nwSource, std::uint32_t nwDest);
+
+// A downlink response 200 to a method-3 request, with indication 8 and a session ID already held.
+CFields HeldSipSetup(std::int64_t sessionId, const QelRetVal& cseq);
 
 // Values a host carries over from earlier messages, answered by GetValue2 only.
 class CCarriedFields : public IQelCarriedValues
