@@ -41,6 +41,8 @@ private:
 
     std::uint8_t ResolveDirection(IQelDataState* state);
     void TrackSipSession(IQelDataState* state);
+    // Keeps each positive end under the session key, replacing what the key held.
+    void LearnTunnelEnds(std::uint32_t key, std::int64_t uplinkSource, std::int64_t uplinkDest);
 
     // Per session key: the sending end of uplink traffic, and its receiving end.
     CAddressMap m_mapUplinkSourceAddress;

@@ -1,6 +1,72 @@
+// Message handling: picks out UDP packets and A11 registration messages,
+// records the application-protocol indication, direction and application port,
+// then hands the message on to SIP session identification.
 #include "CListenerPTTSessionTracker.h"
+#include "PacketDataCodes.h"
+#include "TrackerDataAccess.h"
 
-// Message handling is not built yet: messages pass through untouched.
-void CListenerPTTSessionTracker::OnMessage(IQelDataState*) {}
-std::uint8_t CListenerPTTSessionTracker::ResolveDirection(IQelDataState*) { return kDirectionUndetermined; }
-void CListenerPTTSessionTracker::TrackSipSession(IQelDataState*) {}
+namespace
+{
+
+bool IsA11Registration(IQelDataState& state)
+{
+    const std::optional<std::uint8_t> type = ReadAs<std::uint8_t>(state, kTrkA11MessageType);
+    return type && ClassifyA11Message(*type) != EA11Registration::kNone;
+}
+
+bool IsFollowedIndication(std::int16_t indication)
+{
+    return indication == kIndicationSipDerived || indication == kIndicationSipHeld ||
+           indication == kIndicationDirectionOnly;
+}
+
+// False when a port is absent, which ends handling of the message.
+bool RecordApplicationPort(IQelDataState& state, std::uint8_t direction)
+{
+    // Both ports are needed before either is recorded.
+    const std::optional<std::uint16_t> sourcePort = ReadAs<std::uint16_t>(state, kTrkGprsUdpSourcePort);
+    if (!sourcePort)
+        return false;
+    const std::optional<std::uint16_t> destPort = ReadAs<std::uint16_t>(state, kTrkGprsUdpDestinationPort);
+    if (!destPort)
+        return false;
+    // The application's port is the one at the network end: the source of downlink traffic, the destination of uplink.
+    if (direction == kDirectionDownlink)
+        WriteU16(state, kTrkInternetApplication, *sourcePort);
+    else if (direction == kDirectionUplink)
+        WriteU16(state, kTrkInternetApplication, *destPort);
+    return true;
+}
+
+} // namespace
+
+void CListenerPTTSessionTracker::OnMessage(IQelDataState* state)
+{
+    const std::optional<std::int32_t> protocol = ReadAs<std::int32_t>(*state, kTrkGprsIpProtocol);
+    if (!protocol)
+        return;
+    const bool registration = IsA11Registration(*state);
+    if (*protocol != kIpProtocolUdp && !registration)
+        return;
+    // Registration messages go on without an indication; their own is not recorded here.
+    const std::optional<std::int16_t> indication = ReadAs<std::int16_t>(*state, kTrkInternetProtIndication);
+    if (!registration) {
+        if (!indication)
+            return;
+        WriteI16(*state, kTrkApplayServSessProt, *indication);
+        if (!IsFollowedIndication(*indication))
+            return;
+    }
+
+    // Resolved for every message that gets here: registrations teach the tables even when a direction is present.
+    const std::uint8_t resolved = ResolveDirection(state);
+    // A direction the message already carries wins and is kept as it is.
+    std::optional<std::uint8_t> direction = ReadAs<std::uint8_t>(*state, kTrkIpDir);
+    if (!direction && (resolved == kDirectionDownlink || resolved == kDirectionUplink)) {
+        WriteU8(*state, kTrkIpDir, resolved);
+        direction = resolved;
+    }
+    if (direction && !RecordApplicationPort(*state, *direction))
+        return;
+    TrackSipSession(state);
+}

@@ -1,0 +1,99 @@
+// SIP session identification: the application-session IDs of SIP carried over
+// UDP, and the ID of a new push-to-talk task for an accepted set-up.
+#include <cstring>
+
+#include "CListenerPTTSessionTracker.h"
+#include "PacketDataCodes.h"
+#include "QelHostFunctions.h"
+#include "TrackerDataAccess.h"
+
+namespace
+{
+
+// Every hexadecimal digit of a generated ID is kept.
+constexpr std::int32_t kSessionIdDigits = 16;
+
+bool IsAcceptedPttSetup(IQelDataState& state, QelReadAccess statusAccess)
+{
+    const std::optional<std::uint32_t> method =
+        ReadAs<std::uint32_t>(state, kTrkSipRequestMethodType, &IQelDataState::GetValue2);
+    if (!method || *method != kSipMethodPttSetup)
+        return false;
+    const std::optional<std::uint32_t> status = ReadAs<std::uint32_t>(state, kTrkSipResponseStatusCode, statusAccess);
+    return status && *status == kSipStatusOk;
+}
+
+// The session ID advanced by the (signed) CSeq number; the sum wraps modulo 2^64.
+std::int64_t NewTaskId(std::int64_t sessionId, std::int32_t cseq)
+{
+    const std::uint64_t sum =
+        static_cast<std::uint64_t>(sessionId) + static_cast<std::uint64_t>(static_cast<std::int64_t>(cseq));
+    return static_cast<std::int64_t>(sum);
+}
+
+void RecordNewTask(IQelDataState& state, std::int64_t sessionId)
+{
+    const std::optional<std::int32_t> cseq = ReadAs<std::int32_t>(state, kTrkSipCseq, &IQelDataState::GetValue2);
+    if (cseq)
+        WriteI64(state, kTrkCdmaPttNewTaskSessionId, NewTaskId(sessionId, *cseq));
+}
+
+std::optional<std::int64_t> DeriveSessionId(IQelDataState& state)
+{
+    const std::optional<std::int64_t> udpSession = ReadAs<std::int64_t>(state, kTrkGprsUdpSession);
+    if (!udpSession)
+        return std::nullopt;
+    // The text is borrowed from this record, so the record outlives the generator call.
+    const QelRetVal callIdRecord = ReadRecord(state, kTrkSipCallId);
+    if (!callIdRecord.IsPresent())
+        return std::nullopt;
+    const char* callId = static_cast<const char*>(callIdRecord);
+    const auto length = static_cast<std::int32_t>(std::strlen(callId));
+    return KydIP_GenerateDataSessionID(*udpSession, callId, length, kSessionIdDigits);
+}
+
+// The session IDs are written before the set-up is tested; only an uplink set-up starts a task.
+void TrackDerivedSession(IQelDataState& state)
+{
+    const std::optional<std::int64_t> sessionId = DeriveSessionId(state);
+    if (!sessionId)
+        return;
+    WriteI64(state, kTrkApplayServSessId, *sessionId);
+    WriteI64(state, kTrkSipSessionId, *sessionId);
+    if (!IsAcceptedPttSetup(state, &IQelDataState::GetValue))
+        return;
+    const std::optional<std::uint32_t> direction = ReadAs<std::uint32_t>(state, kTrkIpDir);
+    if (!direction || *direction != kDirectionUplink)
+        return;
+    RecordNewTask(state, *sessionId);
+}
+
+// Nothing is written before the set-up has passed, and the direction does not matter.
+void TrackHeldSession(IQelDataState& state)
+{
+    if (!IsAcceptedPttSetup(state, &IQelDataState::GetValue2))
+        return;
+    const std::optional<std::int64_t> sessionId =
+        ReadAs<std::int64_t>(state, kTrkSipSessionId, &IQelDataState::GetValue2);
+    if (!sessionId)
+        return;
+    WriteI64(state, kTrkApplayServSessId, *sessionId);
+    RecordNewTask(state, *sessionId);
+}
+
+} // namespace
+
+void CListenerPTTSessionTracker::TrackSipSession(IQelDataState* state)
+{
+    const std::optional<std::int32_t> protocol = ReadAs<std::int32_t>(*state, kTrkGprsIpProtocol);
+    if (!protocol || *protocol != kIpProtocolUdp)
+        return;
+    const std::optional<std::int16_t> indication = ReadAs<std::int16_t>(*state, kTrkInternetProtIndication);
+    if (!indication)
+        return;
+    WriteI16(*state, kTrkApplayServSessProt, *indication);
+    if (*indication == kIndicationSipDerived)
+        TrackDerivedSession(*state);
+    else if (*indication == kIndicationSipHeld)
+        TrackHeldSession(*state);
+}
