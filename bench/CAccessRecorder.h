@@ -16,8 +16,7 @@ struct CAccess {
     std::int64_t m_value;
 };
 
-class CAccessRecorder final : public IQelDataState
-{
+class CAccessRecorder final : public IQelDataState {
 public:
     explicit CAccessRecorder(CDataState& inner) : m_inner(inner) {}
 

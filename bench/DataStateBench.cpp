@@ -4,8 +4,7 @@
 #include "CDataState.h"
 #include "QelRetValAccess.h"
 
-namespace
-{
+namespace {
 
 void BM_DataStateFillAndClear(benchmark::State& bench)
 {

@@ -13,8 +13,7 @@
 #include "CSchema.h"
 #include "QelRetValAccess.h"
 
-namespace
-{
+namespace {
 
 using CMessage = std::vector<std::pair<std::int32_t, QelRetVal>>;
 

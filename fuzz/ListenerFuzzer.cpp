@@ -19,8 +19,7 @@
 #include "QelRetValAccess.h"
 #include "UniquePnLists.h"
 
-namespace
-{
+namespace {
 
 constexpr int kMaxMessages = 64;
 constexpr int kMaxAttributes = 16;

@@ -9,8 +9,7 @@
 
 class IQelDataStateListener;
 
-class QEL_HOST_API CListenerFactory
-{
+class QEL_HOST_API CListenerFactory {
 public:
     CListenerFactory();
     ~CListenerFactory();

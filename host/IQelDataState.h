@@ -15,8 +15,7 @@
 // The bound every listener read and write passes.
 constexpr std::int32_t kQelBoundAll = 0x7fffffff;
 
-class IQelDataState
-{
+class IQelDataState {
 public:
     // Write a record of the setter's kind (I16: type 7, U8: 8, U16: 6, I64: 2)
     // with status 0 at `index`; later reads of the same message see it.

@@ -31,8 +31,7 @@ struct QelFactoryInfo {
     bool m_bFlag = false;
 };
 
-class QEL_HOST_API IQelDataStateListener
-{
+class QEL_HOST_API IQelDataStateListener {
 public:
     IQelDataStateListener();
 

@@ -5,8 +5,7 @@
 
 #include "QelExport.h"
 
-class IQelSchemaAccessor2
-{
+class IQelSchemaAccessor2 {
 public:
     // The ID of a NUL-terminated attribute name. What an unknown name gives is
     // the host's choice; callers store the result unchecked.

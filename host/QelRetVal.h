@@ -43,8 +43,7 @@ extern "C" QEL_HOST_API const char emptyString[];
 
 class QelRetValAccess;
 
-class QEL_HOST_API QelRetVal
-{
+class QEL_HOST_API QelRetVal {
 public:
     alignas(8) unsigned char value[8];
     std::int32_t status;

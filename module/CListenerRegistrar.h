@@ -6,8 +6,7 @@
 #include "CListenerFactory.h"
 #include "QelHostFunctions.h"
 
-template <class TListener> class CListenerRegistrar
-{
+template <class TListener> class CListenerRegistrar {
 public:
     CListenerRegistrar(const char* name, std::uint64_t flags, const char* buildDate, bool flag)
     {

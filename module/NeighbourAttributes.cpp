@@ -1,7 +1,6 @@
 #include "NeighbourAttributes.h"
 
-namespace
-{
+namespace {
 
 const char* const kAttributeNames[kNeighbourAttributeCount] = {
     "ATTR_ID_ARRAY_NGHBRPNLIST",

@@ -10,8 +10,7 @@
 #include "TrackerAttributes.h"
 #include "UniquePnLists.h"
 
-namespace
-{
+namespace {
 
 struct CResolveAtLoad {
     explicit CResolveAtLoad(const CUnitBinding& binding) { binding.Resolve(); }
@@ -37,8 +36,7 @@ std::deque<std::uint16_t> evdoUniquePns;
 std::vector<std::uint16_t> cdmaPinnedPns;
 std::vector<std::uint16_t> evdoPinnedPns;
 
-namespace
-{
+namespace {
 
 const CListenerRegistrar<CListenerUniqueNborList> neighbourRegistrar("CListenerUniqueNborList", kNeighbourFlags,
                                                                      kNoBuildDate, false);

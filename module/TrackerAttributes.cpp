@@ -1,7 +1,6 @@
 #include "TrackerAttributes.h"
 
-namespace
-{
+namespace {
 
 const char* const kAttributeNames[kTrackerAttributeCount] = {
     "ATTR_ID_IP_DIR",

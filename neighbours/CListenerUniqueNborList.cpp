@@ -9,8 +9,7 @@
 #include "NeighbourAttributes.h"
 #include "UniquePnLists.h"
 
-namespace
-{
+namespace {
 
 // CDMA 1x message types whose neighbour PN array feeds the CDMA list.
 constexpr std::int32_t kCdmaNeighbourListTypes[] = {0x100703, 0x10070E, 0x100808, 0x10081A};

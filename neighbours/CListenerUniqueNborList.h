@@ -14,8 +14,7 @@
 #include "IQelDataStateListener.h"
 #include "QelRetVal.h"
 
-class CListenerUniqueNborList : public IQelDataStateListener
-{
+class CListenerUniqueNborList : public IQelDataStateListener {
 public:
     CListenerUniqueNborList();
 

@@ -5,8 +5,7 @@
 #include "IQelDataState.h"
 #include "UniquePnLists.h"
 
-namespace
-{
+namespace {
 
 bool Contains(const std::deque<std::uint16_t>& list, std::uint16_t pn)
 {

@@ -5,8 +5,7 @@
 #include "ListenerRequirements.h"
 #include "TrackerAttributes.h"
 
-namespace
-{
+namespace {
 
 // The attributes read through GetValue2, in the order of those reads.
 const ETrackerAttribute kGetValue2Reads[] = {kTrkSipRequestMethodType,  kTrkSipCseq,      kTrkSipRequestMethodType,

@@ -18,8 +18,7 @@ constexpr std::uint8_t kDirectionDownlink = 1;
 constexpr std::uint8_t kDirectionUplink = 2;
 constexpr std::uint8_t kDirectionUndetermined = 3;
 
-class CListenerPTTSessionTracker : public IQelDataStateListener
-{
+class CListenerPTTSessionTracker : public IQelDataStateListener {
 public:
     CListenerPTTSessionTracker();
 

@@ -5,8 +5,7 @@
 #include "PacketDataCodes.h"
 #include "TrackerDataAccess.h"
 
-namespace
-{
+namespace {
 
 // The sending and receiving end of a session's uplink traffic.
 struct CTunnelEnds {

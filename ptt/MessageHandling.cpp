@@ -5,8 +5,7 @@
 #include "PacketDataCodes.h"
 #include "TrackerDataAccess.h"
 
-namespace
-{
+namespace {
 
 bool IsA11Registration(IQelDataState& state)
 {

@@ -7,8 +7,7 @@
 #include "QelHostFunctions.h"
 #include "TrackerDataAccess.h"
 
-namespace
-{
+namespace {
 
 // Every hexadecimal digit of a generated ID is kept.
 constexpr std::int32_t kSessionIdDigits = 16;

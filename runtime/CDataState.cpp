@@ -5,8 +5,7 @@
 
 #include "QelRetValAccess.h"
 
-namespace
-{
+namespace {
 
 // IDs below this live in the dense table; the schema hands out small IDs.
 constexpr std::int32_t kDenseIdLimit = 4096;

@@ -23,8 +23,7 @@ struct CWriteLogEntry {
 };
 
 // Values a host carries over from earlier messages for GetValue2.
-class IQelCarriedValues
-{
+class IQelCarriedValues {
 public:
     // The carried record of an attribute's element, or null.
     virtual const QelRetVal* FindCarried(std::int32_t attributeId, std::int32_t index) const = 0;
@@ -33,8 +32,7 @@ protected:
     ~IQelCarriedValues() = default;
 };
 
-class QEL_HOST_API CDataState final : public IQelDataState
-{
+class QEL_HOST_API CDataState final : public IQelDataState {
 public:
     CDataState();
     ~CDataState();

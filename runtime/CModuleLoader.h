@@ -7,8 +7,7 @@
 
 #include "QelExport.h"
 
-class QEL_HOST_API CModuleLoader
-{
+class QEL_HOST_API CModuleLoader {
 public:
     // Loads the library at `path`, running its start-up. On failure returns
     // false and sets `error` to the system's reason.

@@ -1,7 +1,6 @@
 #include "CSchema.h"
 
-namespace
-{
+namespace {
 
 // Attributes whose values the host knows as arrays.
 const char* const kArrayAttributeNames[] = {

@@ -12,8 +12,7 @@
 
 constexpr std::int32_t kQelNoAttribute = -1;
 
-class QEL_HOST_API CSchema : public IQelSchemaAccessor2
-{
+class QEL_HOST_API CSchema : public IQelSchemaAccessor2 {
 public:
     CSchema();
     virtual ~CSchema();

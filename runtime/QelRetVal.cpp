@@ -6,8 +6,7 @@
 
 extern "C" const char emptyString[] = "";
 
-namespace
-{
+namespace {
 
 // Text blocks: a 4-byte length header, the characters, a NUL. The record points past the header.
 constexpr std::size_t kTextHeaderSize = 4;

@@ -6,8 +6,7 @@
 
 #include "QelRetVal.h"
 
-class QEL_HOST_API QelRetValAccess
-{
+class QEL_HOST_API QelRetValAccess {
 public:
     // A present record of the given kind; `bits` holds the value's bytes as a little-endian 64-bit pattern.
     static QelRetVal MakeNumeric(std::uint32_t typeCode, std::uint64_t bits, std::int32_t status = kQelStatusOk);

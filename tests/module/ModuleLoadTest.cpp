@@ -11,11 +11,9 @@
 #include "ListenerRequirements.h"
 #include "QelHostFunctions.h"
 
-namespace
-{
+namespace {
 
-class ModuleLoad : public ::testing::Test
-{
+class ModuleLoad : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {

@@ -10,15 +10,13 @@
 #include "MessageBuilder.h"
 #include "UniquePnLists.h"
 
-namespace qeltest
-{
+namespace qeltest {
 
 constexpr std::int32_t kCdmaNeighbourList = 0x100703;
 constexpr const char* kCdmaOut = "ATTR_ID_ARRAY_CDMA_Unique_PN_List";
 constexpr const char* kEvdoOut = "ATTR_ID_ARRAY_EVDO_Unique_PN_List";
 
-class NeighbourTest : public ::testing::Test
-{
+class NeighbourTest : public ::testing::Test {
 protected:
     void SetUp() override { m_listener.Reset(0); }
 

@@ -1,12 +1,11 @@
 #include <array>
 
-#include "AllocationCounter.h"
+#include "HeapCounter.h"
 #include "NeighbourFixture.h"
 
 using namespace qeltest;
 
-namespace
-{
+namespace {
 
 const std::vector<std::uint16_t> kFull = Range(101, 20); // p1 = 101 ... p20 = 120
 constexpr std::uint16_t kX = 900;
@@ -151,12 +150,10 @@ TEST_F(NeighbourTest, PnsCompareInSixteenBits)
     EXPECT_EQ(Cdma(), (std::vector<std::int64_t>{5, 6}));
 }
 
-namespace
-{
+namespace {
 
 // A host that reports more elements than the capacity it was given.
-class COverReportingState : public IQelDataState
-{
+class COverReportingState : public IQelDataState {
 public:
     explicit COverReportingState(CDataState& inner) : m_inner(inner) {}
     void SetValueI16(std::int32_t a, std::int16_t v, std::int32_t i, std::int32_t b, std::int32_t r) override
@@ -215,7 +212,9 @@ TEST_F(NeighbourTest, SteadyStateMessageAllocatesNothing)
                        {"ATTR_ID_CDMA1xEVDO_AI_PROTOCOL_MSG_ID", QelMakeI32(3588)}});
         PutArray(m_state, "ATTR_ID_ARRAY_NGHBRPNLIST", Range(first, count));
         PutArray(m_state, "ATTR_ID_EVDO_ROUTEUPDATE_NEIGHBORLIST_PILOT_PN", Range(first, count));
-        return AllocationsDuring([this] { m_listener.OnMessage(&m_state); });
+        const CHeapCounter counter;
+        m_listener.OnMessage(&m_state);
+        return counter.Count();
     };
     sendBoth(100, 20); // fills both lists and warms the data state's buffers
     // Replacing entries on full lists, then only repeating them.

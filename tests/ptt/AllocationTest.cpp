@@ -2,8 +2,7 @@
 #include "HeapCounter.h"
 #include "TrackerFixture.h"
 
-namespace
-{
+namespace {
 
 constexpr int kWarmUpRounds = 3;
 

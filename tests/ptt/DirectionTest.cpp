@@ -1,8 +1,7 @@
 // What registrations teach the tracker, and how packets are classified by it.
 #include "TrackerFixture.h"
 
-namespace
-{
+namespace {
 
 constexpr std::uint32_t kAddressP2 = 0x0B000001u;
 constexpr std::uint32_t kAddressQ2 = 0x0B000002u;

@@ -6,8 +6,7 @@
 #include "ListenerRequirements.h"
 #include "TrackerFixture.h"
 
-namespace
-{
+namespace {
 
 constexpr std::uint32_t kAddressP2 = 0x0B000001u;
 constexpr std::uint32_t kAddressQ2 = 0x0B000002u;

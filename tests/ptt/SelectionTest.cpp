@@ -1,8 +1,7 @@
 // Which messages the tracker handles, and how it records direction and application port.
 #include "TrackerFixture.h"
 
-namespace
-{
+namespace {
 
 struct CCase {
     const char* m_what;

@@ -5,8 +5,7 @@
 #include "QelHostFunctions.h"
 #include "TrackerFixture.h"
 
-namespace
-{
+namespace {
 
 constexpr std::int64_t kUdpSessionValue = 0x123456789ABCLL;
 constexpr const char kCallIdText[] = "a84b4c76e66710@pc33.example.com";

@@ -4,8 +4,7 @@
 
 #include "CSchema.h"
 
-namespace
-{
+namespace {
 
 std::string Format(const std::string& name, const char* kind, std::int64_t value)
 {

@@ -82,8 +82,7 @@ CFields GrePacket(std::uint32_t key, std::uint32_t nwSource, std::uint32_t nwDes
 CFields HeldSipSetup(std::int64_t sessionId, const QelRetVal& cseq);
 
 // Values a host carries over from earlier messages, answered by GetValue2 only.
-class CCarriedFields : public IQelCarriedValues
-{
+class CCarriedFields : public IQelCarriedValues {
 public:
     explicit CCarriedFields(const CFields& fields);
     const QelRetVal* FindCarried(std::int32_t attributeId, std::int32_t index) const override;
@@ -92,8 +91,7 @@ private:
     std::unordered_map<std::int32_t, QelRetVal> m_mapRecords;
 };
 
-class CTrackerTest : public ::testing::Test
-{
+class CTrackerTest : public ::testing::Test {
 protected:
     // Makes `fields` the current message of the data state.
     void Load(const CFields& fields);

@@ -5,14 +5,12 @@
 #include "CDataState.h"
 #include "QelRetValAccess.h"
 
-namespace
-{
+namespace {
 
 constexpr std::int32_t kAttr = 3;
 constexpr std::int32_t kOther = 4;
 
-class CFixedCarry : public IQelCarriedValues
-{
+class CFixedCarry : public IQelCarriedValues {
 public:
     const QelRetVal* FindCarried(std::int32_t attributeId, std::int32_t index) const override
     {

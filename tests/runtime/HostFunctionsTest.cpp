@@ -4,8 +4,7 @@
 
 #include "QelHostFunctions.h"
 
-namespace
-{
+namespace {
 
 // Reference 64-bit FNV-1a over a byte string.
 std::uint64_t Fnv1a(const unsigned char* bytes, std::size_t n)

@@ -5,8 +5,7 @@
 #include "QelRetVal.h"
 #include "QelRetValAccess.h"
 
-namespace
-{
+namespace {
 
 struct Widths {
     std::uint8_t u8;

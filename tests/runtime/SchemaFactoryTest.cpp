@@ -48,13 +48,11 @@ TEST(Schema, ProcessAccessorIsTheProcessSchema)
     EXPECT_EQ(GetSchemaDefsDynamic(), static_cast<IQelSchemaAccessor2*>(&GetSchema()));
 }
 
-namespace
-{
+namespace {
 
 int liveProbes = 0;
 
-class CProbeListener : public IQelDataStateListener
-{
+class CProbeListener : public IQelDataStateListener {
 public:
     CProbeListener() { ++liveProbes; }
     ~CProbeListener() override { --liveProbes; }

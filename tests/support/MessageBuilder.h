@@ -12,8 +12,7 @@
 #include "CSchema.h"
 #include "QelRetValAccess.h"
 
-namespace qeltest
-{
+namespace qeltest {
 
 inline std::int32_t Id(const char* name) { return GetSchema().GetAttributeId(name); }
 

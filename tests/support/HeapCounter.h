@@ -3,8 +3,7 @@
 
 #include <cstddef>
 
-class CHeapCounter
-{
+class CHeapCounter {
 public:
     CHeapCounter();
     ~CHeapCounter();

@@ -15,8 +15,7 @@
 #endif
 #endif
 
-namespace
-{
+namespace {
 
 std::size_t allocations = 0;
 bool counting = false;
@@ -34,8 +33,7 @@ void Counted()
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
                                                          void (*freeHook)(const volatile void*));
 
-namespace
-{
+namespace {
 
 const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(
     [](const volatile void*, std::size_t) { Counted(); }, [](const volatile void*) {});
