@@ -80,9 +80,9 @@ void Check(bool condition)
         std::abort();
 }
 
-void CheckList(const std::deque<std::uint16_t>& list, const CDataState& state, std::int32_t outputId)
+void CheckList(const CUniquePnList& list, const CDataState& state, std::int32_t outputId)
 {
-    Check(list.size() <= kMaxUniquePns);
+    Check(list.Size() <= kMaxUniquePns);
     std::vector<std::uint16_t> sorted(list.begin(), list.end());
     std::sort(sorted.begin(), sorted.end());
     Check(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end());

@@ -31,10 +31,10 @@ const CResolveAtLoad neighbourIdsAtLoad(neighbourBinding);
 } // namespace
 
 // The neighbour listener's module-wide containers exist before its prototype, whose constructor reserves room in them.
-std::deque<std::uint16_t> cdmaUniquePns;
-std::deque<std::uint16_t> evdoUniquePns;
-std::vector<std::uint16_t> cdmaPinnedPns;
-std::vector<std::uint16_t> evdoPinnedPns;
+CUniquePnList cdmaUniquePns;
+CUniquePnList evdoUniquePns;
+CPinnedPns cdmaPinnedPns;
+CPinnedPns evdoPinnedPns;
 
 namespace {
 

@@ -28,16 +28,10 @@ constexpr CEvdoSelector kEvdoSelectors[] = {
 // The switch is the one read that passes bound 0.
 constexpr std::int32_t kSwitchBound = 0;
 
-void Empty(std::deque<std::uint16_t>& list)
-{
-    list.clear();
-    list.shrink_to_fit();
-}
-
 void EmptyUniqueLists()
 {
-    Empty(cdmaUniquePns);
-    Empty(evdoUniquePns);
+    cdmaUniquePns.Clear();
+    evdoUniquePns.Clear();
 }
 
 bool IsCdmaNeighbourListType(const QelRetVal& type)
@@ -70,8 +64,8 @@ std::uint32_t ReadPnArray(IQelDataState* state, ENeighbourAttribute array, QelRe
 
 CListenerUniqueNborList::CListenerUniqueNborList()
 {
-    cdmaPinnedPns.reserve(kMaxUniquePns);
-    evdoPinnedPns.reserve(kMaxUniquePns);
+    cdmaPinnedPns.Reserve(kMaxUniquePns);
+    evdoPinnedPns.Reserve(kMaxUniquePns);
 }
 
 CListenerUniqueNborList::~CListenerUniqueNborList() = default;
@@ -106,7 +100,7 @@ void CListenerUniqueNborList::OnMessage(IQelDataState* state)
 
     const QelRetVal cdmaType = state->GetValue(NeighbourId(kNbrCdmaMsgType), 0, kQelBoundAll);
     if (cdmaType.IsPresent() && IsCdmaNeighbourListType(cdmaType)) {
-        cdmaPinnedPns.clear();
+        cdmaPinnedPns.Clear();
         const std::uint32_t count = ReadPnArray(state, kNbrArrayNghbrPnList, buffer);
         // An empty neighbour list ends the message: the EV-DO attributes are not looked at.
         if (count == 0)
@@ -124,6 +118,6 @@ void CListenerUniqueNborList::OnMessage(IQelDataState* state)
     const std::uint32_t count = ReadPnArray(state, selector->m_pilotPnArray, buffer);
     if (count == 0)
         return;
-    evdoPinnedPns.clear();
+    evdoPinnedPns.Clear();
     MergeAndPublish(state, buffer, count, evdoUniquePns, evdoPinnedPns, NeighbourId(kNbrArrayEvdoUniquePnList));
 }

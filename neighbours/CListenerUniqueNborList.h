@@ -8,9 +8,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <vector>
 
+#include "CPinnedPns.h"
+#include "CUniquePnList.h"
 #include "IQelDataStateListener.h"
 #include "QelRetVal.h"
 
@@ -29,11 +29,8 @@ public:
 private:
     // Pins, adds and publishes the first `count` elements of a PN array read into one list.
     static void MergeAndPublish(IQelDataState* state, const QelRetVal* elements, std::uint32_t count,
-                                std::deque<std::uint16_t>& list, std::vector<std::uint16_t>& pinned,
-                                std::int32_t outputAttributeId);
-    static void AddUniquePn(std::deque<std::uint16_t>& list, std::vector<std::uint16_t>& pinned, std::uint16_t pn);
-    static bool ReplaceUnpinnedPn(std::deque<std::uint16_t>& list, std::vector<std::uint16_t>& pinned,
-                                  std::uint16_t pn);
-    static void PublishUniquePns(IQelDataState* state, const std::deque<std::uint16_t>& list,
-                                 std::int32_t outputAttributeId);
+                                CUniquePnList& list, CPinnedPns& pinned, std::int32_t outputAttributeId);
+    static void AddUniquePn(CUniquePnList& list, CPinnedPns& pinned, std::uint16_t pn);
+    static bool ReplaceUnpinnedPn(CUniquePnList& list, CPinnedPns& pinned, std::uint16_t pn);
+    static void PublishUniquePns(IQelDataState* state, const CUniquePnList& list, std::int32_t outputAttributeId);
 };

@@ -5,64 +5,55 @@
 #include "IQelDataState.h"
 #include "UniquePnLists.h"
 
-namespace {
-
-bool Contains(const std::deque<std::uint16_t>& list, std::uint16_t pn)
-{
-    return std::find(list.begin(), list.end(), pn) != list.end();
-}
-
-} // namespace
-
 void CListenerUniqueNborList::MergeAndPublish(IQelDataState* state, const QelRetVal* elements, std::uint32_t count,
-                                              std::deque<std::uint16_t>& list, std::vector<std::uint16_t>& pinned,
-                                              std::int32_t outputAttributeId)
+                                              CUniquePnList& list, CPinnedPns& pinned, std::int32_t outputAttributeId)
 {
+    // Every element as its 16-bit PN, taken once.
+    std::uint16_t pns[kMaxUniquePns];
+    for (std::uint32_t k = 0; k < count; ++k)
+        pns[k] = static_cast<std::uint16_t>(elements[k]);
+
     // Pin what the list already held when the message arrived, before anything is added.
-    // Absent elements pin too, by whatever their records convert to.
-    for (std::uint32_t k = 0; k < count; ++k) {
-        const auto pn = static_cast<std::uint16_t>(elements[k]);
-        for (const std::uint16_t entry : list)
-            if (entry == pn)
-                pinned.push_back(pn);
-    }
+    // Absent elements pin too, by whatever their records convert to. Entries are distinct,
+    // so a PN matches at most one.
+    for (std::uint32_t k = 0; k < count; ++k)
+        if (list.Contains(pns[k]))
+            pinned.Append(pns[k]);
     for (std::uint32_t k = 0; k < count; ++k)
         if (elements[k].IsPresent())
-            AddUniquePn(list, pinned, static_cast<std::uint16_t>(elements[k]));
+            AddUniquePn(list, pinned, pns[k]);
     PublishUniquePns(state, list, outputAttributeId);
 }
 
-void CListenerUniqueNborList::AddUniquePn(std::deque<std::uint16_t>& list, std::vector<std::uint16_t>& pinned,
-                                          std::uint16_t pn)
+void CListenerUniqueNborList::AddUniquePn(CUniquePnList& list, CPinnedPns& pinned, std::uint16_t pn)
 {
-    if (Contains(list, pn))
+    if (list.Contains(pn))
         return;
-    if (list.size() < kMaxUniquePns) {
-        list.push_back(pn);
+    if (!list.IsFull()) {
+        list.PushBack(pn);
         return;
     }
     if (ReplaceUnpinnedPn(list, pinned, pn))
         return;
     // Every entry is pinned: the oldest position gives way.
-    list.pop_front();
-    list.push_back(pn);
+    list.PopFront();
+    list.PushBack(pn);
 }
 
-bool CListenerUniqueNborList::ReplaceUnpinnedPn(std::deque<std::uint16_t>& list, std::vector<std::uint16_t>& pinned,
-                                                std::uint16_t pn)
+bool CListenerUniqueNborList::ReplaceUnpinnedPn(CUniquePnList& list, CPinnedPns& pinned, std::uint16_t pn)
 {
-    for (std::uint16_t& entry : list) {
-        if (std::find(pinned.begin(), pinned.end(), entry) == pinned.end()) {
-            entry = pn;
+    for (std::size_t position = 0; position < list.Size(); ++position) {
+        if (!pinned.Contains(list[position])) {
+            list.Overwrite(position, pn);
             // What a message places is pinned at once, so it never overwrites its own placements.
-            pinned.push_back(pn);
+            pinned.Append(pn);
             return true;
         }
     }
     return false;
 }
 
-void CListenerUniqueNborList::PublishUniquePns(IQelDataState* state, const std::deque<std::uint16_t>& list,
+void CListenerUniqueNborList::PublishUniquePns(IQelDataState* state, const CUniquePnList& list,
                                                std::int32_t outputAttributeId)
 {
     std::int32_t index = 0;
