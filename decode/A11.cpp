@@ -42,11 +42,9 @@ std::size_t A11FixedHeaderLength(std::uint8_t type)
 
 CA11Message DecodeA11(CByteView payload)
 {
+    if (payload.Empty())
+        return OutcomeOnly<CA11Message>(EDecodeOutcome::kA11ShortHeader);
     CA11Message message;
-    if (payload.Empty()) {
-        message.m_outcome = EDecodeOutcome::kA11ShortHeader;
-        return message;
-    }
     message.m_hasType = true;
     message.m_type = payload.U8(0);
     const std::size_t headerLength = A11FixedHeaderLength(message.m_type);

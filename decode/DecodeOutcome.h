@@ -54,6 +54,14 @@ enum class EDecodeOutcome : std::uint8_t {
 
 constexpr std::size_t kDecodeOutcomeCount = static_cast<std::size_t>(EDecodeOutcome::kCount);
 
+// A layer's result that holds nothing but the outcome (every layer result has m_outcome).
+template <class TResult> TResult OutcomeOnly(EDecodeOutcome outcome)
+{
+    TResult result{};
+    result.m_outcome = outcome;
+    return result;
+}
+
 // The outcome's name in summaries, e.g. "ppp-bad-fcs"; "ok" for kOk.
 const char* DecodeOutcomeName(EDecodeOutcome outcome);
 

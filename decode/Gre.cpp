@@ -46,11 +46,9 @@ std::size_t SkipAttributes(CByteView bytes, std::size_t offset)
 
 CGrePacket DecodeGre(CByteView bytes)
 {
+    if (!bytes.Has(0, kBaseHeaderLength))
+        return OutcomeOnly<CGrePacket>(EDecodeOutcome::kGreTruncated);
     CGrePacket packet;
-    if (!bytes.Has(0, kBaseHeaderLength)) {
-        packet.m_outcome = EDecodeOutcome::kGreTruncated;
-        return packet;
-    }
     const std::uint16_t flags = bytes.U16(0);
     packet.m_protocol = bytes.U16(2);
     if (HasUnknownFlags(flags)) {

@@ -13,26 +13,19 @@ constexpr std::size_t kProtocolOffset = 9;
 constexpr std::size_t kSourceOffset = 12;
 constexpr std::size_t kDestinationOffset = 16;
 
-CIpv4Packet Failed(EDecodeOutcome outcome)
-{
-    CIpv4Packet packet;
-    packet.m_outcome = outcome;
-    return packet;
-}
-
 } // namespace
 
 CIpv4Packet DecodeIpv4(CByteView bytes)
 {
     if (!bytes.Has(0, kMinHeaderLength))
-        return Failed(EDecodeOutcome::kIpv4Truncated);
+        return OutcomeOnly<CIpv4Packet>(EDecodeOutcome::kIpv4Truncated);
     const std::uint8_t versionAndLength = bytes.U8(0);
     const std::size_t headerLength = static_cast<std::size_t>(versionAndLength & 0x0F) * 4;
     const std::size_t totalLength = bytes.U16(kTotalLengthOffset);
     if (versionAndLength >> 4 != kVersion4 || headerLength < kMinHeaderLength || totalLength < headerLength)
-        return Failed(EDecodeOutcome::kIpv4BadHeader);
+        return OutcomeOnly<CIpv4Packet>(EDecodeOutcome::kIpv4BadHeader);
     if (!bytes.Has(0, headerLength))
-        return Failed(EDecodeOutcome::kIpv4Truncated);
+        return OutcomeOnly<CIpv4Packet>(EDecodeOutcome::kIpv4Truncated);
 
     CIpv4Packet packet;
     packet.m_source = bytes.U32(kSourceOffset);

@@ -18,11 +18,10 @@ constexpr std::size_t kLoopbackHeaderLength = 4;
 constexpr std::uint32_t kAddressFamilyInet = 2; // the same on every BSD
 constexpr std::uint8_t kIpVersion4 = 4;
 
-CLinkFrame Failed(EDecodeOutcome outcome) { return CLinkFrame{outcome, CByteView()}; }
-
 CLinkFrame ByEtherType(std::uint16_t etherType, CByteView payload)
 {
-    return etherType == kEtherTypeIpv4 ? CLinkFrame{EDecodeOutcome::kOk, payload} : Failed(EDecodeOutcome::kNotIpv4);
+    return etherType == kEtherTypeIpv4 ? CLinkFrame{EDecodeOutcome::kOk, payload}
+                                       : OutcomeOnly<CLinkFrame>(EDecodeOutcome::kNotIpv4);
 }
 
 bool IsVlanTag(std::uint16_t etherType)
@@ -34,13 +33,13 @@ bool IsVlanTag(std::uint16_t etherType)
 CLinkFrame DecodeEthernet(CByteView frame)
 {
     if (!frame.Has(0, kEthernetHeaderLength))
-        return Failed(EDecodeOutcome::kLinkTruncated);
+        return OutcomeOnly<CLinkFrame>(EDecodeOutcome::kLinkTruncated);
     std::size_t typeOffset = kEthernetTypeOffset;
     std::uint16_t etherType = frame.U16(typeOffset);
     while (IsVlanTag(etherType)) {
         typeOffset += kVlanTagLength;
         if (!frame.Has(typeOffset, 2))
-            return Failed(EDecodeOutcome::kLinkTruncated);
+            return OutcomeOnly<CLinkFrame>(EDecodeOutcome::kLinkTruncated);
         etherType = frame.U16(typeOffset);
     }
     return ByEtherType(etherType, frame.From(typeOffset + 2));
@@ -49,28 +48,28 @@ CLinkFrame DecodeEthernet(CByteView frame)
 CLinkFrame DecodeCooked(CByteView frame, std::size_t headerLength, std::size_t protocolOffset)
 {
     if (!frame.Has(0, headerLength))
-        return Failed(EDecodeOutcome::kLinkTruncated);
+        return OutcomeOnly<CLinkFrame>(EDecodeOutcome::kLinkTruncated);
     return ByEtherType(frame.U16(protocolOffset), frame.From(headerLength));
 }
 
 CLinkFrame DecodeLoopback(CByteView frame)
 {
     if (!frame.Has(0, kLoopbackHeaderLength))
-        return Failed(EDecodeOutcome::kLinkTruncated);
+        return OutcomeOnly<CLinkFrame>(EDecodeOutcome::kLinkTruncated);
     // Either byte order: the value 2 read the other way round is no address family.
     const std::uint32_t family = frame.U32(0);
     const std::uint32_t swapped = (family >> 24) | (family >> 8 & 0xFF00) | (family << 8 & 0xFF0000) | (family << 24);
     if (family != kAddressFamilyInet && swapped != kAddressFamilyInet)
-        return Failed(EDecodeOutcome::kNotIpv4);
+        return OutcomeOnly<CLinkFrame>(EDecodeOutcome::kNotIpv4);
     return CLinkFrame{EDecodeOutcome::kOk, frame.From(kLoopbackHeaderLength)};
 }
 
 CLinkFrame DecodeRaw(CByteView frame)
 {
     if (frame.Empty())
-        return Failed(EDecodeOutcome::kLinkTruncated);
+        return OutcomeOnly<CLinkFrame>(EDecodeOutcome::kLinkTruncated);
     if (frame.U8(0) >> 4 != kIpVersion4)
-        return Failed(EDecodeOutcome::kNotIpv4);
+        return OutcomeOnly<CLinkFrame>(EDecodeOutcome::kNotIpv4);
     return CLinkFrame{EDecodeOutcome::kOk, frame};
 }
 
@@ -93,6 +92,6 @@ CLinkFrame DecodeLink(std::int32_t linkType, CByteView frame)
     case kLinkTypeIpv4:
         return CLinkFrame{EDecodeOutcome::kOk, frame};
     default:
-        return Failed(EDecodeOutcome::kLinkUnsupported);
+        return OutcomeOnly<CLinkFrame>(EDecodeOutcome::kLinkUnsupported);
     }
 }

@@ -25,13 +25,6 @@ constexpr std::array<std::uint16_t, 256> MakeFcsTable()
 
 constexpr std::array<std::uint16_t, 256> kFcsTable = MakeFcsTable();
 
-CPppFrame Failed(EDecodeOutcome outcome)
-{
-    CPppFrame frame;
-    frame.m_outcome = outcome;
-    return frame;
-}
-
 } // namespace
 
 std::uint16_t PppFcs16(CByteView bytes, std::uint16_t fcs)
@@ -61,15 +54,15 @@ CPppFrame DecodePppFrame(CByteView frame, EPppFcs fcs)
     CByteView body = frame;
     if (fcs == EPppFcs::kFcs16) {
         if (frame.Size() < kFcsLength)
-            return Failed(EDecodeOutcome::kPppTooShort);
+            return OutcomeOnly<CPppFrame>(EDecodeOutcome::kPppTooShort);
         if (PppFcs16(frame) != kPppFcsGood)
-            return Failed(EDecodeOutcome::kPppBadFcs);
+            return OutcomeOnly<CPppFrame>(EDecodeOutcome::kPppBadFcs);
         body = frame.Sub(0, frame.Size() - kFcsLength);
     }
     if (body.Has(0, 2) && body.U8(0) == kAllStationsAddress && body.U8(1) == kUnnumberedInformation)
         body = body.From(2);
     if (body.Empty())
-        return Failed(EDecodeOutcome::kPppTooShort);
+        return OutcomeOnly<CPppFrame>(EDecodeOutcome::kPppTooShort);
 
     CPppFrame decoded;
     // A protocol field's last byte is odd, so an odd first byte is a compressed 1-byte field.
@@ -78,7 +71,7 @@ CPppFrame DecodePppFrame(CByteView frame, EPppFcs fcs)
         decoded.m_payload = body.From(1);
     } else {
         if (!body.Has(0, 2))
-            return Failed(EDecodeOutcome::kPppTooShort);
+            return OutcomeOnly<CPppFrame>(EDecodeOutcome::kPppTooShort);
         decoded.m_protocol = body.U16(0);
         decoded.m_payload = body.From(2);
     }

@@ -10,11 +10,9 @@ constexpr std::size_t kLengthOffset = 4;
 
 CUdpDatagram DecodeUdp(CByteView bytes)
 {
+    if (!bytes.Has(0, kHeaderLength))
+        return OutcomeOnly<CUdpDatagram>(EDecodeOutcome::kUdpTruncated);
     CUdpDatagram datagram;
-    if (!bytes.Has(0, kHeaderLength)) {
-        datagram.m_outcome = EDecodeOutcome::kUdpTruncated;
-        return datagram;
-    }
     datagram.m_sourcePort = bytes.U16(0);
     datagram.m_destinationPort = bytes.U16(2);
     const std::size_t length = bytes.U16(kLengthOffset);
