@@ -1,6 +1,7 @@
 #include "CFrameDecoder.h"
 
 #include "A11.h"
+#include "CCaptureSource.h"
 #include "LinkLayer.h"
 #include "QelRetValAccess.h"
 #include "Sip.h"
@@ -9,8 +10,6 @@
 
 namespace
 {
-
-constexpr std::int16_t kIndicationMappedSignalling = 8;
 
 // An IPv4 outcome after which the header's fields cannot be trusted.
 bool IsUnusable(EDecodeOutcome outcome)
@@ -48,6 +47,11 @@ void CFrameDecoder::Decode(std::int32_t linkType, CByteView frame, FMessageSink 
     if (m_deliveredInFrame == 0)
         Emit(m_outer.m_hasIpv4 ? &m_outer.m_ipv4 : nullptr, false);
     m_pSink = nullptr;
+}
+
+void CFrameDecoder::Decode(const CCaptureFrame& frame, FMessageSink onMessage)
+{
+    Decode(frame.m_linkType, frame.m_bytes, onMessage);
 }
 
 void CFrameDecoder::Finish()
@@ -159,7 +163,7 @@ void CFrameDecoder::WriteUdp(const CIpv4Packet& ipv4, bool tunnelled)
     // A11 runs between the tunnel ends themselves, never inside the tunnel.
     if (!tunnelled && (udp.m_sourcePort == kA11Port || udp.m_destinationPort == kA11Port))
         WriteA11(udp.m_payload);
-    if (indication == kIndicationSip || indication == kIndicationMappedSignalling)
+    if (indication == kIndicationSip || indication == kIndicationPttSignalling)
         WriteSip(udp.m_payload);
 }
 

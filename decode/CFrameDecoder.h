@@ -9,7 +9,7 @@
 //     if (!source.Open(path)) { report source.Error(); }
 //     CCaptureFrame frame;
 //     while (source.Next(frame))
-//         decoder.Decode(frame.m_linkType, frame.m_bytes, [&](CDataState& state) { run listeners, print });
+//         decoder.Decode(frame, [&](CDataState& state) { run listeners, print with frame.m_number });
 //     decoder.Finish();                             // counts PPP frames left incomplete
 //     if (source.Failed()) { report source.Error(); exit non-zero }  // names the file and frame
 //     decoder.Counters().ForEachOutcome([](const char* name, std::uint64_t n) { print summary });
@@ -37,6 +37,8 @@
 #include "Ppp.h"
 #include "QelHostFunctions.h"
 
+struct CCaptureFrame;
+
 struct CDecoderOptions {
     EPppFcs m_pppFcs = EPppFcs::kFcs16; // HDLC-framed PPP ends in an FCS-16, checked and removed
     CIndicationMap m_indications;
@@ -54,6 +56,7 @@ public:
 
     // Decodes one frame of the given link type (kLinkType*, LinkLayer.h) and hands on its messages.
     void Decode(std::int32_t linkType, CByteView frame, FMessageSink onMessage);
+    void Decode(const CCaptureFrame& frame, FMessageSink onMessage);
     // At the end of a capture: gives up (and counts) the PPP frames still in progress.
     void Finish();
 

@@ -130,8 +130,7 @@ CDecodeRun DecodeCapture(const std::string& path, const CDecoderOptions& options
     CFrameDecoder decoder(options);
     CCaptureFrame frame;
     while (source.Next(frame))
-        decoder.Decode(frame.m_linkType, frame.m_bytes,
-                       [&](CDataState& state) { run.m_messages.push_back(Snapshot(frame.m_number, state)); });
+        decoder.Decode(frame, [&](CDataState& state) { run.m_messages.push_back(Snapshot(frame.m_number, state)); });
     decoder.Finish();
     run.m_counters = decoder.Counters();
     run.m_failed = source.Failed();
