@@ -2,6 +2,7 @@
 
 #include "A11.h"
 #include "CCaptureSource.h"
+#include "Gre.h"
 #include "LinkLayer.h"
 #include "QelRetValAccess.h"
 #include "Sip.h"

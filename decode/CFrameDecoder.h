@@ -32,10 +32,8 @@
 #include "DecodeAttributes.h"
 #include "DecodeOutcome.h"
 #include "FunctionRef.h"
-#include "Gre.h"
 #include "Ipv4.h"
 #include "Ppp.h"
-#include "QelHostFunctions.h"
 
 struct CCaptureFrame;
 
