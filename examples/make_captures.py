@@ -18,6 +18,7 @@ server's.
 """
 
 import hashlib
+import logging
 import pathlib
 import socket
 import struct
@@ -503,6 +504,8 @@ def write_cut_short(example, path, frame):
 
 
 def main():
+    # Some frames are written as raw bytes, which scapy warns about: each file is given its link type.
+    logging.getLogger("scapy.runtime").setLevel(logging.ERROR)
     EXAMPLE_DIR.mkdir(exist_ok=True)
     TEST_DATA_DIR.mkdir(parents=True, exist_ok=True)
     example = EXAMPLE_DIR / "ptt-call.pcap"
