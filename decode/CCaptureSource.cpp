@@ -44,7 +44,9 @@ bool CCaptureSource::Open(const std::string& path)
     char message[PCAP_ERRBUF_SIZE] = "";
     m_pHandle = path == kStandardInput ? pcap_fopen_offline(stdin, message) : pcap_open_offline(path.c_str(), message);
     if (m_pHandle == nullptr) {
-        m_error = m_name + ": " + message;
+        const std::string reason = message;
+        // Some of libpcap's messages name the file themselves.
+        m_error = reason.rfind(path + ":", 0) == 0 ? reason : m_name + ": " + reason;
         return false;
     }
     m_linkType = ToLinkType(pcap_datalink(m_pHandle));
