@@ -1,0 +1,96 @@
+// Decodes captured frames into the data states the listeners read.
+//
+// Entry point for a host that reads captures (see CCaptureSource.h):
+//
+//     CDecoderOptions options;                      // --ppp-fcs none: options.m_pppFcs = EPppFcs::kNone
+//     options.m_indications.AddMapping("5000=8");   // --indication PORT=CODE, false when malformed
+//     CFrameDecoder decoder(options);               // resolves attribute IDs from GetSchemaDefsDynamic()
+//     CCaptureSource source;
+//     if (!source.Open(path)) { report source.Error(); }
+//     CCaptureFrame frame;
+//     while (source.Next(frame))
+//         decoder.Decode(frame, [&](CDataState& state) { run listeners, print with frame.m_number });
+//     decoder.Finish();                             // counts PPP frames left incomplete
+//     if (source.Failed()) { report source.Error(); exit non-zero }  // names the file and frame
+//     decoder.Counters().ForEachOutcome([](const char* name, std::uint64_t n) { print summary });
+//
+// Every frame gives one data state per complete inner IPv4 packet it delivers (a
+// GRE packet may complete several PPP frames, or none), or else one data state
+// with the attributes of its outer layers, none at all when the frame holds no
+// decodable IPv4 header. The data state is the decoder's own, cleared for every
+// message; it is valid during the callback only. Attributes and value kinds:
+// DecodeAttributes.h.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ByteView.h"
+#include "CDataState.h"
+#include "CIndicationMap.h"
+#include "CPppReassembler.h"
+#include "DecodeAttributes.h"
+#include "DecodeOutcome.h"
+#include "FunctionRef.h"
+#include "Ipv4.h"
+#include "Ppp.h"
+
+struct CCaptureFrame;
+
+struct CDecoderOptions {
+    EPppFcs m_pppFcs = EPppFcs::kFcs16; // HDLC-framed PPP ends in an FCS-16, checked and removed
+    CIndicationMap m_indications;
+};
+
+class CFrameDecoder
+{
+public:
+    using FMessageSink = CFunctionRef<void(CDataState&)>;
+
+    explicit CFrameDecoder(const CDecoderOptions& options = CDecoderOptions(),
+                           IQelSchemaAccessor2& schema = *GetSchemaDefsDynamic());
+    CFrameDecoder(const CFrameDecoder&) = delete;
+    CFrameDecoder& operator=(const CFrameDecoder&) = delete;
+
+    // Decodes one frame of the given link type (kLinkType*, LinkLayer.h) and hands on its messages.
+    void Decode(std::int32_t linkType, CByteView frame, FMessageSink onMessage);
+    void Decode(const CCaptureFrame& frame, FMessageSink onMessage);
+    // At the end of a capture: gives up (and counts) the PPP frames still in progress.
+    void Finish();
+
+    const CDecodeCounters& Counters() const { return m_counters; }
+    // The data state handed to the callback, e.g. to give it carried values before decoding.
+    CDataState& State() { return m_state; }
+
+private:
+    // What the frame's outer layers gave, for every message of the frame.
+    struct COuterLayers {
+        bool m_hasIpv4 = false;
+        CIpv4Packet m_ipv4;
+        bool m_hasGreKey = false;
+        std::uint32_t m_greKey = 0;
+    };
+
+    void Count(EDecodeOutcome outcome) { m_counters.Add(outcome); }
+    void DecodeTunnel(const CIpv4Packet& outer);
+    void OnEscapedFrame(CByteView escaped);
+    void OnPppFrame(CByteView frame, EPppFcs fcs);
+    void OnInnerPacket(CByteView bytes);
+
+    // Writes the message's attributes and hands it on; `innermost` is null for a message without any.
+    void Emit(const CIpv4Packet* innermost, bool tunnelled);
+    void WriteUdp(const CIpv4Packet& ipv4, bool tunnelled);
+    void WriteA11(CByteView payload);
+    void WriteSip(CByteView payload);
+    void PutU32(std::int32_t id, std::uint32_t value);
+
+    CDecoderOptions m_options;
+    CDecodeAttributeIds m_ids;
+    CDecodeCounters m_counters;
+    CDataState m_state;
+    CPppReassembler m_reassembler;
+    std::vector<std::uint8_t> m_vecUnescaped; // reused for every HDLC frame
+    COuterLayers m_outer;
+    std::uint64_t m_deliveredInFrame = 0;
+    const FMessageSink* m_pSink = nullptr; // the current Decode call's
+};

@@ -1,0 +1,91 @@
+#include "CPppReassembler.h"
+
+#include <algorithm>
+
+#include "Ppp.h"
+
+std::size_t CPppReassembler::CKeyHash::operator()(const CPppStreamKey& key) const
+{
+    std::uint64_t value = static_cast<std::uint64_t>(key.m_source) << 32 | key.m_destination;
+    value ^= (static_cast<std::uint64_t>(key.m_greKey) << 1 | (key.m_hasGreKey ? 1U : 0U)) * 0x9E3779B97F4A7C15ULL;
+    return static_cast<std::size_t>(value ^ value >> 29);
+}
+
+void CPppReassembler::GiveUp(CStream& stream, FOutcomeSink onOutcome)
+{
+    if (stream.m_state == EState::kInFrame && !stream.m_vecPending.empty())
+        onOutcome(EDecodeOutcome::kPppFrameIncomplete);
+    stream.m_vecPending.clear();
+    stream.m_state = EState::kUnsynchronised;
+}
+
+CPppReassembler::CStream& CPppReassembler::StreamFor(const CPppStreamKey& key, FOutcomeSink onOutcome)
+{
+    const auto found = m_mapStreams.find(key);
+    if (found != m_mapStreams.end())
+        return found->second;
+    if (m_mapStreams.size() >= kMaxStreams) {
+        const auto oldest =
+            std::min_element(m_mapStreams.begin(), m_mapStreams.end(),
+                             [](const auto& a, const auto& b) { return a.second.m_lastFed < b.second.m_lastFed; });
+        GiveUp(oldest->second, onOutcome);
+        m_mapStreams.erase(oldest);
+    }
+    return m_mapStreams[key];
+}
+
+void CPppReassembler::Feed(const CPppStreamKey& key, CByteView bytes, FFrameSink onFrame, FOutcomeSink onOutcome)
+{
+    CStream& stream = StreamFor(key, onOutcome);
+    stream.m_lastFed = ++m_feedCount;
+
+    const std::uint8_t* const end = bytes.m_data + bytes.m_size;
+    const std::uint8_t* segment = bytes.m_data;
+    while (segment != end) {
+        const std::uint8_t* const flag = std::find(segment, end, kHdlcFlag);
+        const CByteView piece(segment, static_cast<std::size_t>(flag - segment));
+        const bool closed = flag != end;
+        switch (stream.m_state) {
+        case EState::kUnsynchronised:
+            if (!piece.Empty())
+                onOutcome(EDecodeOutcome::kPppUnsynchronised);
+            break;
+        case EState::kSkipping:
+            break;
+        case EState::kInFrame:
+            if (stream.m_vecPending.size() + piece.Size() > kMaxFrameBytes) {
+                onOutcome(EDecodeOutcome::kPppFrameTooLong);
+                stream.m_vecPending.clear();
+                stream.m_state = EState::kSkipping;
+            } else if (closed && stream.m_vecPending.empty()) {
+                if (!piece.Empty())
+                    onFrame(piece);
+            } else {
+                stream.m_vecPending.insert(stream.m_vecPending.end(), piece.m_data, piece.m_data + piece.m_size);
+                if (closed) {
+                    onFrame(CByteView(stream.m_vecPending.data(), stream.m_vecPending.size()));
+                    stream.m_vecPending.clear();
+                }
+            }
+            break;
+        }
+        if (!closed)
+            break;
+        // A flag ends whatever came before it and opens the next frame.
+        stream.m_state = EState::kInFrame;
+        segment = flag + 1;
+    }
+}
+
+void CPppReassembler::Interrupt(const CPppStreamKey& key, FOutcomeSink onOutcome)
+{
+    const auto found = m_mapStreams.find(key);
+    if (found != m_mapStreams.end())
+        GiveUp(found->second, onOutcome);
+}
+
+void CPppReassembler::Finish(FOutcomeSink onOutcome)
+{
+    for (auto& entry : m_mapStreams)
+        GiveUp(entry.second, onOutcome);
+}

@@ -1,0 +1,70 @@
+// Cuts the HDLC-like byte streams of GRE tunnels into PPP frames. A stream is one
+// GRE key in one direction; a frame may span any number of its GRE packets. Memory
+// is bounded: a frame is held up to kMaxFrameBytes escaped bytes, and at most
+// kMaxStreams streams are kept (the least recently fed one gives way).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "ByteView.h"
+#include "DecodeOutcome.h"
+#include "FunctionRef.h"
+
+struct CPppStreamKey {
+    bool m_hasGreKey = false;
+    std::uint32_t m_greKey = 0;
+    std::uint32_t m_source = 0; // outer IPv4 addresses: the direction
+    std::uint32_t m_destination = 0;
+
+    bool operator==(const CPppStreamKey& other) const
+    {
+        return m_hasGreKey == other.m_hasGreKey && m_greKey == other.m_greKey && m_source == other.m_source &&
+               m_destination == other.m_destination;
+    }
+};
+
+class CPppReassembler
+{
+public:
+    static constexpr std::size_t kMaxFrameBytes = 64 * 1024;
+    static constexpr std::size_t kMaxStreams = 4096;
+
+    // A complete frame's escaped bytes, between its flags; valid during the call only.
+    using FFrameSink = CFunctionRef<void(CByteView)>;
+    // Frames or bytes given up: kPppUnsynchronised, kPppFrameTooLong, kPppFrameIncomplete.
+    using FOutcomeSink = CFunctionRef<void(EDecodeOutcome)>;
+
+    // Feeds the next GRE payload of a stream.
+    void Feed(const CPppStreamKey& key, CByteView bytes, FFrameSink onFrame, FOutcomeSink onOutcome);
+    // A GRE payload of the stream is missing or incomplete: the frame in progress is given up
+    // and the stream waits for the next flag.
+    void Interrupt(const CPppStreamKey& key, FOutcomeSink onOutcome);
+    // Gives up every frame in progress (at the end of a capture).
+    void Finish(FOutcomeSink onOutcome);
+
+    std::size_t StreamCount() const { return m_mapStreams.size(); }
+
+private:
+    struct CKeyHash {
+        std::size_t operator()(const CPppStreamKey& key) const;
+    };
+    enum class EState : std::uint8_t {
+        kUnsynchronised, // no flag seen yet: bytes are the tail of an unknown frame
+        kInFrame,        // m_vecPending holds the frame so far
+        kSkipping,       // the frame outgrew the bound: dropped up to the next flag
+    };
+    struct CStream {
+        EState m_state = EState::kUnsynchronised;
+        std::vector<std::uint8_t> m_vecPending;
+        std::uint64_t m_lastFed = 0;
+    };
+
+    CStream& StreamFor(const CPppStreamKey& key, FOutcomeSink onOutcome);
+    static void GiveUp(CStream& stream, FOutcomeSink onOutcome);
+
+    std::unordered_map<CPppStreamKey, CStream, CKeyHash> m_mapStreams;
+    std::uint64_t m_feedCount = 0;
+};

@@ -1,0 +1,41 @@
+#include "Ipv4.h"
+
+namespace
+{
+
+constexpr std::size_t kMinHeaderLength = 20;
+constexpr std::uint8_t kVersion4 = 4;
+constexpr std::size_t kTotalLengthOffset = 2;
+constexpr std::size_t kFragmentOffset = 6;
+constexpr std::uint16_t kMoreFragments = 0x2000;
+constexpr std::uint16_t kFragmentOffsetMask = 0x1FFF;
+constexpr std::size_t kProtocolOffset = 9;
+constexpr std::size_t kSourceOffset = 12;
+constexpr std::size_t kDestinationOffset = 16;
+
+} // namespace
+
+CIpv4Packet DecodeIpv4(CByteView bytes)
+{
+    if (!bytes.Has(0, kMinHeaderLength))
+        return OutcomeOnly<CIpv4Packet>(EDecodeOutcome::kIpv4Truncated);
+    const std::uint8_t versionAndLength = bytes.U8(0);
+    const std::size_t headerLength = static_cast<std::size_t>(versionAndLength & 0x0F) * 4;
+    const std::size_t totalLength = bytes.U16(kTotalLengthOffset);
+    if (versionAndLength >> 4 != kVersion4 || headerLength < kMinHeaderLength || totalLength < headerLength)
+        return OutcomeOnly<CIpv4Packet>(EDecodeOutcome::kIpv4BadHeader);
+    if (!bytes.Has(0, headerLength))
+        return OutcomeOnly<CIpv4Packet>(EDecodeOutcome::kIpv4Truncated);
+
+    CIpv4Packet packet;
+    packet.m_source = bytes.U32(kSourceOffset);
+    packet.m_destination = bytes.U32(kDestinationOffset);
+    packet.m_protocol = bytes.U8(kProtocolOffset);
+    packet.m_payload = bytes.Sub(headerLength, totalLength - headerLength);
+    const std::uint16_t fragment = bytes.U16(kFragmentOffset);
+    if ((fragment & kMoreFragments) != 0 || (fragment & kFragmentOffsetMask) != 0)
+        packet.m_outcome = EDecodeOutcome::kIpv4Fragment;
+    else if (totalLength > bytes.Size())
+        packet.m_outcome = EDecodeOutcome::kIpv4CutShort;
+    return packet;
+}

@@ -1,0 +1,21 @@
+// IPv4: addresses, protocol and payload of one header.
+#pragma once
+
+#include <cstdint>
+
+#include "ByteView.h"
+#include "DecodeOutcome.h"
+
+constexpr std::uint8_t kIpProtocolUdp = 17;
+constexpr std::uint8_t kIpProtocolGre = 47;
+
+struct CIpv4Packet {
+    // kOk, kIpv4Truncated or kIpv4BadHeader (nothing else is set), kIpv4Fragment or kIpv4CutShort.
+    EDecodeOutcome m_outcome = EDecodeOutcome::kOk;
+    std::uint32_t m_source = 0; // first octet most significant
+    std::uint32_t m_destination = 0;
+    std::uint8_t m_protocol = 0;
+    CByteView m_payload; // the bytes the total length covers, as far as they are there
+};
+
+CIpv4Packet DecodeIpv4(CByteView bytes);

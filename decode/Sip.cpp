@@ -1,0 +1,194 @@
+#include "Sip.h"
+
+#include <cctype>
+
+namespace
+{
+
+struct CMethodCode {
+    std::string_view m_name;
+    std::uint32_t m_code;
+};
+
+constexpr CMethodCode kMethodCodes[] = {
+    {"REGISTER", 1},   {"OPTIONS", 2},  {"INVITE", kSipMethodInvite},
+    {"ACK", 4},        {"BYE", 5},      {"CANCEL", 6},
+    {"PRACK", 7},      {"UPDATE", 8},   {"INFO", 9},
+    {"SUBSCRIBE", 10}, {"NOTIFY", 11},  {"REFER", 12},
+    {"MESSAGE", 13},   {"PUBLISH", 14},
+};
+
+constexpr std::string_view kSipVersion = "SIP/2.0";
+constexpr std::size_t kStatusCodeDigits = 3;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A token character of RFC 3261.
+bool IsTokenChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+           std::string_view("-.!%*_+`'~").find(c) != std::string_view::npos;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Splits off the leading run of characters that pass `accept`.
+template <class F> std::string_view TakeWhile(std::string_view& text, F accept)
+{
+    std::size_t length = 0;
+    while (length < text.size() && accept(text[length]))
+        ++length;
+    const std::string_view taken = text.substr(0, length);
+    text.remove_prefix(length);
+    return taken;
+}
+
+// Lines end in CRLF or, leniently, a bare LF. Splits off the next line without its end.
+std::string_view NextLine(std::string_view& text)
+{
+    const std::size_t lineFeed = text.find('\n');
+    std::string_view line = text.substr(0, lineFeed);
+    text.remove_prefix(lineFeed == std::string_view::npos ? text.size() : lineFeed + 1);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+// A decimal number that fits 32 bits.
+bool ParseU32(std::string_view digits, std::uint32_t& value)
+{
+    if (digits.empty())
+        return false;
+    std::uint64_t result = 0;
+    for (const char c : digits) {
+        if (!IsDigit(c))
+            return false;
+        result = result * 10 + static_cast<std::uint64_t>(c - '0');
+        if (result > UINT32_MAX)
+            return false;
+    }
+    value = static_cast<std::uint32_t>(result);
+    return true;
+}
+
+bool IsSipVersion(std::string_view text) { return EqualsIgnoringCase(text, kSipVersion); }
+
+// "Method SP Request-URI SP SIP/2.0"
+bool ParseRequestLine(std::string_view line, std::uint32_t& method)
+{
+    const std::string_view name = TakeWhile(line, IsTokenChar);
+    if (name.empty() || line.empty() || line.front() != ' ')
+        return false;
+    line.remove_prefix(1);
+    const std::string_view uri = TakeWhile(line, [](char c) { return c != ' '; });
+    if (uri.empty() || line.empty())
+        return false;
+    line.remove_prefix(1);
+    if (!IsSipVersion(line))
+        return false;
+    method = SipMethodCode(name);
+    return true;
+}
+
+// "SIP/2.0 SP 3DIGIT [SP Reason-Phrase]"
+bool ParseStatusLine(std::string_view line, std::uint32_t& statusCode)
+{
+    if (line.size() < kSipVersion.size() || !IsSipVersion(line.substr(0, kSipVersion.size())))
+        return false;
+    line.remove_prefix(kSipVersion.size());
+    if (line.empty() || line.front() != ' ')
+        return false;
+    line.remove_prefix(1);
+    const std::string_view code = TakeWhile(line, IsDigit);
+    if (code.size() != kStatusCodeDigits || (!line.empty() && line.front() != ' '))
+        return false;
+    return ParseU32(code, statusCode);
+}
+
+ESipKind ParseStartLine(std::string_view line, CSipMessage& message)
+{
+    if (ParseStatusLine(line, message.m_statusCode))
+        return ESipKind::kResponse;
+    if (ParseRequestLine(line, message.m_requestMethod))
+        return ESipKind::kRequest;
+    return ESipKind::kNone;
+}
+
+// "CSeq: 1*DIGIT LWS Method": the number and the method are read independently.
+void ParseCSeq(std::string_view value, CSipMessage& message)
+{
+    const std::string_view number = TakeWhile(value, [](char c) { return !IsBlank(c); });
+    message.m_hasCSeq = ParseU32(number, message.m_cseq);
+    value = Trim(value);
+    const std::string_view method = TakeWhile(value, IsTokenChar);
+    if (!method.empty() && value.empty()) {
+        message.m_hasCSeqMethod = true;
+        message.m_cseqMethod = SipMethodCode(method);
+    }
+}
+
+std::string_view AsText(CByteView bytes)
+{
+    return std::string_view(reinterpret_cast<const char*>(bytes.m_data), bytes.m_size);
+}
+
+} // namespace
+
+std::uint32_t SipMethodCode(std::string_view method)
+{
+    for (const CMethodCode& entry : kMethodCodes)
+        if (entry.m_name == method)
+            return entry.m_code;
+    return kSipMethodOther;
+}
+
+bool StartsWithSipLine(CByteView payload)
+{
+    std::string_view text = AsText(payload);
+    CSipMessage ignored;
+    return ParseStartLine(NextLine(text), ignored) != ESipKind::kNone;
+}
+
+CSipMessage DecodeSip(CByteView payload)
+{
+    std::string_view text = AsText(payload);
+    CSipMessage message;
+    message.m_kind = ParseStartLine(NextLine(text), message);
+    if (message.m_kind == ESipKind::kNone)
+        return message;
+    while (!text.empty()) {
+        const std::string_view line = NextLine(text);
+        if (line.empty())
+            break; // the end of the headers
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || IsBlank(line.front()))
+            continue; // not a header, or a folded continuation
+        const std::string_view name = Trim(line.substr(0, colon));
+        const std::string_view value = Trim(line.substr(colon + 1));
+        if (!message.m_hasCallId && (EqualsIgnoringCase(name, "Call-ID") || EqualsIgnoringCase(name, "i"))) {
+            message.m_hasCallId = !value.empty();
+            message.m_callId = value;
+        } else if (!message.m_hasCSeq && EqualsIgnoringCase(name, "CSeq")) {
+            ParseCSeq(value, message);
+        }
+    }
+    return message;
+}
