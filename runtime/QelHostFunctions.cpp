@@ -2,13 +2,11 @@
 
 #include <cstring>
 
+#include "Fnv1a.h"
+
 namespace {
 
-constexpr std::uint64_t kFnvOffsetBasis = 14695981039346656037ULL;
-constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
 constexpr std::int32_t kAllDigits = 16;
-
-std::uint64_t FnvStep(std::uint64_t hash, std::uint8_t byte) { return (hash ^ byte) * kFnvPrime; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -50,13 +48,13 @@ std::uint32_t kyQDCConvertCompileDateToDWord(const char* buildDate)
 std::int64_t KydIP_GenerateDataSessionID(std::int64_t udpSession, const char* text, std::int32_t length,
                                          std::int32_t digits)
 {
-    std::uint64_t hash = kFnvOffsetBasis;
+    std::uint64_t hash = kFnv1aOffsetBasis;
     const auto session = static_cast<std::uint64_t>(udpSession);
     for (int shift = 0; shift < 64; shift += 8)
-        hash = FnvStep(hash, static_cast<std::uint8_t>(session >> shift));
+        hash = Fnv1aByte(hash, static_cast<std::uint8_t>(session >> shift));
     if (text != nullptr)
         for (std::int32_t i = 0; i < length; ++i)
-            hash = FnvStep(hash, static_cast<std::uint8_t>(text[i]));
+            hash = Fnv1aByte(hash, static_cast<std::uint8_t>(text[i]));
     if (digits >= 1 && digits < kAllDigits)
         hash &= (std::uint64_t{1} << (4 * digits)) - 1;
     return static_cast<std::int64_t>(hash);

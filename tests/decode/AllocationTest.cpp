@@ -1,35 +1,13 @@
 // Decoding allocates nothing once its buffers have grown, apart from text values
-// (which come from the run-time heap through malloc, not operator new).
+// (which come from the run-time heap through malloc: only the sanitizer build counts those).
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "CFrameDecoder.h"
 #include "DecodeTestSupport.h"
+#include "HeapCounter.h"
 #include "LinkLayer.h"
 
-namespace
-{
-
-std::atomic<std::size_t> allocationCount{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    ++allocationCount;
-    if (void* block = std::malloc(size != 0 ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-
-namespace
-{
+namespace {
 
 TEST(DecodeAllocation, SteadyStateAllocatesNothing)
 {
@@ -37,17 +15,24 @@ TEST(DecodeAllocation, SteadyStateAllocatesNothing)
     ASSERT_FALSE(frames.empty());
     CFrameDecoder decoder;
     std::size_t messages = 0;
+    std::size_t texts = 0;
     const auto pass = [&] {
         for (const Bytes& frame : frames)
-            decoder.Decode(kLinkTypeEthernet, View(frame), [&](CDataState&) { ++messages; });
+            decoder.Decode(kLinkTypeEthernet, View(frame), [&](CDataState& state) {
+                ++messages;
+                for (const std::int32_t id : state.PresentIds())
+                    texts += state.Find(id, 0)->typeCode == kQelTypeText ? 1 : 0;
+            });
     };
     pass();
     pass();
-    const std::size_t before = allocationCount;
+    texts = 0;
+    const CHeapCounter counter;
     pass();
     pass();
-    const std::size_t allocations = allocationCount - before;
-    EXPECT_EQ(allocations, 0U);
+    // Each text value owns one block; nothing else is allocated.
+    EXPECT_GT(texts, 0U);
+    EXPECT_EQ(counter.Count(), CHeapCounter::CountsMalloc() ? texts : 0U);
     EXPECT_EQ(messages, 4 * frames.size());
 }
 

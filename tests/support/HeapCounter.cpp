@@ -63,3 +63,12 @@ CHeapCounter::CHeapCounter() : m_start(allocations) { counting = true; }
 CHeapCounter::~CHeapCounter() { counting = false; }
 
 std::size_t CHeapCounter::Count() const { return allocations - m_start; }
+
+bool CHeapCounter::CountsMalloc()
+{
+#ifdef QEL_TEST_ASAN
+    return true;
+#else
+    return false;
+#endif
+}

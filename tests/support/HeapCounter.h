@@ -13,6 +13,9 @@ public:
     // Allocations since construction.
     std::size_t Count() const;
 
+    // Whether malloc is counted too (the sanitizer build), so a text value's block shows.
+    static bool CountsMalloc();
+
 private:
     std::size_t m_start;
 };
