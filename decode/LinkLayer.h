@@ -15,6 +15,10 @@ constexpr std::int32_t kLinkTypeLinuxSll = 113; // Linux cooked capture v1
 constexpr std::int32_t kLinkTypeIpv4 = 228;     // raw IPv4
 constexpr std::int32_t kLinkTypeLinuxSll2 = 276;
 
+// Every link type DecodeLink knows.
+constexpr std::int32_t kSupportedLinkTypes[] = {kLinkTypeNull,     kLinkTypeEthernet, kLinkTypeRaw,      kLinkTypeLoop,
+                                                kLinkTypeLinuxSll, kLinkTypeIpv4,     kLinkTypeLinuxSll2};
+
 struct CLinkFrame {
     EDecodeOutcome m_outcome = EDecodeOutcome::kOk; // kOk, kLinkUnsupported, kLinkTruncated or kNotIpv4
     CByteView m_ipv4;                               // with kOk: the bytes from the IPv4 header on

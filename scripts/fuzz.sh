@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, ASan + UBSan) and runs each for a bounded time.
 #   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
-# Seeds come from fuzz/seeds/<target>/ where present; the corpus grows in
-# build/fuzz/corpus/<target>/. A crash stops the run with its reproducer in
+# Seeds are cut from the project's captures and recordings (fuzz/make_seeds.py)
+# into build/fuzz/seeds/<target>/; the corpus grows in build/fuzz/corpus/<target>/. A crash stops the run with its reproducer in
 # build/fuzz/crashes/ and a non-zero exit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +11,7 @@ shift || true
 scripts/setup.sh fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
+python3 fuzz/make_seeds.py build/fuzz/seeds
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -24,7 +25,7 @@ run_one() {
   local target=$1 corpus=build/fuzz/corpus/$1
   mkdir -p "$corpus"
   local seeds=()
-  [ -d "fuzz/seeds/$target" ] && seeds+=("fuzz/seeds/$target")
+  [ -d "build/fuzz/seeds/$target" ] && seeds+=("build/fuzz/seeds/$target")
   if build/fuzz/bin/"$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
       -artifact_prefix=build/fuzz/crashes/"$target"- -print_final_stats=1 \
       "$corpus" "${seeds[@]}" >build/fuzz/"$target".log 2>&1; then

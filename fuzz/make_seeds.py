@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Writes seed corpora for the fuzz targets from the project's captures and recordings.
+
+usage: make_seeds.py OUT_DIR
+Each target gets OUT_DIR/<target>/: whole frame sequences for the frame decoder,
+single frames for the link layer, and the layers' own bytes (IPv4 packets, UDP
+and GRE payloads, A11 messages, SIP texts) cut from Ethernet frames.
+"""
+import glob
+import os
+import struct
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# Must match the order of kSupportedLinkTypes in decode/LinkLayer.h.
+LINK_TYPES = [0, 1, 101, 108, 113, 228, 276]
+
+
+def read_pcap(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 24 or data[:4] not in (b"\xd4\xc3\xb2\xa1", b"\xa1\xb2\xc3\xd4"):
+        return None, []  # pcapng and others: left to the frame decoder's own exploration
+    endian = "<" if data[:4] == b"\xd4\xc3\xb2\xa1" else ">"
+    link_type = struct.unpack(endian + "I", data[20:24])[0]
+    frames, offset = [], 24
+    while offset + 16 <= len(data):
+        caplen = struct.unpack(endian + "I", data[offset + 8:offset + 12])[0]
+        frames.append(data[offset + 16:offset + 16 + caplen])
+        offset += 16 + caplen
+    return link_type, frames
+
+
+def layers(frame):
+    """The layer byte strings of an untagged Ethernet IPv4 frame."""
+    out = {}
+    if len(frame) < 34 or frame[12:14] != b"\x08\x00":
+        return out
+    ip = frame[14:]
+    out["fuzz_decode_ipv4"] = ip
+    header = (ip[0] & 0x0F) * 4
+    payload = ip[header:]
+    if ip[9] == 17 and len(payload) >= 8:
+        out["fuzz_decode_udp"] = payload
+        ports = struct.unpack(">HH", payload[:4])
+        body = payload[8:]
+        if 699 in ports:
+            out["fuzz_decode_a11"] = body
+        elif body.startswith(b"SIP/2.0") or b" SIP/2.0\r\n" in body[:200]:
+            out["fuzz_decode_sip"] = body
+    elif ip[9] == 47:
+        out["fuzz_decode_gre"] = payload
+        if b"\x7e" in payload:
+            out["fuzz_decode_ppp"] = b"\x00" + payload[payload.index(b"\x7e"):]
+            out["fuzz_decode_ppp_reassembly"] = bytes([0, min(len(payload), 255)]) + payload[:255]
+    return out
+
+
+def main():
+    out_dir = sys.argv[1]
+    captures = glob.glob(os.path.join(ROOT, "examples", "*.pcap")) + glob.glob(
+        os.path.join(ROOT, "tests", "decode", "data", "*.pcap"))
+    count = 0
+
+    def write(target, name, data):
+        nonlocal count
+        os.makedirs(os.path.join(out_dir, target), exist_ok=True)
+        with open(os.path.join(out_dir, target, name), "wb") as f:
+            f.write(data)
+        count += 1
+
+    for path in sorted(captures):
+        link_type, frames = read_pcap(path)
+        if link_type not in LINK_TYPES:
+            continue
+        selector = bytes([LINK_TYPES.index(link_type)])
+        base = os.path.splitext(os.path.basename(path))[0]
+        sequence = b"".join(selector + struct.pack(">H", len(f)) + f for f in frames)
+        write("fuzz_frame_decoder", base, sequence)
+        for i, frame in enumerate(frames):
+            write("fuzz_decode_link", f"{base}-{i}", selector + frame)
+            if link_type == 1:
+                for target, data in layers(frame).items():
+                    write(target, f"{base}-{i}", data)
+    for path in sorted(glob.glob(os.path.join(ROOT, "examples", "*.jsonl"))):
+        with open(path, "rb") as f:
+            write("fuzz_recording_reader", os.path.basename(path), f.read())
+    print(f"{count} seeds in {out_dir}")
+
+
+if __name__ == "__main__":
+    main()
