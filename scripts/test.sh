@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test.
+# Sets up, builds and runs every test: the fuzz targets for 30 seconds each,
+# the sanitizer build, the host's 32-bit data model, its own platform (32-bit
+# Windows, tests under wine), and last the normal build with warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh m32 windows fuzz
 jobs=$(nproc)
-# The normal build, the sanitizer build, the host's 32-bit data model, and its
-# own platform (32-bit Windows, tests under wine).
-for preset in ci asan m32 windows; do
+echo "== fuzz (30 s a target)"
+scripts/fuzz.sh 30
+for preset in asan m32 windows ci; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
-echo "== fuzz (30 s a target)"
-scripts/fuzz.sh 30
