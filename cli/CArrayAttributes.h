@@ -1,0 +1,26 @@
+// Which attributes print as JSON arrays: those the schema knows as arrays and
+// those an input gave as a JSON array. Marks go through here, so the answers
+// can be kept: the schema's own lookup is too slow for every written attribute.
+#pragma once
+
+#include <cstdint>
+
+#include "CAttributeTable.h"
+
+class CSchema;
+
+class CArrayAttributes
+{
+public:
+    explicit CArrayAttributes(CSchema& schema);
+
+    bool IsArray(std::int32_t id);
+    // Makes the attribute an array, in the schema too.
+    void Mark(std::int32_t id);
+
+private:
+    enum EKnown : std::uint8_t { kNotAsked, kScalar, kArray };
+
+    CSchema& m_schema;
+    CAttributeTable<EKnown> m_known;
+};

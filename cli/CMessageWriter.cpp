@@ -1,0 +1,51 @@
+#include "CMessageWriter.h"
+
+#include <algorithm>
+
+#include "CArrayAttributes.h"
+#include "CDataState.h"
+#include "COutputSink.h"
+#include "JsonText.h"
+
+CMessageWriter::CMessageWriter(COutputSink& sink, const CSchema& schema, CArrayAttributes& arrays)
+    : m_sink(sink), m_arrays(arrays), m_keys(schema)
+{
+}
+
+bool CMessageWriter::IsArray(const CDataState& state, std::int32_t id) const
+{
+    return state.ElementCount(id) > 1 || m_arrays.IsArray(id);
+}
+
+void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state, const std::vector<CListenerWrites>&)
+{
+    m_vecWritten.clear();
+    for (const CWriteLogEntry& entry : state.WriteLog())
+        if (std::find(m_vecWritten.begin(), m_vecWritten.end(), entry.m_attributeId) == m_vecWritten.end())
+            m_vecWritten.push_back(entry.m_attributeId);
+
+    const QelRetVal absent;
+    std::string& out = m_sink.Buffer();
+    out += "{\"n\": ";
+    AppendJsonUnsigned(out, number);
+    for (const std::int32_t id : m_vecWritten) {
+        out += ", ";
+        out += m_keys.Quoted(id);
+        out += ": ";
+        if (!IsArray(state, id)) {
+            const QelRetVal* record = state.Find(id, 0);
+            AppendRecordValue(out, record != nullptr ? *record : absent);
+            continue;
+        }
+        out.push_back('[');
+        const std::size_t count = state.ElementCount(id);
+        for (std::size_t index = 0; index < count; ++index) {
+            if (index > 0)
+                out += ", ";
+            AppendRecordValue(out, *state.Find(id, static_cast<std::int32_t>(index)));
+        }
+        out.push_back(']');
+    }
+    out += "}\n";
+    m_sink.LineDone();
+}

@@ -1,0 +1,35 @@
+// One line of a recording into the data state of a message or control record.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CArrayAttributes;
+class CDataState;
+class IQelSchemaAccessor2;
+
+enum class ERecordKind {
+    kNone,       // a blank or comment line
+    kMessage,    // attributes of one message
+    kInitialize, // {"@": "initialize", ...attributes...}
+    kReset,      // {"@": "reset"}
+};
+
+class CRecordParser
+{
+public:
+    CRecordParser(IQelSchemaAccessor2& schema, CArrayAttributes& arrays);
+    ~CRecordParser();
+    CRecordParser(const CRecordParser&) = delete;
+    CRecordParser& operator=(const CRecordParser&) = delete;
+
+    // Clears `state` and fills it from `line`, which must be followed by
+    // CLineReader::kLinePadding readable bytes. False with the reason for a
+    // malformed line or an unknown control record.
+    bool Parse(std::string_view line, CDataState& state, ERecordKind& kind, std::string& error);
+
+private:
+    struct CImpl;
+    std::unique_ptr<CImpl> m_pImpl;
+};

@@ -1,0 +1,43 @@
+// The run's counts, the progress line while a large input is read (only when
+// standard error is a terminal) and the summary at the end, both on standard error.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+struct CRunCounts {
+    std::uint64_t m_messages = 0;
+    std::uint64_t m_writes = 0;
+    std::uint64_t m_skipped = 0; // bad lines skipped with --skip-bad
+};
+
+class CRunProgress
+{
+public:
+    explicit CRunProgress(bool quiet);
+
+    CRunCounts& Counts() { return m_counts; }
+
+    // Called after every message; looks at the clock only now and then.
+    void Tick()
+    {
+        if (m_bShowProgress && (m_counts.m_messages & kTickMask) == 0)
+            ShowProgress();
+    }
+
+    // The summary line, after the progress line is cleared.
+    void Finish();
+
+private:
+    static constexpr std::uint64_t kTickMask = (std::uint64_t{1} << 16) - 1;
+
+    void ShowProgress();
+    double Seconds() const;
+
+    bool m_bQuiet;
+    bool m_bShowProgress;
+    bool m_bProgressShown = false;
+    CRunCounts m_counts;
+    std::chrono::steady_clock::time_point m_start;
+    std::chrono::steady_clock::time_point m_lastShown;
+};

@@ -1,0 +1,19 @@
+// qelhost's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CHostOptions {
+    std::vector<std::string> m_vecInputs;  // in reading order; "-" is standard input
+    std::vector<std::string> m_vecModules; // empty: the default module
+    std::string m_strOutput;               // empty or "-": standard output
+    bool m_bTrace = false;
+    bool m_bList = false;
+    bool m_bSkipBad = false;
+    bool m_bQuiet = false;
+};
+
+// Fills `options` from the arguments. Returns -1 when the run goes on, else the
+// exit status of a run that ends here (--help, or a usage error already reported).
+int ParseCommandLine(int argc, char** argv, CHostOptions& options);

@@ -1,0 +1,190 @@
+#include "JsonText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "QelRetValAccess.h"
+
+namespace
+{
+
+constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Length of the well-formed UTF-8 sequence that starts `text` (at least one
+// byte, which is not ASCII), or 0 when it is not one.
+std::size_t Utf8SequenceLength(const unsigned char* text, std::size_t available)
+{
+    const unsigned char lead = text[0];
+    std::size_t length;
+    unsigned char low = 0x80; // range of the second byte
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0; // no overlong forms
+        else if (lead == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F; // nothing beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    if (available < length || text[1] < low || text[1] > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (!IsContinuation(text[i]))
+            return 0;
+    return length;
+}
+
+bool NeedsEscape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80; }
+
+void AppendEscaped(std::string& out, unsigned char byte)
+{
+    switch (byte) {
+    case '"':
+        out += "\\\"";
+        break;
+    case '\\':
+        out += "\\\\";
+        break;
+    case '\b':
+        out += "\\b";
+        break;
+    case '\f':
+        out += "\\f";
+        break;
+    case '\n':
+        out += "\\n";
+        break;
+    case '\r':
+        out += "\\r";
+        break;
+    case '\t':
+        out += "\\t";
+        break;
+    default: {
+        const char escape[] = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+        out.append(escape, sizeof escape);
+    }
+    }
+}
+
+template <typename T> void AppendNumber(std::string& out, T value)
+{
+    char digits[32];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, static_cast<std::size_t>(result.ptr - digits));
+}
+
+} // namespace
+
+void AppendJsonString(std::string& out, std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    out.push_back('"');
+    std::size_t i = 0;
+    while (i < size) {
+        std::size_t plain = i;
+        while (plain < size && !NeedsEscape(bytes[plain]))
+            ++plain;
+        out.append(text.data() + i, plain - i);
+        i = plain;
+        if (i == size)
+            break;
+        if (bytes[i] < 0x80) {
+            AppendEscaped(out, bytes[i]);
+            ++i;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceLength(bytes + i, size - i);
+        if (length == 0) {
+            out += kReplacementCharacter;
+            ++i;
+        } else {
+            out.append(text.data() + i, length);
+            i += length;
+        }
+    }
+    out.push_back('"');
+}
+
+void AppendJsonInteger(std::string& out, std::int64_t value) { AppendNumber(out, value); }
+
+void AppendJsonUnsigned(std::string& out, std::uint64_t value) { AppendNumber(out, value); }
+
+void AppendJsonDouble(std::string& out, double value)
+{
+    if (std::isfinite(value))
+        AppendNumber(out, value);
+    else
+        out += "null";
+}
+
+void AppendJsonFloat(std::string& out, float value)
+{
+    if (std::isfinite(value))
+        AppendNumber(out, value);
+    else
+        out += "null";
+}
+
+void AppendRecordValue(std::string& out, const QelRetVal& record)
+{
+    if (!record.IsPresent()) {
+        out += "null";
+        return;
+    }
+    const std::uint64_t bits = QelRetValAccess::Bits(record);
+    switch (record.typeCode) {
+    case kQelTypeDouble:
+        AppendJsonDouble(out, QelRetValAccess::AsDouble(record));
+        break;
+    case kQelTypeFloat:
+        AppendJsonFloat(out, QelRetValAccess::AsFloat(record));
+        break;
+    case kQelTypeInt64:
+        AppendJsonInteger(out, static_cast<std::int64_t>(bits));
+        break;
+    case kQelTypeUInt64:
+        AppendJsonUnsigned(out, bits);
+        break;
+    case kQelTypeUInt32:
+        AppendJsonUnsigned(out, static_cast<std::uint32_t>(bits));
+        break;
+    case kQelTypeInt32:
+        AppendJsonInteger(out, static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));
+        break;
+    case kQelTypeUInt16:
+        AppendJsonUnsigned(out, static_cast<std::uint16_t>(bits));
+        break;
+    case kQelTypeInt16:
+        AppendJsonInteger(out, static_cast<std::int16_t>(static_cast<std::uint16_t>(bits)));
+        break;
+    case kQelTypeUInt8:
+    case kQelTypeUInt8x:
+        AppendJsonUnsigned(out, static_cast<std::uint8_t>(bits));
+        break;
+    case kQelTypeInt8:
+        AppendJsonInteger(out, static_cast<std::int8_t>(static_cast<std::uint8_t>(bits)));
+        break;
+    case kQelTypeText: {
+        const char* text = QelRetValAccess::TextPointer(record);
+        AppendJsonString(out, text != nullptr ? std::string_view(text, QelRetValAccess::TextLength(record)) : "");
+        break;
+    }
+    default:
+        out += "null";
+    }
+}

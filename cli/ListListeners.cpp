@@ -1,0 +1,67 @@
+#include "ListListeners.h"
+
+#include <charconv>
+#include <cstdint>
+#include <set>
+
+#include "CAttributeKeys.h"
+#include "CListenerFactory.h"
+#include "COutputSink.h"
+#include "IQelDataStateListener.h"
+#include "JsonText.h"
+#include "ListenerCall.h"
+#include "ListenerRequirements.h"
+
+namespace
+{
+
+constexpr int kHexBase = 16;
+
+void AppendHex(std::string& out, std::uint64_t value)
+{
+    char digits[20];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value, kHexBase);
+    out += "\"0x";
+    out.append(digits, static_cast<std::size_t>(result.ptr - digits));
+    out += '"';
+}
+
+void AppendNames(std::string& out, const char* key, const std::set<std::int32_t>* ids, CAttributeKeys& keys)
+{
+    out += ", \"";
+    out += key;
+    out += "\": [";
+    if (ids != nullptr) {
+        const char* separator = "";
+        for (const std::int32_t id : *ids) {
+            out += separator;
+            out += keys.Quoted(id);
+            separator = ", ";
+        }
+    }
+    out += ']';
+}
+
+} // namespace
+
+void ListListeners(const CListenerFactory& factory, const CSchema& schema, COutputSink& sink)
+{
+    CAttributeKeys keys(schema);
+    for (std::size_t position = 0; position < factory.GetCount(); ++position) {
+        IQelDataStateListener& prototype = *factory.GetPrototype(position);
+        const QelFactoryInfo& info = prototype.GetFactoryInfo();
+        const ListenerRequirements* requirements = nullptr;
+        CallListener(prototype, "GetRequirements",
+                     [&] { requirements = prototype.GetRequirements(kUnusedListenerArgument); });
+        std::string& out = sink.Buffer();
+        out += "{\"listener\": ";
+        AppendJsonString(out, info.m_strName);
+        out += ", \"flags\": ";
+        AppendHex(out, info.m_flags);
+        AppendNames(out, "inputs", requirements ? &requirements->m_setInputs : nullptr, keys);
+        AppendNames(out, "getvalue2_inputs", requirements ? &requirements->m_setGetValue2Inputs : nullptr, keys);
+        AppendNames(out, "outputs", requirements ? &requirements->m_setOutputs : nullptr, keys);
+        out += "}\n";
+        sink.LineDone();
+    }
+}

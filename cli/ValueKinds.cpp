@@ -1,0 +1,43 @@
+#include "ValueKinds.h"
+
+#include <limits>
+
+#include "QelRetVal.h"
+
+namespace
+{
+
+template <typename T> constexpr CValueKind IntegerKind(std::string_view name, std::uint32_t typeCode)
+{
+    return {name, typeCode, EValueClass::kInteger, static_cast<std::int64_t>(std::numeric_limits<T>::min()),
+            static_cast<std::uint64_t>(std::numeric_limits<T>::max())};
+}
+
+// In type-code order; the address kind comes last, so each code's own name is found first.
+constexpr CValueKind kKinds[] = {
+    {"f64", kQelTypeDouble, EValueClass::kFloat, 0, 0},    {"f32", kQelTypeFloat, EValueClass::kFloat, 0, 0},
+    IntegerKind<std::int64_t>("i64", kQelTypeInt64),       IntegerKind<std::uint64_t>("u64", kQelTypeUInt64),
+    IntegerKind<std::uint32_t>("u32", kQelTypeUInt32),     IntegerKind<std::int32_t>("i32", kQelTypeInt32),
+    IntegerKind<std::uint16_t>("u16", kQelTypeUInt16),     IntegerKind<std::int16_t>("i16", kQelTypeInt16),
+    IntegerKind<std::uint8_t>("u8", kQelTypeUInt8),        IntegerKind<std::int8_t>("i8", kQelTypeInt8),
+    IntegerKind<std::uint8_t>("u8x", kQelTypeUInt8x),      {"text", kQelTypeText, EValueClass::kText, 0, 0},
+    {"ipv4", kQelTypeUInt32, EValueClass::kAddress, 0, 0},
+};
+
+} // namespace
+
+const CValueKind* FindValueKind(std::string_view name)
+{
+    for (const CValueKind& kind : kKinds)
+        if (name == kind.m_name)
+            return &kind;
+    return nullptr;
+}
+
+std::string_view TypeCodeName(std::uint32_t typeCode)
+{
+    for (const CValueKind& kind : kKinds)
+        if (kind.m_typeCode == typeCode)
+            return kind.m_name;
+    return {};
+}

@@ -1,0 +1,118 @@
+// qelhost: loads listener plug-ins and replays recorded messages through them.
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "CArrayAttributes.h"
+#include "CListenerFactory.h"
+#include "CMessageWriter.h"
+#include "COutputSink.h"
+#include "CReplay.h"
+#include "CRunProgress.h"
+#include "CSchema.h"
+#include "CTraceWriter.h"
+#include "CommandLine.h"
+#include "Diagnostics.h"
+#include "ExitStatus.h"
+#include "IModuleLoader.h"
+#include "ListListeners.h"
+#include "ListenerCall.h"
+
+namespace
+{
+
+bool Exists(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+int LoadModules(const CHostOptions& options)
+{
+    const std::unique_ptr<IModuleLoader> loader = MakeModuleLoader();
+    std::vector<std::string> modules = options.m_vecModules;
+    if (modules.empty()) {
+        const std::string fallback = loader->DefaultModulePath();
+        if (!Exists(fallback)) {
+            ReportProblem("module " + fallback, "not found (build the cdma_listeners library or pass --module PATH)");
+            return kExitModule;
+        }
+        modules.push_back(fallback);
+    }
+    std::string error;
+    for (const std::string& module : modules) {
+        if (!loader->Load(module, error)) {
+            ReportProblem("module " + module, error);
+            return kExitModule;
+        }
+    }
+    return kExitOk;
+}
+
+int Run(const CHostOptions& options, COutputSink& sink, CRunProgress& progress)
+{
+    CListenerFactory& factory = GetListenerFactory();
+    CSchema& schema = GetSchema();
+    if (options.m_bList) {
+        ListListeners(factory, schema, sink);
+        return kExitOk;
+    }
+    CArrayAttributes arrays(schema);
+    std::unique_ptr<IResultWriter> writer;
+    if (options.m_bTrace)
+        writer = std::make_unique<CTraceWriter>(sink, schema);
+    else
+        writer = std::make_unique<CMessageWriter>(sink, schema, arrays);
+    CReplay replay(factory, schema, arrays, *writer, sink, progress, options.m_bSkipBad);
+    for (const std::string& input : options.m_vecInputs) {
+        const int status = replay.ReplayInput(input);
+        if (status != kExitOk)
+            return status;
+    }
+    return kExitOk;
+}
+
+int LoadAndRun(const CHostOptions& options)
+{
+    const int loaded = LoadModules(options);
+    if (loaded != kExitOk)
+        return loaded;
+    COutputSink sink;
+    std::string error;
+    if (!sink.Open(options.m_strOutput, error)) {
+        ReportProblem(options.m_strOutput, "cannot open for writing: " + error);
+        return kExitIo;
+    }
+    CRunProgress progress(options.m_bQuiet || options.m_bList);
+    int status = kExitOk;
+    try {
+        status = Run(options, sink, progress);
+    } catch (const CListenerFailure& failure) {
+        sink.Flush();
+        ReportProblem("listener", failure.what());
+        return kExitListener;
+    }
+    if (!sink.Flush() && status == kExitOk) {
+        ReportProblem("output", "cannot write: " + sink.Error());
+        return kExitIo;
+    }
+    if (status == kExitOk)
+        progress.Finish();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CHostOptions options;
+    const int parsed = ParseCommandLine(argc, argv, options);
+    if (parsed >= 0)
+        return parsed;
+    try {
+        return LoadAndRun(options);
+    } catch (const std::exception& failure) {
+        ReportProblem("failure", failure.what());
+        return kExitFailure;
+    }
+}

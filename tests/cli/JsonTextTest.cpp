@@ -1,0 +1,81 @@
+// The output emitter: every text becomes valid JSON, every value exact.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "JsonText.h"
+#include "QelRetValAccess.h"
+
+namespace
+{
+
+TEST(JsonText, TextsAreEscapedAndBadUtf8Replaced)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        std::string m_text;
+        std::string m_json;
+    } cases[] = {
+        {"plain", "\"plain\""},
+        {"", "\"\""},
+        {"a\"b\\c/", "\"a\\\"b\\\\c/\""},
+        {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+        {std::string("a\0b\x01\x1f\x7f", 6), "\"a\\u0000b\\u0001\\u001f\x7f\""},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""}, // 2-, 3- and 4-byte forms
+        {"\xEF\xBF\xBF\xF4\x8F\xBF\xBF", "\"\xEF\xBF\xBF\xF4\x8F\xBF\xBF\""},                 // the largest of each
+        {"\xFF", "\"" + replacement + "\""},
+        {"a\x80z", "\"a" + replacement + "z\""},
+        {"\xC0\xAF", "\"" + replacement + replacement + "\""},                                     // overlong
+        {"\xE0\x80\xAF", "\"" + replacement + replacement + replacement + "\""},                   // overlong
+        {"\xED\xA0\x80", "\"" + replacement + replacement + replacement + "\""},                   // surrogate
+        {"\xF4\x90\x80\x80", "\"" + replacement + replacement + replacement + replacement + "\""}, // beyond U+10FFFF
+        {"\xE2\x82", "\"" + replacement + replacement + "\""},                                     // cut short
+        {"\xE2\x82\"", "\"" + replacement + replacement + "\\\"\""},
+        {"\xC3", "\"" + replacement + "\""},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        AppendJsonString(out, c.m_text);
+        EXPECT_EQ(out, c.m_json);
+    }
+}
+
+TEST(JsonText, RecordsPrintTheirExactValueByKind)
+{
+    const struct {
+        QelRetVal m_record;
+        const char* m_json;
+    } cases[] = {
+        {QelMakeI64(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
+        {QelMakeU64(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615"},
+        {QelMakeI64(9007199254740993), "9007199254740993"},
+        {QelMakeU32(4294967295u), "4294967295"},
+        {QelMakeI32(-2147483647 - 1), "-2147483648"},
+        {QelMakeU16(65535), "65535"},
+        {QelMakeI16(-32768), "-32768"},
+        {QelMakeU8(255), "255"},
+        {QelRetValAccess::MakeNumeric(kQelTypeUInt8x, 200), "200"},
+        {QelMakeI8(-2), "-2"},
+        {QelRetValAccess::MakeNumeric(kQelTypeInt8, 0xFFFFFFFFFFFFFFFEull), "-2"}, // high bytes carry no meaning
+        {QelRetValAccess::MakeNumeric(kQelTypeUInt16, 0x12345ull), "9029"},
+        {QelRetValAccess::MakeDouble(0.1), "0.1"},
+        {QelRetValAccess::MakeDouble(-0.0), "-0"},
+        {QelRetValAccess::MakeDouble(1e300), "1e+300"},
+        {QelRetValAccess::MakeDouble(std::numeric_limits<double>::infinity()), "null"},
+        {QelRetValAccess::MakeDouble(std::numeric_limits<double>::quiet_NaN()), "null"},
+        {QelRetValAccess::MakeFloat(0.1f), "0.1"},
+        {QelRetValAccess::MakeText("a\"b"), "\"a\\\"b\""},
+        {QelRetValAccess::MakeText("a\0b", std::size_t{3}), "\"a\\u0000b\""},
+        {QelRetValAccess::MakeText(nullptr), "\"\""},
+        {QelRetValAccess::MakeNumeric(12, 5), "null"}, // no such kind
+        {QelRetVal(), "null"},                         // absent
+        {QelRetValAccess::MakeNumeric(kQelTypeUInt16, 7, 1), "null"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        AppendRecordValue(out, c.m_record);
+        EXPECT_EQ(out, c.m_json);
+    }
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+// qelhost's errors: one line on standard error naming the file, the line and
+// what is wrong, a non-zero exit status, and every result before it kept.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "QelhostFixture.h"
+
+namespace
+{
+
+constexpr const char* kGoodLine = "{\"TEST_IN\": 1}\n";
+constexpr const char* kGoodResult = R"({"n": 1, "TEST_OUT": 1, "TEST_COUNT": 1, "TEST_SEEN": 1, "TEST_OUT_SEEN": 1})"
+                                    "\n";
+
+struct CBadLine {
+    const char* m_name;
+    std::string m_line;
+    std::string m_what; // the report after "qelhost: <stdin>:2: "
+};
+
+void PrintTo(const CBadLine& bad, std::ostream* out) { *out << bad.m_name; }
+
+const CBadLine kBadLines[] = {
+    // Not JSON, or not an object.
+    {"MissingValue", R"({"A": })", "not valid JSON ("},
+    {"TrailingComma", R"({"A": 1,})", "not valid JSON ("},
+    {"TwoObjects", R"({"A": 1} {"B": 2})", "not valid JSON ("},
+    {"BadLiteral", R"({"A": tru})", "not valid JSON ("},
+    {"InvalidUtf8", "{\"A\": \"\xff\"}", "not valid JSON ("},
+    {"RawTabInText", "{\"A\": \"a\tb\"}", "not valid JSON ("},
+    {"NulOutsideText", std::string("{\"A\": 1, \0}", 11), "not valid JSON ("},
+    {"Array", "[1, 2]", "not a JSON object"},
+    {"Number", "42", "not a JSON object"},
+    {"Text", R"("text")", "not a JSON object"},
+    // Unknown kinds and malformed typed values.
+    {"UnknownKind", R"({"A": {"u128": 1}})", "attribute \"A\": unknown kind \"u128\""},
+    {"EmptyTypedValue", R"({"A": {}})", "attribute \"A\": a typed value needs a kind"},
+    {"StatusWithoutKind", R"({"A": {"status": 1}})", "attribute \"A\": a typed value needs a kind"},
+    {"TwoKinds", R"({"A": {"u8": 1, "u16": 2}})", "attribute \"A\": a typed value holds one kind"},
+    {"FractionalStatus", R"({"A": {"u8": 1, "status": 1.5}})", "attribute \"A\": a status must be a 32-bit integer"},
+    {"StatusBeyond32Bits", R"({"A": {"u8": 1, "status": 2147483648}})",
+     "attribute \"A\": a status must be a 32-bit integer"},
+    {"FractionForIntegerKind", R"({"A": {"u16": 1.5}})", "attribute \"A\": u16 needs an integer"},
+    {"TextForIntegerKind", R"({"A": {"i32": "7"}})", "attribute \"A\": i32 needs an integer"},
+    {"NumberForText", R"({"A": {"text": 7}})", "attribute \"A\": text needs a text"},
+    {"TextForDouble", R"({"A": {"f64": "1"}})", "attribute \"A\": f64 needs a number"},
+    {"NestedArray", R"({"A": [[1]]})", "attribute \"A\": an array cannot hold arrays"},
+    {"RepeatedAttribute", R"({"A": 1, "A": 2})", "attribute \"A\": given more than once"},
+    {"EmptyName", R"({"": 1})", "attribute \"\": an attribute name cannot be empty"},
+    {"NulInName", R"({"A\u0000B": 1})", "attribute \"A\\u0000B\": an attribute name cannot hold a NUL character"},
+    {"NumericControl", R"({"@": 1})", "attribute \"@\": the kind of a control record must be a text"},
+    {"ResetWithAttributes", R"({"@": "reset", "A": 1})", "a reset record takes no attributes"},
+    // Out-of-range values.
+    {"U8Above", R"({"A": {"u8": 256}})", "attribute \"A\": out of range for u8"},
+    {"U8xBelow", R"({"A": {"u8x": -1}})", "attribute \"A\": out of range for u8x"},
+    {"I8Below", R"({"A": {"i8": -129}})", "attribute \"A\": out of range for i8"},
+    {"I16Above", R"({"A": {"i16": 32768}})", "attribute \"A\": out of range for i16"},
+    {"U16Above", R"({"A": {"u16": 65536}})", "attribute \"A\": out of range for u16"},
+    {"I32Above", R"({"A": {"i32": 2147483648}})", "attribute \"A\": out of range for i32"},
+    {"U32Below", R"({"A": {"u32": -1}})", "attribute \"A\": out of range for u32"},
+    {"I64Above", R"({"A": {"i64": 9223372036854775808}})", "attribute \"A\": out of range for i64"},
+    {"U64Below", R"({"A": {"u64": -1}})", "attribute \"A\": out of range for u64"},
+    {"U64Above", R"({"A": {"u64": 18446744073709551616}})", "not valid JSON ("},
+    {"F32Above", R"({"A": {"f32": 1e39}})", "attribute \"A\": out of range for f32"},
+    {"IntegerBeyond64Bits", R"({"A": 18446744073709551616})", "not valid JSON ("},
+    {"DoubleOverflow", R"({"A": 1e400})", "not valid JSON ("},
+    // Bad addresses.
+    {"AddressPartAbove255", R"({"A": {"ipv4": "10.0.0.256"}})", "attribute \"A\": bad IPv4 address \"10.0.0.256\""},
+    {"AddressOfThreeParts", R"({"A": {"ipv4": "10.0.0"}})", "attribute \"A\": bad IPv4 address \"10.0.0\""},
+    {"AddressOfFiveParts", R"({"A": {"ipv4": "10.0.0.1.2"}})", "attribute \"A\": bad IPv4 address \"10.0.0.1.2\""},
+    {"AddressLeadingZero", R"({"A": {"ipv4": "10.00.0.1"}})", "attribute \"A\": bad IPv4 address \"10.00.0.1\""},
+    {"AddressTrailingSpace", R"({"A": {"ipv4": "10.0.0.1 "}})", "attribute \"A\": bad IPv4 address \"10.0.0.1 \""},
+    {"AddressNegative", R"({"A": {"ipv4": "-1.0.0.1"}})", "attribute \"A\": bad IPv4 address \"-1.0.0.1\""},
+    {"AddressEmpty", R"({"A": {"ipv4": ""}})", "attribute \"A\": bad IPv4 address \"\""},
+    {"AddressAsNumber", R"({"A": {"ipv4": 167772161}})", "attribute \"A\": ipv4 needs a text"},
+    // Unknown control records.
+    {"UnknownControl", R"({"@": "flush"})", "unknown control record \"flush\""},
+    {"ControlKindIsCaseSensitive", R"({"@": "Reset"})", "unknown control record \"Reset\""},
+};
+
+class QelhostBadLineTest : public QelhostTest, public ::testing::WithParamInterface<CBadLine>
+{
+};
+
+TEST_P(QelhostBadLineTest, StopsWithFileLineAndReasonKeepingEarlierResults)
+{
+    const CBadLine& bad = GetParam();
+    const CProcessResult result = Run(kGoodLine + bad.m_line + "\n" + kGoodLine);
+    EXPECT_EQ(result.m_out, kGoodResult);
+    const std::string prefix = "qelhost: <stdin>:2: " + bad.m_what;
+    EXPECT_EQ(result.m_err.substr(0, prefix.size()), prefix) << result.m_err;
+    EXPECT_EQ(std::count(result.m_err.begin(), result.m_err.end(), '\n'), 1) << result.m_err;
+    EXPECT_EQ(result.m_status, 1);
+}
+
+TEST_P(QelhostBadLineTest, SkipBadReportsAndSkipsTheLine)
+{
+    const CBadLine& bad = GetParam();
+    const CProcessResult result = Run(kGoodLine + bad.m_line + "\n" + kGoodLine, {"--skip-bad"});
+    EXPECT_EQ(result.m_out, std::string(kGoodResult) +
+                                R"({"n": 2, "TEST_OUT": 1, "TEST_COUNT": 2, "TEST_SEEN": 1, "TEST_OUT_SEEN": 1})"
+                                "\n");
+    EXPECT_EQ(result.m_err.rfind("qelhost: <stdin>:2: " + bad.m_what, 0), 0u) << result.m_err;
+    EXPECT_EQ(result.m_status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, QelhostBadLineTest, ::testing::ValuesIn(kBadLines),
+                         [](const auto& info) { return std::string(info.param.m_name); });
+
+TEST_F(QelhostTest, SummaryCountsSkippedLines)
+{
+    const CProcessResult result = RunBare(std::string(kGoodLine) + "nonsense\n{\"@\": \"flush\"}\n",
+                                          {"--module", TEST_MODULE_PATH, "--skip-bad"});
+    EXPECT_EQ(result.m_status, 0);
+    const std::string summary = result.m_err.substr(result.m_err.rfind("qelhost: 1 messages"));
+    EXPECT_NE(summary.find(" writes, "), std::string::npos) << summary;
+    EXPECT_NE(summary.find(" messages/s, 2 bad lines skipped\n"), std::string::npos) << summary;
+}
+
+TEST_F(QelhostTest, InputThatCannotBeOpenedIsNamed)
+{
+    const CProcessResult result = Run("", {"missing.jsonl"});
+    EXPECT_EQ(result.m_err, "qelhost: missing.jsonl: cannot open: No such file or directory\n");
+    EXPECT_EQ(result.m_status, 3);
+}
+
+TEST_F(QelhostTest, InputThatCannotBeReadIsNamed)
+{
+    const CProcessResult result = Run("", {"."});
+    EXPECT_EQ(result.m_err, "qelhost: .: cannot read: Is a directory\n");
+    EXPECT_EQ(result.m_status, 3);
+}
+
+TEST_F(QelhostTest, LaterInputThatCannotBeOpenedKeepsEarlierResults)
+{
+    m_folder.Write("good.jsonl", kGoodLine);
+    const CProcessResult result = Run("", {"good.jsonl", "missing.jsonl"});
+    EXPECT_EQ(result.m_out, kGoodResult);
+    EXPECT_EQ(result.m_err, "qelhost: missing.jsonl: cannot open: No such file or directory\n");
+    EXPECT_EQ(result.m_status, 3);
+}
+
+TEST_F(QelhostTest, ErrorNamesTheFileAndItsLine)
+{
+    m_folder.Write("good.jsonl", kGoodLine);
+    m_folder.Write("bad.jsonl", std::string("# header\n\n") + kGoodLine + "{\"A\": {\"u8\": 256}}\n");
+    const CProcessResult result = Run("", {"good.jsonl", "bad.jsonl"});
+    EXPECT_EQ(result.m_err, "qelhost: bad.jsonl:4: attribute \"A\": out of range for u8\n");
+    EXPECT_EQ(result.m_status, 1);
+}
+
+TEST_F(QelhostTest, ModuleThatCannotBeLoadedIsNamed)
+{
+    m_folder.Write("not-a-library.so", "text");
+    for (const char* module : {"missing.so", "not-a-library.so"}) {
+        const CProcessResult result = RunBare(kGoodLine, {"--module", module});
+        const std::string prefix = std::string("qelhost: module ") + module + ": ";
+        EXPECT_EQ(result.m_err.substr(0, prefix.size()), prefix) << result.m_err;
+        EXPECT_EQ(result.m_out, "");
+        EXPECT_EQ(result.m_status, 4);
+    }
+}
+
+TEST_F(QelhostTest, MissingDefaultModuleIsNamed)
+{
+    // A copy of qelhost in a folder of its own finds no module beside it.
+    const std::filesystem::path copy = m_folder.Path() / "qelhost";
+    std::filesystem::copy_file(QELHOST_PATH, copy);
+    const CProcessResult result = RunProcess(copy.string(), {}, kGoodLine, m_folder.Path());
+    EXPECT_EQ(result.m_err, "qelhost: module " + (m_folder.Path() / "libcdma_listeners.so").string() +
+                                ": not found (build the cdma_listeners library or pass --module PATH)\n");
+    EXPECT_EQ(result.m_status, 4);
+}
+
+TEST_F(QelhostTest, ListenerFailureIsReportedWithItsLine)
+{
+    const CProcessResult result = Run(std::string(kGoodLine) + "{\"TEST_THROW\": 1}\n");
+    EXPECT_EQ(result.m_out, kGoodResult);
+    EXPECT_EQ(result.m_err, "qelhost: <stdin>:2: CListenerTestCopy OnMessage failed: TEST_THROW seen\n");
+    EXPECT_EQ(result.m_status, 5);
+}
+
+TEST_F(QelhostTest, BadCommandLineIsAUsageError)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--bogus"}, std::vector<std::string>{"--module"}}) {
+        const CProcessResult result = RunBare("", arguments);
+        EXPECT_NE(result.m_err, "");
+        EXPECT_EQ(result.m_status, 2);
+    }
+}
+
+TEST_F(QelhostTest, OutputThatCannotBeOpenedIsNamed)
+{
+    const CProcessResult result = Run(kGoodLine, {"-o", "no/such/folder/out.jsonl"});
+    EXPECT_EQ(result.m_err, "qelhost: no/such/folder/out.jsonl: cannot open for writing: No such file or directory\n");
+    EXPECT_EQ(result.m_status, 3);
+}
+
+TEST_F(QelhostTest, OutputThatCannotBeWrittenIsReported)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const CProcessResult result = Run(kGoodLine, {"-o", "/dev/full"});
+    EXPECT_EQ(result.m_err, "qelhost: output: cannot write: No space left on device\n");
+    EXPECT_EQ(result.m_status, 3);
+}
+
+} // namespace
