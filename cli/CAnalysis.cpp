@@ -20,7 +20,7 @@ CAnalysis::CAnalysis(const CListenerFactory& factory)
         IQelDataStateListener& instance = *working.m_pInstance;
         CallListener(instance, "GetRequirements",
                      [&] { working.m_pRequirements = instance.GetRequirements(kUnusedListenerArgument); });
-        AppendJsonString(working.m_strQuotedName, instance.GetFactoryInfo().m_strName);
+        working.m_strQuotedName = JsonString(instance.GetFactoryInfo().m_strName);
         m_vecWorking.push_back(std::move(working));
     }
 }

@@ -13,10 +13,9 @@ const std::string& CAttributeKeys::Quoted(std::int32_t id)
     const char* name = m_schema.GetAttributeName(id);
     if (name == nullptr) {
         // The schema may give this ID a name later, so it is not cached.
-        m_strUnknown.clear();
-        AppendJsonString(m_strUnknown, "#" + std::to_string(id));
+        m_strUnknown = JsonString("#" + std::to_string(id));
         return m_strUnknown;
     }
-    AppendJsonString(cached, name);
+    cached = JsonString(name);
     return cached;
 }

@@ -25,27 +25,27 @@ void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state,
             m_vecWritten.push_back(entry.m_attributeId);
 
     const QelRetVal absent;
-    std::string& out = m_sink.Buffer();
-    out += "{\"n\": ";
+    CTextBuffer& out = m_sink.Buffer();
+    out.Append("{\"n\": ");
     AppendJsonUnsigned(out, number);
     for (const std::int32_t id : m_vecWritten) {
-        out += ", ";
-        out += m_keys.Quoted(id);
-        out += ": ";
+        out.Append(", ");
+        out.Append(m_keys.Quoted(id));
+        out.Append(": ");
         if (!IsArray(state, id)) {
             const QelRetVal* record = state.Find(id, 0);
             AppendRecordValue(out, record != nullptr ? *record : absent);
             continue;
         }
-        out.push_back('[');
+        out.Push('[');
         const std::size_t count = state.ElementCount(id);
         for (std::size_t index = 0; index < count; ++index) {
             if (index > 0)
-                out += ", ";
+                out.Append(", ");
             AppendRecordValue(out, *state.Find(id, static_cast<std::int32_t>(index)));
         }
-        out.push_back(']');
+        out.Push(']');
     }
-    out += "}\n";
+    out.Append("}\n");
     m_sink.LineDone();
 }

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-COutputSink::COutputSink() : m_fd(STDOUT_FILENO) { m_strBuffer.reserve(kFlushBytes * 2); }
+COutputSink::COutputSink() : m_fd(STDOUT_FILENO), m_buffer(kFlushBytes * 2) {}
 
 COutputSink::~COutputSink()
 {
@@ -31,14 +31,15 @@ bool COutputSink::Open(const std::string& path, std::string& error)
 
 bool COutputSink::Flush()
 {
+    const std::string_view pending = m_buffer.View();
     std::size_t written = 0;
-    while (!Failed() && written < m_strBuffer.size()) {
-        const ssize_t done = ::write(m_fd, m_strBuffer.data() + written, m_strBuffer.size() - written);
+    while (!Failed() && written < pending.size()) {
+        const ssize_t done = ::write(m_fd, pending.data() + written, pending.size() - written);
         if (done >= 0)
             written += static_cast<std::size_t>(done);
         else if (errno != EINTR)
             m_strError = std::strerror(errno);
     }
-    m_strBuffer.clear();
+    m_buffer.Clear();
     return !Failed();
 }

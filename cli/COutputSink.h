@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "CTextBuffer.h"
+
 class COutputSink
 {
 public:
@@ -15,10 +17,10 @@ public:
     bool Open(const std::string& path, std::string& error);
 
     // Lines are appended here; call LineDone after each.
-    std::string& Buffer() { return m_strBuffer; }
+    CTextBuffer& Buffer() { return m_buffer; }
     void LineDone()
     {
-        if (m_strBuffer.size() >= kFlushBytes)
+        if (m_buffer.Size() >= kFlushBytes)
             Flush();
     }
 
@@ -32,6 +34,6 @@ private:
 
     int m_fd;
     bool m_bOwnsFd = false;
-    std::string m_strBuffer;
+    CTextBuffer m_buffer;
     std::string m_strError;
 };

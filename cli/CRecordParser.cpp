@@ -40,13 +40,6 @@ bool IsBlankOrComment(std::string_view line)
     return true;
 }
 
-std::string Quoted(std::string_view text)
-{
-    std::string quoted;
-    AppendJsonString(quoted, text);
-    return quoted;
-}
-
 std::string OutOfRange(const CValueKind& kind) { return "out of range for " + std::string(kind.m_name); }
 
 // Dotted-quad text, each part 0 to 255 without leading zeros; the first part is most significant.
@@ -110,7 +103,7 @@ simdjson::error_code CRecordParser::CImpl::Reserve(std::size_t length)
 
 bool CRecordParser::CImpl::Fail(std::string_view what)
 {
-    *m_pError = "attribute " + Quoted(m_attribute) + ": ";
+    *m_pError = "attribute " + JsonString(m_attribute) + ": ";
     m_pError->append(what);
     return false;
 }
@@ -171,7 +164,7 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
         }
         kind = ERecordKind::kReset;
     } else {
-        error = "unknown control record " + Quoted(control);
+        error = "unknown control record " + JsonString(control);
         return false;
     }
     return true;
@@ -254,7 +247,7 @@ bool CRecordParser::CImpl::ParseTyped(dom::object object, QelRetVal& record)
         }
         const CValueKind* named = FindValueKind(member.key);
         if (named == nullptr)
-            return Fail("unknown kind " + Quoted(member.key));
+            return Fail("unknown kind " + JsonString(member.key));
         if (kind != nullptr)
             return Fail("a typed value holds one kind");
         kind = named;
@@ -298,7 +291,7 @@ bool CRecordParser::CImpl::ParseKindValue(const CValueKind& kind, dom::element v
     }
     std::uint32_t address = 0;
     if (!ParseIpv4(text, address))
-        return Fail("bad IPv4 address " + Quoted(text));
+        return Fail("bad IPv4 address " + JsonString(text));
     record = QelRetValAccess::MakeNumeric(kind.m_typeCode, address);
     return true;
 }

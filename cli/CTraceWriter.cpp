@@ -15,24 +15,24 @@ void CTraceWriter::WriteMessage(std::uint64_t number, const CDataState& state,
     for (const CListenerWrites& listener : writes) {
         for (; position < listener.m_end && position < log.size(); ++position) {
             const CWriteLogEntry& entry = log[position];
-            std::string& out = m_sink.Buffer();
-            out += "{\"n\": ";
+            CTextBuffer& out = m_sink.Buffer();
+            out.Append("{\"n\": ");
             AppendJsonUnsigned(out, number);
-            out += ", \"listener\": ";
-            out += *listener.m_pQuotedName;
-            out += ", \"attr\": ";
-            out += m_keys.Quoted(entry.m_attributeId);
-            out += ", \"index\": ";
+            out.Append(", \"listener\": ");
+            out.Append(*listener.m_pQuotedName);
+            out.Append(", \"attr\": ");
+            out.Append(m_keys.Quoted(entry.m_attributeId));
+            out.Append(", \"index\": ");
             AppendJsonInteger(out, entry.m_index);
-            out += ", \"type\": ";
+            out.Append(", \"type\": ");
             const std::string_view type = TypeCodeName(entry.m_record.typeCode);
             if (!type.empty())
                 AppendJsonString(out, type);
             else
                 AppendJsonUnsigned(out, entry.m_record.typeCode);
-            out += ", \"value\": ";
+            out.Append(", \"value\": ");
             AppendRecordValue(out, entry.m_record);
-            out += "}\n";
+            out.Append("}\n");
             m_sink.LineDone();
         }
     }

@@ -49,57 +49,57 @@ std::size_t Utf8SequenceLength(const unsigned char* text, std::size_t available)
 
 bool NeedsEscape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80; }
 
-void AppendEscaped(std::string& out, unsigned char byte)
+void AppendEscaped(CTextBuffer& out, unsigned char byte)
 {
     switch (byte) {
     case '"':
-        out += "\\\"";
+        out.Append("\\\"");
         break;
     case '\\':
-        out += "\\\\";
+        out.Append("\\\\");
         break;
     case '\b':
-        out += "\\b";
+        out.Append("\\b");
         break;
     case '\f':
-        out += "\\f";
+        out.Append("\\f");
         break;
     case '\n':
-        out += "\\n";
+        out.Append("\\n");
         break;
     case '\r':
-        out += "\\r";
+        out.Append("\\r");
         break;
     case '\t':
-        out += "\\t";
+        out.Append("\\t");
         break;
     default: {
         const char escape[] = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
-        out.append(escape, sizeof escape);
+        out.Append(escape, sizeof escape);
     }
     }
 }
 
-template <typename T> void AppendNumber(std::string& out, T value)
+template <typename T> void AppendNumber(CTextBuffer& out, T value)
 {
     char digits[32];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, static_cast<std::size_t>(result.ptr - digits));
+    out.Append(digits, static_cast<std::size_t>(result.ptr - digits));
 }
 
 } // namespace
 
-void AppendJsonString(std::string& out, std::string_view text)
+void AppendJsonString(CTextBuffer& out, std::string_view text)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    out.push_back('"');
+    out.Push('"');
     std::size_t i = 0;
     while (i < size) {
         std::size_t plain = i;
         while (plain < size && !NeedsEscape(bytes[plain]))
             ++plain;
-        out.append(text.data() + i, plain - i);
+        out.Append(text.data() + i, plain - i);
         i = plain;
         if (i == size)
             break;
@@ -110,40 +110,47 @@ void AppendJsonString(std::string& out, std::string_view text)
         }
         const std::size_t length = Utf8SequenceLength(bytes + i, size - i);
         if (length == 0) {
-            out += kReplacementCharacter;
+            out.Append(kReplacementCharacter);
             ++i;
         } else {
-            out.append(text.data() + i, length);
+            out.Append(text.data() + i, length);
             i += length;
         }
     }
-    out.push_back('"');
+    out.Push('"');
 }
 
-void AppendJsonInteger(std::string& out, std::int64_t value) { AppendNumber(out, value); }
+std::string JsonString(std::string_view text)
+{
+    CTextBuffer quoted(text.size() + 2);
+    AppendJsonString(quoted, text);
+    return std::string(quoted.View());
+}
 
-void AppendJsonUnsigned(std::string& out, std::uint64_t value) { AppendNumber(out, value); }
+void AppendJsonInteger(CTextBuffer& out, std::int64_t value) { AppendNumber(out, value); }
 
-void AppendJsonDouble(std::string& out, double value)
+void AppendJsonUnsigned(CTextBuffer& out, std::uint64_t value) { AppendNumber(out, value); }
+
+void AppendJsonDouble(CTextBuffer& out, double value)
 {
     if (std::isfinite(value))
         AppendNumber(out, value);
     else
-        out += "null";
+        out.Append("null");
 }
 
-void AppendJsonFloat(std::string& out, float value)
+void AppendJsonFloat(CTextBuffer& out, float value)
 {
     if (std::isfinite(value))
         AppendNumber(out, value);
     else
-        out += "null";
+        out.Append("null");
 }
 
-void AppendRecordValue(std::string& out, const QelRetVal& record)
+void AppendRecordValue(CTextBuffer& out, const QelRetVal& record)
 {
     if (!record.IsPresent()) {
-        out += "null";
+        out.Append("null");
         return;
     }
     const std::uint64_t bits = QelRetValAccess::Bits(record);
@@ -185,6 +192,6 @@ void AppendRecordValue(std::string& out, const QelRetVal& record)
         break;
     }
     default:
-        out += "null";
+        out.Append("null");
     }
 }

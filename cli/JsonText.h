@@ -6,13 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "CTextBuffer.h"
 #include "QelRetVal.h"
 
-void AppendJsonString(std::string& out, std::string_view text);
-void AppendJsonInteger(std::string& out, std::int64_t value);
-void AppendJsonUnsigned(std::string& out, std::uint64_t value);
+void AppendJsonString(CTextBuffer& out, std::string_view text);
+// The text as a JSON string.
+std::string JsonString(std::string_view text);
+void AppendJsonInteger(CTextBuffer& out, std::int64_t value);
+void AppendJsonUnsigned(CTextBuffer& out, std::uint64_t value);
 // Shortest text that reads back as the same value; null for infinities and NaN.
-void AppendJsonDouble(std::string& out, double value);
-void AppendJsonFloat(std::string& out, float value);
+void AppendJsonDouble(CTextBuffer& out, double value);
+void AppendJsonFloat(CTextBuffer& out, float value);
 // The record's value by its kind, exactly; null when the record holds none.
-void AppendRecordValue(std::string& out, const QelRetVal& record);
+void AppendRecordValue(CTextBuffer& out, const QelRetVal& record);

@@ -17,29 +17,29 @@ namespace
 
 constexpr int kHexBase = 16;
 
-void AppendHex(std::string& out, std::uint64_t value)
+void AppendHex(CTextBuffer& out, std::uint64_t value)
 {
     char digits[20];
     const auto result = std::to_chars(digits, digits + sizeof digits, value, kHexBase);
-    out += "\"0x";
-    out.append(digits, static_cast<std::size_t>(result.ptr - digits));
-    out += '"';
+    out.Append("\"0x");
+    out.Append(digits, static_cast<std::size_t>(result.ptr - digits));
+    out.Push('"');
 }
 
-void AppendNames(std::string& out, const char* key, const std::set<std::int32_t>* ids, CAttributeKeys& keys)
+void AppendNames(CTextBuffer& out, const char* key, const std::set<std::int32_t>* ids, CAttributeKeys& keys)
 {
-    out += ", \"";
-    out += key;
-    out += "\": [";
+    out.Append(", \"");
+    out.Append(key);
+    out.Append("\": [");
     if (ids != nullptr) {
         const char* separator = "";
         for (const std::int32_t id : *ids) {
-            out += separator;
-            out += keys.Quoted(id);
+            out.Append(separator);
+            out.Append(keys.Quoted(id));
             separator = ", ";
         }
     }
-    out += ']';
+    out.Push(']');
 }
 
 } // namespace
@@ -53,15 +53,15 @@ void ListListeners(const CListenerFactory& factory, const CSchema& schema, COutp
         const ListenerRequirements* requirements = nullptr;
         CallListener(prototype, "GetRequirements",
                      [&] { requirements = prototype.GetRequirements(kUnusedListenerArgument); });
-        std::string& out = sink.Buffer();
-        out += "{\"listener\": ";
+        CTextBuffer& out = sink.Buffer();
+        out.Append("{\"listener\": ");
         AppendJsonString(out, info.m_strName);
-        out += ", \"flags\": ";
+        out.Append(", \"flags\": ");
         AppendHex(out, info.m_flags);
         AppendNames(out, "inputs", requirements ? &requirements->m_setInputs : nullptr, keys);
         AppendNames(out, "getvalue2_inputs", requirements ? &requirements->m_setGetValue2Inputs : nullptr, keys);
         AppendNames(out, "outputs", requirements ? &requirements->m_setOutputs : nullptr, keys);
-        out += "}\n";
+        out.Append("}\n");
         sink.LineDone();
     }
 }

@@ -34,9 +34,7 @@ TEST(JsonText, TextsAreEscapedAndBadUtf8Replaced)
         {"\xC3", "\"" + replacement + "\""},
     };
     for (const auto& c : cases) {
-        std::string out;
-        AppendJsonString(out, c.m_text);
-        EXPECT_EQ(out, c.m_json);
+        EXPECT_EQ(JsonString(c.m_text), c.m_json);
     }
 }
 
@@ -72,9 +70,9 @@ TEST(JsonText, RecordsPrintTheirExactValueByKind)
         {QelRetValAccess::MakeNumeric(kQelTypeUInt16, 7, 1), "null"},
     };
     for (const auto& c : cases) {
-        std::string out;
+        CTextBuffer out;
         AppendRecordValue(out, c.m_record);
-        EXPECT_EQ(out, c.m_json);
+        EXPECT_EQ(out.View(), c.m_json);
     }
 }
 
