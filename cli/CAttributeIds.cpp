@@ -19,7 +19,7 @@ std::uint64_t Load(const char* bytes, std::size_t count)
 
 } // namespace
 
-CAttributeIds::CAttributeIds(IQelSchemaAccessor2& schema) : m_schema(schema), m_vecEntries(kInitialSlots) {}
+CAttributeIds::CAttributeIds(IQelSchemaAccessor2& schema) : m_schema(schema), m_vecSlots(kInitialSlots, kNone) {}
 
 std::uint64_t CAttributeIds::Hash(std::string_view name)
 {
@@ -33,40 +33,54 @@ std::uint64_t CAttributeIds::Hash(std::string_view name)
 
 bool CAttributeIds::Lookup(std::string_view name, std::int32_t& id)
 {
-    const std::uint64_t hash = Hash(name);
-    const std::size_t mask = m_vecEntries.size() - 1;
-    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        CEntry& entry = m_vecEntries[slot];
-        if (entry.m_strName.empty()) {
-            // Only valid names are kept, so they are checked only when first seen.
-            if (name.empty() || name.find('\0') != std::string_view::npos)
-                return false;
-            entry.m_hash = hash;
-            entry.m_strName.assign(name.data(), name.size());
-            entry.m_id = m_schema.GetAttributeId(entry.m_strName.c_str());
-            id = entry.m_id;
-            if (++m_count * 2 > m_vecEntries.size())
-                Grow();
-            return true;
-        }
-        if (entry.m_hash == hash && entry.m_strName == name) {
-            id = entry.m_id;
-            return true;
-        }
+    std::uint32_t position = m_previous == kNone ? m_first : m_vecNames[m_previous].m_next;
+    if (position == kNone || m_vecNames[position].m_strName != name) {
+        position = Find(name);
+        if (position == kNone)
+            return false;
+        // Find may have moved the names, so the link is looked up afresh.
+        (m_previous == kNone ? m_first : m_vecNames[m_previous].m_next) = position;
     }
+    m_previous = position;
+    id = m_vecNames[position].m_id;
+    return true;
+}
+
+std::uint32_t CAttributeIds::Find(std::string_view name)
+{
+    const std::uint64_t hash = Hash(name);
+    const std::size_t mask = m_vecSlots.size() - 1;
+    for (std::size_t slot = hash & mask; m_vecSlots[slot] != kNone; slot = (slot + 1) & mask) {
+        const CName& known = m_vecNames[m_vecSlots[slot]];
+        if (known.m_hash == hash && known.m_strName == name)
+            return m_vecSlots[slot];
+    }
+    // Only valid names are kept, so they are checked only when first seen.
+    if (name.empty() || name.find('\0') != std::string_view::npos)
+        return kNone;
+    std::string text(name);
+    const std::int32_t id = m_schema.GetAttributeId(text.c_str());
+    const auto position = static_cast<std::uint32_t>(m_vecNames.size());
+    m_vecNames.push_back(CName{hash, std::move(text), id});
+    if (m_vecNames.size() * 2 > m_vecSlots.size())
+        Grow();
+    else
+        Place(position);
+    return position;
+}
+
+void CAttributeIds::Place(std::uint32_t position)
+{
+    const std::size_t mask = m_vecSlots.size() - 1;
+    std::size_t slot = m_vecNames[position].m_hash & mask;
+    while (m_vecSlots[slot] != kNone)
+        slot = (slot + 1) & mask;
+    m_vecSlots[slot] = position;
 }
 
 void CAttributeIds::Grow()
 {
-    std::vector<CEntry> old(m_vecEntries.size() * 2);
-    old.swap(m_vecEntries);
-    const std::size_t mask = m_vecEntries.size() - 1;
-    for (CEntry& entry : old) {
-        if (entry.m_strName.empty())
-            continue;
-        std::size_t slot = entry.m_hash & mask;
-        while (!m_vecEntries[slot].m_strName.empty())
-            slot = (slot + 1) & mask;
-        m_vecEntries[slot] = std::move(entry);
-    }
+    m_vecSlots.assign(m_vecSlots.size() * 2, kNone);
+    for (std::uint32_t position = 0; position < m_vecNames.size(); ++position)
+        Place(position);
 }

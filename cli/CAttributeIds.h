@@ -15,21 +15,34 @@ class CAttributeIds
 public:
     explicit CAttributeIds(IQelSchemaAccessor2& schema);
 
+    // Lines of a recording mostly repeat the member order of earlier lines, so
+    // the name that followed the previous one last time is tried before hashing.
+    void BeginLine() { m_previous = kNone; }
+
     // The ID of a name; false for a name that cannot be one (empty, or holding a NUL character).
     bool Lookup(std::string_view name, std::int32_t& id);
 
 private:
-    struct CEntry {
-        std::uint64_t m_hash = 0;
-        std::string m_strName; // empty: a free slot
-        std::int32_t m_id = 0;
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+
+    struct CName {
+        std::uint64_t m_hash;
+        std::string m_strName;
+        std::int32_t m_id;
+        std::uint32_t m_next = kNone; // the name that followed this one last time
     };
 
     static std::uint64_t Hash(std::string_view name);
-    // Doubles the table once it is half full, so probe runs stay short.
+    // The position of a name in m_vecNames, adding it when new; kNone for an invalid name.
+    std::uint32_t Find(std::string_view name);
+    // Puts a name's position into the first free slot from its hash on.
+    void Place(std::uint32_t position);
+    // Doubles the slots once they are half full, so probe runs stay short.
     void Grow();
 
     IQelSchemaAccessor2& m_schema;
-    std::vector<CEntry> m_vecEntries; // open addressing; the size is a power of two
-    std::size_t m_count = 0;
+    std::vector<CName> m_vecNames;         // in order of first sight; positions never change
+    std::vector<std::uint32_t> m_vecSlots; // open addressing over m_vecNames; the size is a power of two
+    std::uint32_t m_first = kNone;         // the name that began the last line
+    std::uint32_t m_previous = kNone;      // the name before the current one in this line
 };

@@ -3,19 +3,29 @@
 #include "CSchema.h"
 #include "JsonText.h"
 
+namespace
+{
+
+void Fill(std::string& quoted, std::string& member, const std::string& name)
+{
+    quoted = JsonString(name);
+    member = ", " + quoted + ": ";
+}
+
+} // namespace
+
 CAttributeKeys::CAttributeKeys(const CSchema& schema) : m_schema(schema) {}
 
-const std::string& CAttributeKeys::Quoted(std::int32_t id)
+const CAttributeKeys::CKeys& CAttributeKeys::Keys(std::int32_t id)
 {
-    std::string& cached = m_quoted[id];
-    if (!cached.empty())
-        return cached;
+    CKeys& keys = m_keys[id];
+    if (!keys.m_strQuoted.empty())
+        return keys;
     const char* name = m_schema.GetAttributeName(id);
     if (name == nullptr) {
-        // The schema may give this ID a name later, so it is not cached.
-        m_strUnknown = JsonString("#" + std::to_string(id));
-        return m_strUnknown;
+        Fill(m_unknown.m_strQuoted, m_unknown.m_strMember, "#" + std::to_string(id));
+        return m_unknown;
     }
-    cached = JsonString(name);
-    return cached;
+    Fill(keys.m_strQuoted, keys.m_strMember, name);
+    return keys;
 }

@@ -15,10 +15,20 @@ public:
     explicit CAttributeKeys(const CSchema& schema);
 
     // The quoted, escaped name of `id`; valid until the next call.
-    const std::string& Quoted(std::int32_t id);
+    const std::string& Quoted(std::int32_t id) { return Keys(id).m_strQuoted; }
+    // `, "NAME": `, the name as a further member of an object; valid until the next call.
+    const std::string& Member(std::int32_t id) { return Keys(id).m_strMember; }
 
 private:
+    struct CKeys {
+        std::string m_strQuoted; // empty until first asked
+        std::string m_strMember;
+    };
+
+    // An ID the schema does not know is not kept, as the schema may give it a name later.
+    const CKeys& Keys(std::int32_t id);
+
     const CSchema& m_schema;
-    CAttributeTable<std::string> m_quoted; // empty until first asked
-    std::string m_strUnknown;
+    CAttributeTable<CKeys> m_keys;
+    CKeys m_unknown;
 };

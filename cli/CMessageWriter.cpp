@@ -29,9 +29,7 @@ void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state,
     out.Append("{\"n\": ");
     AppendJsonUnsigned(out, number);
     for (const std::int32_t id : m_vecWritten) {
-        out.Append(", ");
-        out.Append(m_keys.Quoted(id));
-        out.Append(": ");
+        out.Append(m_keys.Member(id));
         if (!IsArray(state, id)) {
             const QelRetVal* record = state.Find(id, 0);
             AppendRecordValue(out, record != nullptr ? *record : absent);

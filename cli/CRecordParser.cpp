@@ -134,6 +134,7 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
     bool hasControl = false;
     bool hasAttributes = false;
     std::string_view control;
+    m_ids.BeginLine();
     for (const dom::key_value_pair member : object) {
         m_attribute = member.key;
         if (member.key == kControlMember) {

@@ -1,5 +1,7 @@
 #include "ValueKinds.h"
 
+#include <array>
+#include <iterator>
 #include <limits>
 
 #include "QelRetVal.h"
@@ -24,13 +26,36 @@ constexpr CValueKind kKinds[] = {
     {"ipv4", kQelTypeUInt32, EValueClass::kAddress, 0, 0},
 };
 
+// A name of one to four characters as a number (the leading 1 keeps NULs apart), 0 for any other name.
+constexpr std::uint64_t Packed(std::string_view name)
+{
+    constexpr std::size_t kLongestName = 4;
+    if (name.empty() || name.size() > kLongestName)
+        return 0;
+    std::uint64_t packed = 1;
+    for (const char c : name)
+        packed = (packed << 8) | static_cast<unsigned char>(c);
+    return packed;
+}
+
+constexpr auto kPackedNames = [] {
+    std::array<std::uint64_t, std::size(kKinds)> packed{};
+    for (std::size_t position = 0; position < packed.size(); ++position)
+        packed[position] = Packed(kKinds[position].m_name);
+    return packed;
+}();
+
 } // namespace
 
 const CValueKind* FindValueKind(std::string_view name)
 {
-    for (const CValueKind& kind : kKinds)
-        if (name == kind.m_name)
-            return &kind;
+    // Kind names are short: each is compared as one number, not as text.
+    const std::uint64_t packed = Packed(name);
+    if (packed == 0)
+        return nullptr;
+    for (std::size_t position = 0; position < std::size(kKinds); ++position)
+        if (packed == kPackedNames[position])
+            return &kKinds[position];
     return nullptr;
 }
 

@@ -5,7 +5,8 @@
 
 #include "QelhostFixture.h"
 
-namespace {
+namespace
+{
 
 // The module under test: QELHOST_CDMA_MODULE when set, else the one built with qelhost (if any).
 std::string CdmaModule()
@@ -14,7 +15,8 @@ std::string CdmaModule()
     return path != nullptr ? path : CDMA_MODULE_PATH;
 }
 
-class ExampleGoldenTest : public QelhostTest, public ::testing::WithParamInterface<const char*> {
+class ExampleGoldenTest : public QelhostTest, public ::testing::WithParamInterface<const char*>
+{
 };
 
 TEST_P(ExampleGoldenTest, ResultsMatch)
