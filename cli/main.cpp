@@ -1,6 +1,5 @@
 // qelhost: loads listener plug-ins and replays recorded messages through them.
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <memory>
 
 #include "CArrayAttributes.h"
@@ -21,19 +20,14 @@
 namespace
 {
 
-bool Exists(const std::string& path)
-{
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0;
-}
-
 int LoadModules(const CHostOptions& options)
 {
     const std::unique_ptr<IModuleLoader> loader = MakeModuleLoader();
     std::vector<std::string> modules = options.m_vecModules;
     if (modules.empty()) {
         const std::string fallback = loader->DefaultModulePath();
-        if (!Exists(fallback)) {
+        std::error_code unknown;
+        if (!std::filesystem::exists(fallback, unknown)) {
             ReportProblem("module " + fallback, "not found (build the cdma_listeners library or pass --module PATH)");
             return kExitModule;
         }
