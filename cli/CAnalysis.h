@@ -14,8 +14,7 @@ class CListenerFactory;
 class IQelDataStateListener;
 struct ListenerRequirements;
 
-class CAnalysis
-{
+class CAnalysis {
 public:
     explicit CAnalysis(const CListenerFactory& factory);
     ~CAnalysis();

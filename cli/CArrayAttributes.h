@@ -9,8 +9,7 @@
 
 class CSchema;
 
-class CArrayAttributes
-{
+class CArrayAttributes {
 public:
     explicit CArrayAttributes(CSchema& schema);
 

@@ -4,8 +4,7 @@
 
 #include "IQelSchemaAccessor2.h"
 
-namespace
-{
+namespace {
 
 constexpr std::size_t kInitialSlots = 256;
 constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;

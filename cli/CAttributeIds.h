@@ -10,8 +10,7 @@
 
 class IQelSchemaAccessor2;
 
-class CAttributeIds
-{
+class CAttributeIds {
 public:
     explicit CAttributeIds(IQelSchemaAccessor2& schema);
 

@@ -3,8 +3,7 @@
 #include "CSchema.h"
 #include "JsonText.h"
 
-namespace
-{
+namespace {
 
 void Fill(std::string& quoted, std::string& member, const std::string& name)
 {

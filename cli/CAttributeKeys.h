@@ -9,8 +9,7 @@
 
 class CSchema;
 
-class CAttributeKeys
-{
+class CAttributeKeys {
 public:
     explicit CAttributeKeys(const CSchema& schema);
 

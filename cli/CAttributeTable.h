@@ -6,8 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-template <typename T> class CAttributeTable
-{
+template <typename T> class CAttributeTable {
 public:
     CAttributeTable() : m_vecDense(kDenseIdLimit) {}
 

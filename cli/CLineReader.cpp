@@ -7,8 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace
-{
+namespace {
 
 constexpr std::size_t kInitialCapacity = std::size_t{1} << 20;
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";

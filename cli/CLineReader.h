@@ -8,8 +8,7 @@
 #include <string>
 #include <string_view>
 
-class CLineReader
-{
+class CLineReader {
 public:
     static constexpr std::size_t kLinePadding = 64;
     // Lines this long or longer are reported and skipped: the JSON parser needs

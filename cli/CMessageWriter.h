@@ -11,8 +11,7 @@
 class CArrayAttributes;
 class COutputSink;
 
-class CMessageWriter final : public IResultWriter
-{
+class CMessageWriter final : public IResultWriter {
 public:
     CMessageWriter(COutputSink& sink, const CSchema& schema, CArrayAttributes& arrays);
 

@@ -5,8 +5,7 @@
 
 #include "CTextBuffer.h"
 
-class COutputSink
-{
+class COutputSink {
 public:
     COutputSink();
     ~COutputSink();

@@ -21,8 +21,7 @@ namespace dom = simdjson::dom;
 
 static_assert(CLineReader::kLinePadding >= simdjson::SIMDJSON_PADDING, "lines carry the parser's padding");
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kControlMember = "@";
 constexpr std::string_view kStatusMember = "status";

@@ -16,8 +16,7 @@ enum class ERecordKind {
     kReset,      // {"@": "reset"}
 };
 
-class CRecordParser
-{
+class CRecordParser {
 public:
     CRecordParser(IQelSchemaAccessor2& schema, CArrayAttributes& arrays);
     ~CRecordParser();

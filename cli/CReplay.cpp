@@ -9,16 +9,14 @@
 #include "ExitStatus.h"
 #include "ListenerCall.h"
 
-namespace
-{
+namespace {
 
 // The attribute whose text ties the messages of one SIP dialogue together.
 constexpr const char* kCallIdAttributeName = "ATTR_ID_SIP_CALL_ID";
 constexpr const char* kStandardInputName = "<stdin>";
 
 // Detaches the carried values from the data state when the analysis that owns them ends.
-class CCarriedValuesBinding
-{
+class CCarriedValuesBinding {
 public:
     CCarriedValuesBinding(CDataState& state, const CCarriedValues& carried) : m_state(state)
     {

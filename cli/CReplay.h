@@ -18,8 +18,7 @@ class COutputSink;
 class CRunProgress;
 class CSchema;
 
-class CReplay
-{
+class CReplay {
 public:
     CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttributes& arrays, IResultWriter& writer,
             COutputSink& sink, CRunProgress& progress, bool skipBad);

@@ -4,8 +4,7 @@
 
 #include <cstdio>
 
-namespace
-{
+namespace {
 
 constexpr auto kProgressInterval = std::chrono::milliseconds(500);
 

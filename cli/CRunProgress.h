@@ -11,8 +11,7 @@ struct CRunCounts {
     std::uint64_t m_skipped = 0; // bad lines skipped with --skip-bad
 };
 
-class CRunProgress
-{
+class CRunProgress {
 public:
     explicit CRunProgress(bool quiet);
 

@@ -7,8 +7,7 @@
 #include <memory>
 #include <string_view>
 
-class CTextBuffer
-{
+class CTextBuffer {
 public:
     explicit CTextBuffer(std::size_t capacity = kInitialCapacity);
 

@@ -7,8 +7,7 @@
 
 class COutputSink;
 
-class CTraceWriter final : public IResultWriter
-{
+class CTraceWriter final : public IResultWriter {
 public:
     CTraceWriter(COutputSink& sink, const CSchema& schema);
 

@@ -4,8 +4,7 @@
 
 #include "ExitStatus.h"
 
-namespace
-{
+namespace {
 
 constexpr const char* kDescription =
     "Loads listener plug-in modules, makes working instances of every registered listener, and replays\n"

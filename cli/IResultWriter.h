@@ -15,8 +15,7 @@ struct CListenerWrites {
     std::size_t m_end;
 };
 
-class IResultWriter
-{
+class IResultWriter {
 public:
     virtual ~IResultWriter() = default;
     // `number` counts messages from 1 across the run; `writes` follows the order the listeners were called in.

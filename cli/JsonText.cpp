@@ -6,8 +6,7 @@
 
 #include "QelRetValAccess.h"
 
-namespace
-{
+namespace {
 
 constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";
 constexpr char kHexDigits[] = "0123456789abcdef";

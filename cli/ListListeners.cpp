@@ -12,8 +12,7 @@
 #include "ListenerCall.h"
 #include "ListenerRequirements.h"
 
-namespace
-{
+namespace {
 
 constexpr int kHexBase = 16;
 

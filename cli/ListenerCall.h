@@ -12,8 +12,7 @@
 // Reset and GetRequirements take an argument that carries nothing for listeners.
 constexpr std::int32_t kUnusedListenerArgument = 0;
 
-class CListenerFailure : public std::runtime_error
-{
+class CListenerFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

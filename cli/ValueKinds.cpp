@@ -6,8 +6,7 @@
 
 #include "QelRetVal.h"
 
-namespace
-{
+namespace {
 
 template <typename T> constexpr CValueKind IntegerKind(std::string_view name, std::uint32_t typeCode)
 {

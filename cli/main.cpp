@@ -5,6 +5,7 @@
 #include "CArrayAttributes.h"
 #include "CListenerFactory.h"
 #include "CMessageWriter.h"
+#include "CModuleLoader.h"
 #include "COutputSink.h"
 #include "CReplay.h"
 #include "CRunProgress.h"
@@ -13,19 +14,17 @@
 #include "CommandLine.h"
 #include "Diagnostics.h"
 #include "ExitStatus.h"
-#include "IModuleLoader.h"
 #include "ListListeners.h"
 #include "ListenerCall.h"
+#include "ModulePaths.h"
 
-namespace
-{
+namespace {
 
 int LoadModules(const CHostOptions& options)
 {
-    const std::unique_ptr<IModuleLoader> loader = MakeModuleLoader();
     std::vector<std::string> modules = options.m_vecModules;
     if (modules.empty()) {
-        const std::string fallback = loader->DefaultModulePath();
+        const std::string fallback = DefaultModulePath();
         std::error_code unknown;
         if (!std::filesystem::exists(fallback, unknown)) {
             ReportProblem("module " + fallback, "not found (build the cdma_listeners library or pass --module PATH)");
@@ -35,7 +34,8 @@ int LoadModules(const CHostOptions& options)
     }
     std::string error;
     for (const std::string& module : modules) {
-        if (!loader->Load(module, error)) {
+        // Modules stay loaded until the process ends: the factory keeps their prototypes.
+        if (!CModuleLoader::Load(LoadablePath(module), error)) {
             ReportProblem("module " + module, error);
             return kExitModule;
         }

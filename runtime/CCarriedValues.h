@@ -18,8 +18,7 @@
 
 #include "CDataState.h"
 
-class QEL_HOST_API CCarriedValues final : public IQelCarriedValues
-{
+class QEL_HOST_API CCarriedValues final : public IQelCarriedValues {
 public:
     // `carriedIds`: the attributes a later GetValue2 may ask for; nothing else is kept.
     CCarriedValues(std::int32_t callIdAttribute, std::vector<std::int32_t> carriedIds);

@@ -5,8 +5,7 @@
 
 #include "QelhostFixture.h"
 
-namespace
-{
+namespace {
 
 // The module under test: QELHOST_CDMA_MODULE when set, else the one built with qelhost (if any).
 std::string CdmaModule()
@@ -15,9 +14,7 @@ std::string CdmaModule()
     return path != nullptr ? path : CDMA_MODULE_PATH;
 }
 
-class ExampleGoldenTest : public QelhostTest, public ::testing::WithParamInterface<const char*>
-{
-};
+class ExampleGoldenTest : public QelhostTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ExampleGoldenTest, ResultsMatch)
 {

@@ -6,8 +6,7 @@
 #include "JsonText.h"
 #include "QelRetValAccess.h"
 
-namespace
-{
+namespace {
 
 TEST(JsonText, TextsAreEscapedAndBadUtf8Replaced)
 {

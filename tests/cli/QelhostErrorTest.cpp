@@ -6,8 +6,7 @@
 
 #include "QelhostFixture.h"
 
-namespace
-{
+namespace {
 
 constexpr const char* kGoodLine = "{\"TEST_IN\": 1}\n";
 constexpr const char* kGoodResult = R"({"n": 1, "TEST_OUT": 1, "TEST_COUNT": 1, "TEST_SEEN": 1, "TEST_OUT_SEEN": 1})"
@@ -79,9 +78,7 @@ const CBadLine kBadLines[] = {
     {"ControlKindIsCaseSensitive", R"({"@": "Reset"})", "unknown control record \"Reset\""},
 };
 
-class QelhostBadLineTest : public QelhostTest, public ::testing::WithParamInterface<CBadLine>
-{
-};
+class QelhostBadLineTest : public QelhostTest, public ::testing::WithParamInterface<CBadLine> {};
 
 TEST_P(QelhostBadLineTest, StopsWithFileLineAndReasonKeepingEarlierResults)
 {

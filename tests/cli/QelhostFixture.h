@@ -8,8 +8,7 @@
 
 #include "QelhostProcess.h"
 
-class QelhostTest : public ::testing::Test
-{
+class QelhostTest : public ::testing::Test {
 protected:
     // qelhost --module <test plug-in> -q ARGUMENTS, with `input` on standard input.
     CProcessResult Run(const std::string& input, const std::vector<std::string>& arguments = {}) const

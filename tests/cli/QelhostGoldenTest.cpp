@@ -1,8 +1,7 @@
 // qelhost's output on small recordings, line for line.
 #include "QelhostFixture.h"
 
-namespace
-{
+namespace {
 
 struct CGoldenCase {
     const char* m_name;
@@ -132,9 +131,7 @@ const CGoldenCase kGoldenCases[] = {
 
 void PrintTo(const CGoldenCase& golden, std::ostream* out) { *out << golden.m_name; }
 
-class QelhostGoldenTest : public QelhostTest, public ::testing::WithParamInterface<CGoldenCase>
-{
-};
+class QelhostGoldenTest : public QelhostTest, public ::testing::WithParamInterface<CGoldenCase> {};
 
 TEST_P(QelhostGoldenTest, OutputMatches)
 {

@@ -12,8 +12,7 @@ struct CProcessResult {
 };
 
 // A temporary folder, removed with everything in it when the object goes.
-class CScratchFolder
-{
+class CScratchFolder {
 public:
     CScratchFolder();
     ~CScratchFolder();

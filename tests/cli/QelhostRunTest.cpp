@@ -6,8 +6,7 @@
 #include "CLineReader.h"
 #include "QelhostFixture.h"
 
-namespace
-{
+namespace {
 
 std::string Repeated(const std::string& text, int times)
 {

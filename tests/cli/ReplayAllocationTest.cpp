@@ -1,0 +1,68 @@
+// Replaying allocates nothing per message once warm (text values aside, and
+// these messages hold none): a recording twice as long costs no more allocations.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "CArrayAttributes.h"
+#include "CListenerFactory.h"
+#include "CMessageWriter.h"
+#include "CModuleLoader.h"
+#include "COutputSink.h"
+#include "CReplay.h"
+#include "CRunProgress.h"
+#include "CSchema.h"
+#include "ExitStatus.h"
+#include "HeapCounter.h"
+#include "QelhostProcess.h"
+
+namespace {
+
+constexpr const char* kMessages[] = {
+    R"({"TEST_IN": {"u32": 7}, "TEST_PNS": [1, 2, {"u16": 3}], "X": 1.5, "Y": true, "Z": null})",
+    R"({"TEST_IN": -5, "TEST_OVERWRITE": {"i64": -9223372036854775808}, "A": {"ipv4": "10.0.0.1", "status": 2}})",
+    R"({"@": "reset"})",
+    R"({"TEST_PNS": [20, 10], "B": 18446744073709551615})",
+};
+
+std::string Recording(int rounds)
+{
+    std::string text;
+    for (int round = 0; round < rounds; ++round)
+        for (const char* line : kMessages)
+            text.append(line).push_back('\n');
+    return text;
+}
+
+TEST(ReplayAllocation, NoAllocationPerMessageOnceWarm)
+{
+    std::string error;
+    ASSERT_TRUE(CModuleLoader::Load(TEST_MODULE_PATH, error)) << error;
+    CScratchFolder folder;
+    const std::string shorter = folder.Write("shorter.jsonl", Recording(500));
+    const std::string longer = folder.Write("longer.jsonl", Recording(1000));
+
+    COutputSink sink;
+    ASSERT_TRUE(sink.Open("/dev/null", error)) << error;
+    CRunProgress progress(true);
+    CArrayAttributes arrays(GetSchema());
+    CMessageWriter writer(sink, GetSchema(), arrays);
+    CReplay replay(GetListenerFactory(), GetSchema(), arrays, writer, sink, progress, false);
+
+    // The first inputs warm every buffer; each input then costs the same few
+    // allocations for its analysis, however many messages it holds.
+    for (const std::string& path : {longer, shorter})
+        ASSERT_EQ(replay.ReplayInput(path), kExitOk);
+    std::size_t counts[2] = {};
+    int position = 0;
+    for (const std::string& path : {shorter, longer}) {
+        const CHeapCounter counter;
+        ASSERT_EQ(replay.ReplayInput(path), kExitOk);
+        counts[position++] = counter.Count();
+    }
+    EXPECT_EQ(counts[0], counts[1]);
+    EXPECT_EQ(progress.Counts().m_messages, 3u * (1000 + 500 + 500 + 1000));
+}
+
+} // namespace
