@@ -12,7 +12,7 @@ packages=(
 # Extra sets, asked for by name: bench, fuzz, m32, windows.
 for extra in "$@"; do
   case "$extra" in
-    bench) packages+=(libbenchmark-dev hyperfine) ;;
+    bench) packages+=(libbenchmark-dev) ;;
     fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     m32) packages+=(g++-multilib libgtest-dev:i386 libsimdjson14:i386 libpcap0.8-dev:i386) ;;
     windows) packages+=(g++-mingw-w64-i686 wine wine32:i386) ;;
