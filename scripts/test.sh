@@ -4,10 +4,13 @@
 # Windows, tests under wine), and last the normal build with warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh m32 windows fuzz
+scripts/setup.sh m32 windows fuzz bench
 jobs=$(nproc)
 echo "== fuzz (30 s a target)"
 scripts/fuzz.sh 30
+echo "== bench (built, not run: figures come from bench/run.sh)"
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$jobs"
 for preset in asan m32 windows ci; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
