@@ -14,7 +14,7 @@ CMessageWriter::CMessageWriter(COutputSink& sink, const CSchema& schema, CArrayA
 
 bool CMessageWriter::IsArray(const CDataState& state, std::int32_t id) const
 {
-    return state.ElementCount(id) > 1 || m_arrays.IsArray(id);
+    return m_arrays.IsShownAsArray(state, id);
 }
 
 void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state, const std::vector<CListenerWrites>&)
@@ -27,7 +27,7 @@ void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state,
     const QelRetVal absent;
     CTextBuffer& out = m_sink.Buffer();
     out.Append("{\"n\": ");
-    AppendJsonUnsigned(out, number);
+    AppendNumber(out, number);
     for (const std::int32_t id : m_vecWritten) {
         out.Append(m_keys.Member(id));
         if (!IsArray(state, id)) {

@@ -47,4 +47,18 @@ void CRunProgress::Finish()
     if (m_counts.m_skipped != 0)
         std::fprintf(stderr, ", %llu bad lines skipped", static_cast<unsigned long long>(m_counts.m_skipped));
     std::fputs("\n", stderr);
+    if (m_counts.m_captures != 0)
+        PrintDecoded();
+}
+
+void CRunProgress::PrintDecoded() const
+{
+    // Every frame left undecoded, in part or whole, is counted by what stopped it.
+    std::fprintf(stderr, "qelhost: %llu frames decoded", static_cast<unsigned long long>(m_counts.m_decoded.m_frames));
+    const char* separator = " (";
+    m_counts.m_decoded.ForEachOutcome([&](const char* name, std::uint64_t count) {
+        std::fprintf(stderr, "%s%s %llu", separator, name, static_cast<unsigned long long>(count));
+        separator = ", ";
+    });
+    std::fputs(*separator == ',' ? ")\n" : "\n", stderr);
 }
