@@ -6,7 +6,8 @@
 
 #include "LinkLayer.h"
 
-namespace {
+namespace
+{
 
 constexpr const char* kStandardInput = "-";
 
