@@ -1,10 +1,40 @@
 #include "CInputWriter.h"
 
+#include "AttributeValue.h"
 #include "CArrayAttributes.h"
 #include "CDataState.h"
 #include "COutputSink.h"
 #include "JsonText.h"
 #include "ValueKinds.h"
+
+namespace {
+
+// A typed value of the record's own kind, {"KIND": VALUE}, with "status" for an absent record.
+void AppendTyped(CTextBuffer& out, const QelRetVal& record)
+{
+    const std::string_view kind = TypeCodeName(record.typeCode);
+    if (kind.empty()) {
+        // No recording can hold a record of this type code: shown as absent.
+        out.Append("null");
+        return;
+    }
+    out.Push('{');
+    AppendJsonString(out, kind);
+    out.Append(": ");
+    if (record.IsPresent()) {
+        AppendRecordValue(out, record);
+    } else {
+        // The value of an absent record is kept too, with its status.
+        QelRetVal present(record);
+        present.status = kQelStatusOk;
+        AppendRecordValue(out, present);
+        out.Append(", \"status\": ");
+        AppendJsonInteger(out, record.status);
+    }
+    out.Push('}');
+}
+
+} // namespace
 
 CInputWriter::CInputWriter(COutputSink& sink, const CSchema& schema, CArrayAttributes& arrays)
     : m_sink(sink), m_arrays(arrays), m_keys(schema)
@@ -45,43 +75,8 @@ void CInputWriter::WriteLine(std::string_view control, const CDataState& state)
         first = false;
         out.Append(m_keys.Quoted(id));
         out.Append(": ");
-        if (!m_arrays.IsShownAsArray(state, id)) {
-            AppendTyped(out, *state.Find(id, 0));
-            continue;
-        }
-        out.Push('[');
-        const std::size_t count = state.ElementCount(id);
-        for (std::size_t index = 0; index < count; ++index) {
-            if (index > 0)
-                out.Append(", ");
-            AppendTyped(out, *state.Find(id, static_cast<std::int32_t>(index)));
-        }
-        out.Push(']');
+        AppendAttributeValue(out, state, id, m_arrays.IsShownAsArray(state, id), AppendTyped);
     }
     out.Append("}\n");
     m_sink.LineDone();
-}
-
-void CInputWriter::AppendTyped(CTextBuffer& out, const QelRetVal& record)
-{
-    const std::string_view kind = TypeCodeName(record.typeCode);
-    if (kind.empty()) {
-        // No recording can hold a record of this type code: shown as absent.
-        out.Append("null");
-        return;
-    }
-    out.Push('{');
-    AppendJsonString(out, kind);
-    out.Append(": ");
-    if (record.IsPresent()) {
-        AppendRecordValue(out, record);
-    } else {
-        // The value of an absent record is kept too, with its status.
-        QelRetVal present(record);
-        present.status = kQelStatusOk;
-        AppendRecordValue(out, present);
-        out.Append(", \"status\": ");
-        AppendJsonInteger(out, record.status);
-    }
-    out.Push('}');
 }

@@ -13,7 +13,6 @@
 
 class CArrayAttributes;
 class COutputSink;
-class QelRetVal;
 
 class CInputWriter final : public IResultWriter {
 public:
@@ -27,7 +26,6 @@ public:
 private:
     // One line: the control record's kind (none for a message), then every attribute the state holds.
     void WriteLine(std::string_view control, const CDataState& state);
-    void AppendTyped(CTextBuffer& out, const QelRetVal& record);
 
     COutputSink& m_sink;
     CArrayAttributes& m_arrays;

@@ -66,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleGoldenTest,
                                            CExample{"ptt-call.pcap", "ptt-call.pcap.out"}),
                          [](const auto& info) {
                              std::string name = info.param.m_file;
-                             name.erase(std::remove_if(name.begin(), name.end(),
-                                                       [](char c) { return std::isalnum(c) == 0; }),
-                                        name.end());
+                             name.erase(
+                                 std::remove_if(name.begin(), name.end(), [](char c) { return std::isalnum(c) == 0; }),
+                                 name.end());
                              return name;
                          });
 

@@ -116,8 +116,8 @@ TEST_F(QelhostCaptureTest, PipesCarryCapturesAndRecordingsAlike)
         EXPECT_EQ(piped.m_status, 0) << input;
     }
     // Several captures on one command line: each numbers its frames from 1, messages count on.
-    const CProcessResult twice = RunShell("cat '" + example + "' | \"$QELHOST\" --module '" + TEST_MODULE_PATH +
-                                          "' -q '" + example + "' -");
+    const CProcessResult twice =
+        RunShell("cat '" + example + "' | \"$QELHOST\" --module '" + TEST_MODULE_PATH + "' -q '" + example + "' -");
     EXPECT_EQ(CountLines(twice.m_out), 24u);
     EXPECT_NE(twice.m_out.find(R"({"n": 13, "frame": 1, )"), std::string::npos) << twice.m_out;
 }
@@ -139,8 +139,7 @@ TEST_F(QelhostCaptureTest, SummaryCountsFramesAndEveryOutcomeByName)
     const CProcessResult damaged = RunLoud({DataFile("bad-fcs.pcap"), DataFile("link-raw.pcap")});
     EXPECT_NE(damaged.m_err.find("qelhost: 3 frames decoded (ppp-bad-fcs 2)\n"), std::string::npos) << damaged.m_err;
     // A run of recordings only has no decoder line.
-    EXPECT_EQ(RunLoud({std::string(EXAMPLES_DIR) + "/ptt-call.jsonl"}).m_err.find("frames decoded"),
-              std::string::npos);
+    EXPECT_EQ(RunLoud({std::string(EXAMPLES_DIR) + "/ptt-call.jsonl"}).m_err.find("frames decoded"), std::string::npos);
 }
 
 TEST_F(QelhostCaptureTest, DecoderOptionsReachTheDecoder)
@@ -154,8 +153,7 @@ TEST_F(QelhostCaptureTest, DecoderOptionsReachTheDecoder)
 
     const std::string example = ExampleFile("ptt-call.pcap");
     const CProcessResult plain = Run("", {"--show-input", example});
-    const CProcessResult mapped =
-        Run("", {"--show-input", "--indication", "5060=8", "--indication", "699=9", example});
+    const CProcessResult mapped = Run("", {"--show-input", "--indication", "5060=8", "--indication", "699=9", example});
     const std::string sip = R"("ATTR_ID_INTERNET_PROT_INDICATION": {"i16": 7})";
     const std::string a11 = R"("ATTR_ID_GPRS_UDP_DESTINATIONPORT": {"u16": 699}, "ATTR_ID_GPRS_UDP_SESSION")";
     EXPECT_NE(plain.m_out.find(sip), std::string::npos);
@@ -221,9 +219,9 @@ TEST_F(QelhostCaptureTest, CutShortCaptureKeepsEarlierResultsAndNamesFileAndFram
 struct CHostileCapture {
     const char* m_name;
     std::string m_content;
-    std::size_t m_lines;    // output lines: one per message before the fault
-    std::string m_report;   // standard error begins "qelhost: hostile.pcap: " and this
-    std::string m_counted;  // for a capture read to its end: what the summary counts
+    std::size_t m_lines;   // output lines: one per message before the fault
+    std::string m_report;  // standard error begins "qelhost: hostile.pcap: " and this
+    std::string m_counted; // for a capture read to its end: what the summary counts
     int m_status;
 };
 
@@ -257,8 +255,8 @@ std::vector<CHostileCapture> HostileCaptures()
         {"UnknownLinkType", PcapHeader(kLinkUser0) + good + good, 2,
          "link type 147 is not one the decoder reads: its frames give messages without attributes\n",
          "(link-unsupported 2)", 0},
-        {"TruncatedFileHeader", header.substr(0, 10), 0, "truncated dump file; tried to read 24 file header bytes",
-         "", 1},
+        {"TruncatedFileHeader", header.substr(0, 10), 0, "truncated dump file; tried to read 24 file header bytes", "",
+         1},
         {"TruncatedRecordHeader", header + good + good.substr(0, 7), 1,
          "frame 2: truncated dump file; tried to read 16 header bytes", "", 1},
         {"FrameCutShort", header + good + good.substr(0, 30), 1,

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <unistd.h>
 #include <cctype>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <unistd.h>
 
 #include <pcap/pcap.h>
 
@@ -17,8 +17,7 @@
 #include "LinkLayer.h"
 #include "Sip.h"
 
-namespace
-{
+namespace {
 
 std::vector<std::string> Split(const std::string& text, char separator)
 {

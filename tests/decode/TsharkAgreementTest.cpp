@@ -3,12 +3,9 @@
 
 #include "TsharkAgreement.h"
 
-namespace
-{
+namespace {
 
-class TsharkAgreementTest : public testing::TestWithParam<std::string>
-{
-};
+class TsharkAgreementTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(TsharkAgreementTest, FrameByFrame)
 {
