@@ -53,12 +53,12 @@ void CRunProgress::Finish()
 
 void CRunProgress::PrintDecoded() const
 {
-    // Every frame left undecoded, in part or whole, is counted by what stopped it.
+    // What the decoder left undecoded or found damaged is named with its count, so nothing is dropped unseen.
     std::fprintf(stderr, "qelhost: %llu frames decoded", static_cast<unsigned long long>(m_counts.m_decoded.m_frames));
-    const char* separator = " (";
-    m_counts.m_decoded.ForEachOutcome([&](const char* name, std::uint64_t count) {
-        std::fprintf(stderr, "%s%s %llu", separator, name, static_cast<unsigned long long>(count));
-        separator = ", ";
+    bool anyOutcome = false;
+    m_counts.m_decoded.ForEachOutcome([&anyOutcome](const char* name, std::uint64_t count) {
+        std::fprintf(stderr, "%s%s %llu", anyOutcome ? ", " : " (", name, static_cast<unsigned long long>(count));
+        anyOutcome = true;
     });
-    std::fputs(*separator == ',' ? ")\n" : "\n", stderr);
+    std::fputs(anyOutcome ? ")\n" : "\n", stderr);
 }

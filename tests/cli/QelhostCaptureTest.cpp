@@ -98,6 +98,9 @@ TEST_F(QelhostCaptureTest, CapturesAreToldByTheirContentNotTheirName)
         EXPECT_EQ(result.m_out, named.m_out) << renamed;
         EXPECT_EQ(result.m_status, 0) << renamed << result.m_err;
     }
+    // Blank lines begin like a pcapng file, but a recording they stay.
+    EXPECT_EQ(Run("\n").m_out, "");
+    EXPECT_EQ(CountLines(Run("\n\n{}\n").m_out), 1u);
     EXPECT_EQ(Run("", {"recording.pcap"}).m_out,
               R"({"n": 1, "TEST_OUT": 3, "TEST_COUNT": 1, "TEST_SEEN": 1, "TEST_OUT_SEEN": 3})"
               "\n");
@@ -115,6 +118,10 @@ TEST_F(QelhostCaptureTest, PipesCarryCapturesAndRecordingsAlike)
         EXPECT_EQ(piped.m_err, "") << input;
         EXPECT_EQ(piped.m_status, 0) << input;
     }
+    // A pipe that hands over the magic number in pieces.
+    const CProcessResult pieces = RunShell("{ head -c 2 '" + example + "'; sleep 0.1; tail -c +3 '" + example +
+                                           "'; } | \"$QELHOST\" --module '" + TEST_MODULE_PATH + "' -q -");
+    EXPECT_EQ(pieces.m_out, Run("", {example}).m_out);
     // Several captures on one command line: each numbers its frames from 1, messages count on.
     const CProcessResult twice =
         RunShell("cat '" + example + "' | \"$QELHOST\" --module '" + TEST_MODULE_PATH + "' -q '" + example + "' -");
