@@ -7,6 +7,7 @@
 
 #include "CAttributeTable.h"
 
+class CDataState;
 class CSchema;
 
 class CArrayAttributes {
@@ -14,6 +15,8 @@ public:
     explicit CArrayAttributes(CSchema& schema);
 
     bool IsArray(std::int32_t id);
+    // Whether a message's attribute prints as a JSON array: one known as an array, or one holding several elements.
+    bool IsShownAsArray(const CDataState& state, std::int32_t id);
     // Makes the attribute an array, in the schema too.
     void Mark(std::int32_t id);
 

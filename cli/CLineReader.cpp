@@ -35,6 +35,15 @@ bool CLineReader::Open(const std::string& path, std::string& error)
     return true;
 }
 
+void CLineReader::Open(int fd, bool owned, std::string_view start)
+{
+    Close();
+    m_fd = fd;
+    m_bOwnsFd = owned;
+    m_end = std::min(start.size(), m_capacity);
+    std::memcpy(m_buffer.get(), start.data(), m_end);
+}
+
 void CLineReader::Close()
 {
     if (m_bOwnsFd)

@@ -24,6 +24,9 @@ public:
 
     // Opens a file, or standard input for "-"; false with the reason.
     bool Open(const std::string& path, std::string& error);
+    // Reads an open descriptor (closed by Close when `owned`); `start`, the few bytes
+    // already read from it, comes first.
+    void Open(int fd, bool owned, std::string_view start);
     void Close();
 
     // The next line without its "\n" or "\r\n" (and without a byte-order mark on

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AttributeValue.h"
 #include "CArrayAttributes.h"
 #include "CDataState.h"
 #include "COutputSink.h"
@@ -14,7 +15,7 @@ CMessageWriter::CMessageWriter(COutputSink& sink, const CSchema& schema, CArrayA
 
 bool CMessageWriter::IsArray(const CDataState& state, std::int32_t id) const
 {
-    return state.ElementCount(id) > 1 || m_arrays.IsArray(id);
+    return m_arrays.IsShownAsArray(state, id);
 }
 
 void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state, const std::vector<CListenerWrites>&)
@@ -24,25 +25,12 @@ void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state,
         if (std::find(m_vecWritten.begin(), m_vecWritten.end(), entry.m_attributeId) == m_vecWritten.end())
             m_vecWritten.push_back(entry.m_attributeId);
 
-    const QelRetVal absent;
     CTextBuffer& out = m_sink.Buffer();
     out.Append("{\"n\": ");
-    AppendJsonUnsigned(out, number);
+    AppendNumber(out, number);
     for (const std::int32_t id : m_vecWritten) {
         out.Append(m_keys.Member(id));
-        if (!IsArray(state, id)) {
-            const QelRetVal* record = state.Find(id, 0);
-            AppendRecordValue(out, record != nullptr ? *record : absent);
-            continue;
-        }
-        out.Push('[');
-        const std::size_t count = state.ElementCount(id);
-        for (std::size_t index = 0; index < count; ++index) {
-            if (index > 0)
-                out.Append(", ");
-            AppendRecordValue(out, *state.Find(id, static_cast<std::int32_t>(index)));
-        }
-        out.Push(']');
+        AppendAttributeValue(out, state, id, IsArray(state, id), AppendRecordValue);
     }
     out.Append("}\n");
     m_sink.LineDone();

@@ -47,4 +47,18 @@ void CRunProgress::Finish()
     if (m_counts.m_skipped != 0)
         std::fprintf(stderr, ", %llu bad lines skipped", static_cast<unsigned long long>(m_counts.m_skipped));
     std::fputs("\n", stderr);
+    if (m_counts.m_captures != 0)
+        PrintDecoded();
+}
+
+void CRunProgress::PrintDecoded() const
+{
+    // What the decoder left undecoded or found damaged is named with its count, so nothing is dropped unseen.
+    std::fprintf(stderr, "qelhost: %llu frames decoded", static_cast<unsigned long long>(m_counts.m_decoded.m_frames));
+    bool anyOutcome = false;
+    m_counts.m_decoded.ForEachOutcome([&anyOutcome](const char* name, std::uint64_t count) {
+        std::fprintf(stderr, "%s%s %llu", anyOutcome ? ", " : " (", name, static_cast<unsigned long long>(count));
+        anyOutcome = true;
+    });
+    std::fputs(anyOutcome ? ")\n" : "\n", stderr);
 }

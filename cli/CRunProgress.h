@@ -5,10 +5,14 @@
 #include <chrono>
 #include <cstdint>
 
+#include "DecodeOutcome.h"
+
 struct CRunCounts {
     std::uint64_t m_messages = 0;
     std::uint64_t m_writes = 0;
     std::uint64_t m_skipped = 0; // bad lines skipped with --skip-bad
+    std::uint64_t m_captures = 0;
+    CDecodeCounters m_decoded; // over every capture of the run
 };
 
 class CRunProgress {
@@ -24,13 +28,14 @@ public:
             ShowProgress();
     }
 
-    // The summary line, after the progress line is cleared.
+    // The summary line (and, when captures were read, the decoder's), after the progress line is cleared.
     void Finish();
 
 private:
     static constexpr std::uint64_t kTickMask = (std::uint64_t{1} << 16) - 1;
 
     void ShowProgress();
+    void PrintDecoded() const;
     double Seconds() const;
 
     bool m_bQuiet;

@@ -17,7 +17,7 @@ void CTraceWriter::WriteMessage(std::uint64_t number, const CDataState& state,
             const CWriteLogEntry& entry = log[position];
             CTextBuffer& out = m_sink.Buffer();
             out.Append("{\"n\": ");
-            AppendJsonUnsigned(out, number);
+            AppendNumber(out, number);
             out.Append(", \"listener\": ");
             out.Append(*listener.m_pQuotedName);
             out.Append(", \"attr\": ");

@@ -4,14 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "CFrameDecoder.h"
+
 struct CHostOptions {
     std::vector<std::string> m_vecInputs;  // in reading order; "-" is standard input
     std::vector<std::string> m_vecModules; // empty: the default module
     std::string m_strOutput;               // empty or "-": standard output
+    CDecoderOptions m_decoder;             // for captures
     bool m_bTrace = false;
     bool m_bList = false;
     bool m_bSkipBad = false;
     bool m_bQuiet = false;
+    bool m_bShowInput = false; // print the messages' input attributes; no listener runs
 };
 
 // Fills `options` from the arguments. Returns -1 when the run goes on, else the

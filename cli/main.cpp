@@ -1,8 +1,9 @@
-// qelhost: loads listener plug-ins and replays recorded messages through them.
+// qelhost: loads listener plug-ins and replays recorded messages or captured frames through them.
 #include <filesystem>
 #include <memory>
 
 #include "CArrayAttributes.h"
+#include "CInputWriter.h"
 #include "CListenerFactory.h"
 #include "CMessageWriter.h"
 #include "CModuleLoader.h"
@@ -43,21 +44,32 @@ int LoadModules(const CHostOptions& options)
     return kExitOk;
 }
 
+std::unique_ptr<IResultWriter> MakeWriter(const CHostOptions& options, COutputSink& sink, CSchema& schema,
+                                          CArrayAttributes& arrays)
+{
+    if (options.m_bShowInput)
+        return std::make_unique<CInputWriter>(sink, schema, arrays);
+    if (options.m_bTrace)
+        return std::make_unique<CTraceWriter>(sink, schema);
+    return std::make_unique<CMessageWriter>(sink, schema, arrays);
+}
+
 int Run(const CHostOptions& options, COutputSink& sink, CRunProgress& progress)
 {
-    CListenerFactory& factory = GetListenerFactory();
     CSchema& schema = GetSchema();
     if (options.m_bList) {
-        ListListeners(factory, schema, sink);
+        ListListeners(GetListenerFactory(), schema, sink);
         return kExitOk;
     }
+    // Showing the input runs no listener.
+    const CListenerFactory noListeners;
+    const CListenerFactory& factory = options.m_bShowInput ? noListeners : GetListenerFactory();
     CArrayAttributes arrays(schema);
-    std::unique_ptr<IResultWriter> writer;
-    if (options.m_bTrace)
-        writer = std::make_unique<CTraceWriter>(sink, schema);
-    else
-        writer = std::make_unique<CMessageWriter>(sink, schema, arrays);
-    CReplay replay(factory, schema, arrays, *writer, sink, progress, options.m_bSkipBad);
+    const std::unique_ptr<IResultWriter> writer = MakeWriter(options, sink, schema, arrays);
+    CReplayOptions replayOptions;
+    replayOptions.m_bSkipBad = options.m_bSkipBad;
+    replayOptions.m_decoder = options.m_decoder;
+    CReplay replay(factory, schema, arrays, *writer, sink, progress, replayOptions);
     for (const std::string& input : options.m_vecInputs) {
         const int status = replay.ReplayInput(input);
         if (status != kExitOk)
@@ -68,7 +80,7 @@ int Run(const CHostOptions& options, COutputSink& sink, CRunProgress& progress)
 
 int LoadAndRun(const CHostOptions& options)
 {
-    const int loaded = LoadModules(options);
+    const int loaded = options.m_bShowInput ? kExitOk : LoadModules(options);
     if (loaded != kExitOk)
         return loaded;
     COutputSink sink;

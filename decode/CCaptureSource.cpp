@@ -35,22 +35,43 @@ void CCaptureSource::Close()
     m_pHandle = nullptr;
 }
 
-bool CCaptureSource::Open(const std::string& path)
+void CCaptureSource::Begin(const std::string& name)
 {
     Close();
-    m_name = path == kStandardInput ? "standard input" : path;
+    m_name = name;
     m_error.clear();
     m_frameCount = 0;
-    char message[PCAP_ERRBUF_SIZE] = "";
-    m_pHandle = path == kStandardInput ? pcap_fopen_offline(stdin, message) : pcap_open_offline(path.c_str(), message);
+}
+
+bool CCaptureSource::Opened(pcap* handle, const std::string& reason)
+{
+    m_pHandle = handle;
     if (m_pHandle == nullptr) {
-        const std::string reason = message;
         // Some of libpcap's messages name the file themselves.
-        m_error = reason.rfind(path + ":", 0) == 0 ? reason : m_name + ": " + reason;
+        m_error = reason.rfind(m_name + ":", 0) == 0 ? reason : m_name + ": " + reason;
         return false;
     }
     m_linkType = ToLinkType(pcap_datalink(m_pHandle));
     return true;
+}
+
+bool CCaptureSource::Open(const std::string& path)
+{
+    Begin(path == kStandardInput ? "standard input" : path);
+    char message[PCAP_ERRBUF_SIZE] = "";
+    return Opened(path == kStandardInput ? pcap_fopen_offline(stdin, message)
+                                         : pcap_open_offline(path.c_str(), message),
+                  message);
+}
+
+bool CCaptureSource::Open(std::FILE* stream, const std::string& name)
+{
+    Begin(name);
+    char message[PCAP_ERRBUF_SIZE] = "";
+    pcap* handle = pcap_fopen_offline(stream, message);
+    if (handle == nullptr)
+        std::fclose(stream); // libpcap keeps a stream only once it has opened it
+    return Opened(handle, message);
 }
 
 bool CCaptureSource::Next(CCaptureFrame& frame)

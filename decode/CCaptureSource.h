@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "ByteView.h"
@@ -26,6 +27,9 @@ public:
 
     // Opens a capture file; "-" reads standard input. False with Error() set.
     bool Open(const std::string& path);
+    // Reads an open stream, which the source closes (also when opening fails); `name`
+    // stands for it in errors. False with Error() set.
+    bool Open(std::FILE* stream, const std::string& name);
     // The next frame; false at the end of the capture or on an error (then Failed()).
     // A capture cut short in the middle of a frame ends with an error naming the file
     // and that frame; every frame before it has been delivered.
@@ -39,6 +43,9 @@ public:
 
 private:
     void Close();
+    void Begin(const std::string& name);
+    // Takes libpcap's handle, or for a null handle sets the error from libpcap's reason.
+    bool Opened(pcap* handle, const std::string& reason);
 
     pcap* m_pHandle = nullptr;
     std::string m_name;

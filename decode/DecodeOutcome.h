@@ -81,6 +81,15 @@ struct CDecodeCounters {
             ++m_outcomes[static_cast<std::size_t>(outcome)];
     }
 
+    CDecodeCounters& operator+=(const CDecodeCounters& other)
+    {
+        m_frames += other.m_frames;
+        m_messages += other.m_messages;
+        for (std::size_t i = 0; i < kDecodeOutcomeCount; ++i)
+            m_outcomes[i] += other.m_outcomes[i];
+        return *this;
+    }
+
     // Calls visit(name, count) for every outcome counted at least once, in declaration order.
     template <class F> void ForEachOutcome(F&& visit) const
     {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the fuzz targets for 30 seconds each,
 # the sanitizer build, the host's 32-bit data model, its own platform (32-bit
-# Windows, tests under wine), and last the normal build with warnings as errors.
+# Windows, tests under wine), the normal build with warnings as errors, and
+# last qelhost under valgrind over every example.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh m32 windows fuzz bench
@@ -17,3 +18,5 @@ for preset in asan m32 windows ci; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "== valgrind"
+scripts/valgrind-examples.sh

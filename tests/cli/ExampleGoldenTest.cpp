@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 
 #include "QelhostFixture.h"
 
@@ -14,25 +15,60 @@ std::string CdmaModule()
     return path != nullptr ? path : CDMA_MODULE_PATH;
 }
 
-class ExampleGoldenTest : public QelhostTest, public ::testing::WithParamInterface<const char*> {};
+struct CExample {
+    const char* m_file;   // in examples/
+    const char* m_golden; // in the golden folder
+};
+
+void PrintTo(const CExample& example, std::ostream* out) { *out << example.m_file; }
+
+class ExampleGoldenTest : public QelhostTest, public ::testing::WithParamInterface<CExample> {
+protected:
+    void SetUp() override
+    {
+        if (CdmaModule().empty())
+            GTEST_SKIP() << "the cdma_listeners module is not part of this build";
+    }
+    CProcessResult RunModule(const std::vector<std::string>& arguments) const
+    {
+        std::vector<std::string> all = {"--module", CdmaModule(), "-q"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return RunBare("", all);
+    }
+    static std::string Example() { return std::string(EXAMPLES_DIR) + "/" + GetParam().m_file; }
+};
 
 TEST_P(ExampleGoldenTest, ResultsMatch)
 {
-    const std::string module = CdmaModule();
-    if (module.empty())
-        GTEST_SKIP() << "the cdma_listeners module is not part of this build";
-    const std::string example = GetParam();
-    const CProcessResult result =
-        RunBare("", {"--module", module, "-q", std::string(EXAMPLES_DIR) + "/" + example + ".jsonl"});
-    EXPECT_EQ(result.m_out, ReadFile(std::filesystem::path(GOLDEN_DIR) / (example + ".out")));
+    const CProcessResult result = RunModule({Example()});
+    EXPECT_EQ(result.m_out, ReadFile(std::filesystem::path(GOLDEN_DIR) / GetParam().m_golden));
     EXPECT_EQ(result.m_err, "");
     EXPECT_EQ(result.m_status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExampleGoldenTest, ::testing::Values("ptt-call", "neighbour-lists"),
+// What --show-input prints is a recording that replays to the same results (a capture's
+// frame numbers aside, which a recording does not have).
+TEST_P(ExampleGoldenTest, ShownInputReplaysToTheSameResults)
+{
+    const CProcessResult shown = RunModule({"--show-input", Example()});
+    ASSERT_EQ(shown.m_status, 0) << shown.m_err;
+    const std::string recording = m_folder.Write("shown.jsonl", shown.m_out);
+    const CProcessResult replayed = RunModule({recording});
+    ASSERT_EQ(replayed.m_status, 0) << replayed.m_err;
+    const CProcessResult direct = RunModule({Example()});
+    EXPECT_EQ(replayed.m_out, std::regex_replace(direct.m_out, std::regex(R"(, "frame": [0-9]+)"), ""));
+    EXPECT_NE(replayed.m_out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleGoldenTest,
+                         ::testing::Values(CExample{"ptt-call.jsonl", "ptt-call.out"},
+                                           CExample{"neighbour-lists.jsonl", "neighbour-lists.out"},
+                                           CExample{"ptt-call.pcap", "ptt-call.pcap.out"}),
                          [](const auto& info) {
-                             std::string name = info.param;
-                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             std::string name = info.param.m_file;
+                             name.erase(
+                                 std::remove_if(name.begin(), name.end(), [](char c) { return std::isalnum(c) == 0; }),
+                                 name.end());
                              return name;
                          });
 

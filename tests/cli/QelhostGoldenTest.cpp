@@ -127,6 +127,22 @@ const CGoldenCase kGoldenCases[] = {
 {"n": 14, "TEST_COUNT": 2, "TEST_SEEN": 1, "TEST_CARRIED_SEEN": 12}
 {"n": 15, "TEST_COUNT": 1, "TEST_SEEN": 1}
 )"},
+    {"ShowInputPrintsEveryRecordAsReadWithTypedValues",
+     {"--show-input"},
+     R"({"@": "initialize", "TEST_DECLINE": 0}
+# comments and blank lines are not records
+
+{"A": 1, "B": 4294967296, "C": 18446744073709551615, "D": 0.5, "E": "x\u0000y", "F": true, "G": null}
+{"A": {"ipv4": "10.0.0.1"}, "B": {"u8x": 7}, "C": {"f32": -1.5}, "D": {"u16": 7, "status": 3}, "E": [1, null, {"i8": -2}], "F": [5]}
+{"@": "reset"}
+{}
+)",
+     R"({"@": "initialize", "TEST_DECLINE": {"i32": 0}}
+{"A": {"i32": 1}, "B": {"i64": 4294967296}, "C": {"u64": 18446744073709551615}, "D": {"f64": 0.5}, "E": {"text": "x\u0000y"}, "F": {"u8": 1}}
+{"A": {"u32": 167772161}, "B": {"u8x": 7}, "C": {"f32": -1.5}, "D": {"u16": 7, "status": 3}, "E": [{"i32": 1}, {"i32": 0, "status": 6002}, {"i8": -2}], "F": [{"i32": 5}]}
+{"@": "reset"}
+{}
+)"},
 };
 
 void PrintTo(const CGoldenCase& golden, std::ostream* out) { *out << golden.m_name; }

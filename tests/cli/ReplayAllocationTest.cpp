@@ -48,7 +48,7 @@ TEST(ReplayAllocation, NoAllocationPerMessageOnceWarm)
     CRunProgress progress(true);
     CArrayAttributes arrays(GetSchema());
     CMessageWriter writer(sink, GetSchema(), arrays);
-    CReplay replay(GetListenerFactory(), GetSchema(), arrays, writer, sink, progress, false);
+    CReplay replay(GetListenerFactory(), GetSchema(), arrays, writer, sink, progress, CReplayOptions());
 
     // The first inputs warm every buffer; each input then costs the same few
     // allocations for its analysis, however many messages it holds.

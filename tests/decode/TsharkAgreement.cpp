@@ -1,0 +1,272 @@
+#include "TsharkAgreement.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <unistd.h>
+
+#include <pcap/pcap.h>
+
+#include "Gre.h"
+#include "Ipv4.h"
+#include "LinkLayer.h"
+#include "Sip.h"
+
+namespace {
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator))
+        parts.push_back(part);
+    if (!text.empty() && text.back() == separator)
+        parts.emplace_back();
+    return parts;
+}
+
+const std::vector<std::string> kFields = {
+    "frame.number",    "_ws.col.Info",    "a11.type",        "a11.ext.key", "gre.key",     "gre.key.payload_length",
+    "gre.key.call_id", "ip.src",          "ip.dst",          "udp.srcport", "udp.dstport", "sip.Call-ID",
+    "sip.CSeq.seq",    "sip.CSeq.method", "sip.Status-Code", "sip.Method",
+};
+
+// A dotted IPv4 address as a number, first octet most significant.
+std::int64_t Ipv4Number(const std::string& dotted)
+{
+    in_addr address{};
+    if (inet_pton(AF_INET, dotted.c_str(), &address) != 1)
+        return -1;
+    return static_cast<std::int64_t>(ntohl(address.s_addr));
+}
+
+const std::vector<std::string>& Field(const CTsharkRow& row, const std::string& name)
+{
+    static const std::vector<std::string> none;
+    const auto found = row.find(name);
+    return found != row.end() ? found->second : none;
+}
+
+std::optional<std::int64_t> Occurrence(const CTsharkRow& row, const std::string& name, std::size_t index)
+{
+    const std::vector<std::string>& values = Field(row, name);
+    if (index >= values.size())
+        return std::nullopt;
+    return static_cast<std::int64_t>(std::stoull(values[index], nullptr, 0));
+}
+
+std::optional<std::string> TextOccurrence(const CTsharkRow& row, const std::string& name, std::size_t index)
+{
+    const std::vector<std::string>& values = Field(row, name);
+    return index < values.size() ? std::optional<std::string>(values[index]) : std::nullopt;
+}
+
+std::optional<std::int64_t> AddressOccurrence(const CTsharkRow& row, const std::string& name, std::size_t index)
+{
+    const std::optional<std::string> text = TextOccurrence(row, name, index);
+    return text ? std::optional<std::int64_t>(Ipv4Number(*text)) : std::nullopt;
+}
+
+std::uint64_t FrameNumber(const CTsharkRow& row)
+{
+    return static_cast<std::uint64_t>(Occurrence(row, "frame.number", 0).value_or(0));
+}
+
+bool IsPppFragment(const CTsharkRow& row)
+{
+    for (const std::string& part : Field(row, "_ws.col.Info"))
+        if (part.find("PPP Fragment") != std::string::npos)
+            return true;
+    return false;
+}
+
+// tshark shows the 4 key bytes of enhanced GRE, and of 3GPP2 packets, as payload length and call ID.
+std::optional<std::int64_t> GreKey(const CTsharkRow& row)
+{
+    if (const auto key = Occurrence(row, "gre.key", 0))
+        return key;
+    const auto length = Occurrence(row, "gre.key.payload_length", 0);
+    const auto callId = Occurrence(row, "gre.key.call_id", 0);
+    if (!length || !callId)
+        return std::nullopt;
+    return *length << 16 | *callId;
+}
+
+std::optional<std::int64_t> MethodCode(const std::optional<std::string>& name)
+{
+    return name ? std::optional<std::int64_t>(SipMethodCode(*name)) : std::nullopt;
+}
+
+// Compares one tshark row with the decoder's messages of that frame; with `innerToo` false only the outer layers.
+void ExpectAgreement(const CTsharkRow& row, const std::vector<const CTestMessage*>& messages, bool innerToo)
+{
+    const std::size_t innerPackets = Field(row, "ip.src").size() > 1 ? Field(row, "ip.src").size() - 1 : 0;
+    if (innerToo) {
+        ASSERT_EQ(messages.size(), std::max<std::size_t>(innerPackets, 1));
+    }
+    std::size_t requests = 0;
+    std::size_t responses = 0;
+    for (std::size_t k = 0; k < messages.size(); ++k) {
+        const CTestMessage& message = *messages[k];
+        SCOPED_TRACE(message.Describe());
+        EXPECT_EQ(message.Number(kAttrNwSourceAddress), AddressOccurrence(row, "ip.src", 0));
+        EXPECT_EQ(message.Number(kAttrNwDestAddress), AddressOccurrence(row, "ip.dst", 0));
+        EXPECT_EQ(message.Number(kAttrGreKey), GreKey(row));
+        if (!innerToo)
+            continue;
+        const std::size_t ip = innerPackets == 0 ? 0 : k + 1;
+        EXPECT_EQ(message.Number(kAttrIpSourceAddress), AddressOccurrence(row, "ip.src", ip));
+        EXPECT_EQ(message.Number(kAttrIpDestAddress), AddressOccurrence(row, "ip.dst", ip));
+        EXPECT_EQ(message.Number(kAttrUdpSourcePort), Occurrence(row, "udp.srcport", k));
+        EXPECT_EQ(message.Number(kAttrUdpDestPort), Occurrence(row, "udp.dstport", k));
+        EXPECT_EQ(message.Number(kAttrA11MessageType), Occurrence(row, "a11.type", k));
+        EXPECT_EQ(message.Number(kAttrA11Psi), Occurrence(row, "a11.ext.key", k));
+        EXPECT_EQ(message.Text(kAttrSipCallId), TextOccurrence(row, "sip.Call-ID", k));
+        EXPECT_EQ(message.Number(kAttrSipCSeq), Occurrence(row, "sip.CSeq.seq", k));
+        if (message.Has(kAttrSipStatusCode)) {
+            EXPECT_EQ(message.Number(kAttrSipStatusCode), Occurrence(row, "sip.Status-Code", responses++));
+            EXPECT_EQ(message.Number(kAttrSipMethod), MethodCode(TextOccurrence(row, "sip.CSeq.method", k)));
+        } else {
+            EXPECT_EQ(message.Number(kAttrSipMethod), MethodCode(TextOccurrence(row, "sip.Method", requests)));
+            requests += message.Has(kAttrSipMethod) ? 1 : 0;
+        }
+    }
+    if (innerToo) {
+        EXPECT_EQ(responses, Field(row, "sip.Status-Code").size());
+        EXPECT_EQ(requests, Field(row, "sip.Method").size());
+    }
+}
+
+// The IPv4 header checksum over a header.
+std::uint16_t HeaderChecksum(const std::uint8_t* header, std::size_t length)
+{
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i + 1 < length; i += 2)
+        sum += static_cast<std::uint32_t>(header[i] << 8 | header[i + 1]);
+    while (sum > 0xFFFF)
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    return static_cast<std::uint16_t>(~sum);
+}
+
+// The first frame with the GRE payload of the second appended: one packet holding the whole PPP frame.
+Bytes Joined(const Bytes& first, const Bytes& second)
+{
+    const auto payloadOffset = [](const Bytes& frame) {
+        const CLinkFrame link = DecodeLink(kLinkTypeEthernet, View(frame));
+        const CGrePacket gre = DecodeGre(DecodeIpv4(link.m_ipv4).m_payload);
+        return static_cast<std::size_t>(gre.m_payload.m_data - frame.data());
+    };
+    Bytes joined = first;
+    joined.insert(joined.end(), second.begin() + static_cast<std::ptrdiff_t>(payloadOffset(second)), second.end());
+    const std::size_t ip =
+        static_cast<std::size_t>(DecodeLink(kLinkTypeEthernet, View(first)).m_ipv4.m_data - first.data());
+    const std::size_t totalLength = joined.size() - ip;
+    joined[ip + 2] = static_cast<std::uint8_t>(totalLength >> 8);
+    joined[ip + 3] = static_cast<std::uint8_t>(totalLength);
+    joined[ip + 10] = joined[ip + 11] = 0;
+    const std::uint16_t checksum = HeaderChecksum(&joined[ip], 20);
+    joined[ip + 10] = static_cast<std::uint8_t>(checksum >> 8);
+    joined[ip + 11] = static_cast<std::uint8_t>(checksum);
+    return joined;
+}
+
+void WritePcap(const std::string& path, const Bytes& frame)
+{
+    pcap_t* dead = pcap_open_dead(DLT_EN10MB, 65535);
+    pcap_dumper_t* dumper = pcap_dump_open(dead, path.c_str());
+    ASSERT_NE(dumper, nullptr) << pcap_geterr(dead);
+    pcap_pkthdr header{};
+    header.caplen = header.len = static_cast<bpf_u_int32>(frame.size());
+    pcap_dump(reinterpret_cast<u_char*>(dumper), &header, frame.data());
+    pcap_dump_close(dumper);
+    pcap_close(dead);
+}
+
+} // namespace
+
+std::vector<CTsharkRow> RunTshark(const std::string& path)
+{
+    std::string command = std::string(QEL_TSHARK) +
+                          " -n -o ppp.fcs_type:16-bit -T fields -E separator=/t -E occurrence=a -E aggregator=, -r '" +
+                          path + "'";
+    for (const std::string& field : kFields)
+        command += " -e " + field;
+    command += " 2>/dev/null";
+
+    std::vector<CTsharkRow> rows;
+    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return rows;
+    std::string line;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) {
+        line += buffer;
+        if (line.empty() || line.back() != '\n')
+            continue;
+        line.pop_back();
+        const std::vector<std::string> columns = Split(line, '\t');
+        CTsharkRow row;
+        for (std::size_t i = 0; i < kFields.size() && i < columns.size(); ++i)
+            if (!columns[i].empty())
+                row[kFields[i]] = Split(columns[i], ',');
+        rows.push_back(row);
+        line.clear();
+    }
+    return rows;
+}
+
+std::vector<std::string> AgreementCaptures()
+{
+    return {ExampleFile("ptt-call.pcap"), DataFile("ptt-call.pcapng"), DataFile("gre-variants.pcap"),
+            DataFile("link-raw.pcap"),    DataFile("link-null.pcap"),  DataFile("link-loop.pcap"),
+            DataFile("link-sll.pcap"),    DataFile("link-sll2.pcap"),  DataFile("link-vlan.pcap")};
+}
+
+std::string CaptureTestName(const std::string& path)
+{
+    std::string name = path.substr(path.rfind('/') + 1);
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    return name;
+}
+
+void ExpectFrameByFrameAgreement(const std::string& path, const CDecodeRun& run, std::uint64_t frames)
+{
+    const std::vector<CTsharkRow> rows = RunTshark(path);
+    ASSERT_EQ(rows.size(), frames) << "tshark read " << path;
+    for (const CTsharkRow& row : rows) {
+        const std::uint64_t frame = FrameNumber(row);
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        ExpectAgreement(row, run.OfFrame(frame), !IsPppFragment(row));
+    }
+}
+
+void ExpectSplitFrameAgreement(const std::string& example, const CDecodeRun& run)
+{
+    std::vector<std::uint64_t> fragments;
+    for (const CTsharkRow& row : RunTshark(example))
+        if (IsPppFragment(row))
+            fragments.push_back(FrameNumber(row));
+    ASSERT_EQ(fragments.size(), 2U);
+    ASSERT_EQ(fragments[1], fragments[0] + 1);
+
+    const std::vector<Bytes> frames = ReadFrames(example);
+    const std::string joinedPath = testing::TempDir() + "/decode-joined-frame-" + std::to_string(getpid()) + ".pcap";
+    WritePcap(joinedPath, Joined(frames.at(fragments[0] - 1), frames.at(fragments[1] - 1)));
+    const std::vector<CTsharkRow> joined = RunTshark(joinedPath);
+    std::remove(joinedPath.c_str());
+    ASSERT_EQ(joined.size(), 1U);
+    ASSERT_FALSE(IsPppFragment(joined[0]));
+    ASSERT_EQ(Field(joined[0], "ip.src").size(), 2U) << "tshark finds the inner packet in the joined frame";
+
+    const std::vector<const CTestMessage*> first = run.OfFrame(fragments[0]);
+    ASSERT_EQ(first.size(), 1U);
+    EXPECT_EQ(first[0]->Text(kAttrSipCallId), std::nullopt) << "the first half delivers no packet";
+    ExpectAgreement(joined[0], run.OfFrame(fragments[1]), true);
+}

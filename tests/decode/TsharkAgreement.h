@@ -1,0 +1,29 @@
+// The decoder's messages checked against what tshark reads from the same
+// capture, frame by frame; shared by the library's test and qelhost's.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DecodeTestSupport.h"
+
+// One tshark row: field name to its occurrences.
+using CTsharkRow = std::map<std::string, std::vector<std::string>>;
+
+// tshark's fields for every frame of a capture (FCS-16 stripped from HDLC-framed PPP).
+std::vector<CTsharkRow> RunTshark(const std::string& path);
+
+// The captures both read: the example and the test captures of every link type and GRE form.
+std::vector<std::string> AgreementCaptures();
+// A capture's file name as a test name.
+std::string CaptureTestName(const std::string& path);
+
+// Every frame of the capture: the messages of `run` agree with tshark's row for the frame,
+// the outer layers only where tshark shows a PPP fragment. `frames`: how many frames the run read.
+void ExpectFrameByFrameAgreement(const std::string& path, const CDecodeRun& run, std::uint64_t frames);
+
+// The example's PPP frame split over two GRE packets, which tshark shows as fragments: joined
+// into one packet tshark decodes it, and the run's message of the second half must agree.
+void ExpectSplitFrameAgreement(const std::string& example, const CDecodeRun& run);
