@@ -12,11 +12,11 @@ scripts/fuzz.sh 30
 echo "== bench (built, not run: figures come from bench/run.sh)"
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$jobs"
+echo "== valgrind over every example"
+scripts/valgrind-examples.sh
 for preset in asan m32 windows ci; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
-echo "== valgrind"
-scripts/valgrind-examples.sh
