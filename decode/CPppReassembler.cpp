@@ -22,22 +22,27 @@ void CPppReassembler::GiveUp(CStream& stream, FOutcomeSink onOutcome)
 CPppReassembler::CStream& CPppReassembler::StreamFor(const CPppStreamKey& key, FOutcomeSink onOutcome)
 {
     const auto found = m_mapStreams.find(key);
-    if (found != m_mapStreams.end())
+    if (found != m_mapStreams.end()) {
+        m_lstFeedOrder.splice(m_lstFeedOrder.end(), m_lstFeedOrder, found->second.m_feedPosition);
         return found->second;
-    if (m_mapStreams.size() >= kMaxStreams) {
-        const auto oldest =
-            std::min_element(m_mapStreams.begin(), m_mapStreams.end(),
-                             [](const auto& a, const auto& b) { return a.second.m_lastFed < b.second.m_lastFed; });
-        GiveUp(oldest->second, onOutcome);
-        m_mapStreams.erase(oldest);
     }
-    return m_mapStreams[key];
+    if (m_mapStreams.size() < kMaxStreams) {
+        CStream& stream = m_mapStreams[key];
+        stream.m_feedPosition = m_lstFeedOrder.insert(m_lstFeedOrder.end(), key);
+        return stream;
+    }
+    // Full: the least recently fed stream gives way, and its storage serves the new one.
+    auto node = m_mapStreams.extract(m_lstFeedOrder.front());
+    GiveUp(node.mapped(), onOutcome);
+    node.key() = key;
+    m_lstFeedOrder.front() = key;
+    m_lstFeedOrder.splice(m_lstFeedOrder.end(), m_lstFeedOrder, m_lstFeedOrder.begin());
+    return m_mapStreams.insert(std::move(node)).position->second;
 }
 
 void CPppReassembler::Feed(const CPppStreamKey& key, CByteView bytes, FFrameSink onFrame, FOutcomeSink onOutcome)
 {
     CStream& stream = StreamFor(key, onOutcome);
-    stream.m_lastFed = ++m_feedCount;
 
     const std::uint8_t* const end = bytes.m_data + bytes.m_size;
     const std::uint8_t* segment = bytes.m_data;

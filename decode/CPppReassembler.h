@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <unordered_map>
 #include <vector>
 
@@ -26,8 +27,7 @@ struct CPppStreamKey {
     }
 };
 
-class CPppReassembler
-{
+class CPppReassembler {
 public:
     static constexpr std::size_t kMaxFrameBytes = 64 * 1024;
     static constexpr std::size_t kMaxStreams = 4096;
@@ -56,15 +56,17 @@ private:
         kInFrame,        // m_vecPending holds the frame so far
         kSkipping,       // the frame outgrew the bound: dropped up to the next flag
     };
+    using CFeedOrder = std::list<CPppStreamKey>;
     struct CStream {
         EState m_state = EState::kUnsynchronised;
         std::vector<std::uint8_t> m_vecPending;
-        std::uint64_t m_lastFed = 0;
+        CFeedOrder::iterator m_feedPosition; // this stream's key in m_lstFeedOrder
     };
 
     CStream& StreamFor(const CPppStreamKey& key, FOutcomeSink onOutcome);
     static void GiveUp(CStream& stream, FOutcomeSink onOutcome);
 
     std::unordered_map<CPppStreamKey, CStream, CKeyHash> m_mapStreams;
-    std::uint64_t m_feedCount = 0;
+    // Keys from the least to the most recently fed stream, so the one to give way is found at once.
+    CFeedOrder m_lstFeedOrder;
 };
