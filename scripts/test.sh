@@ -7,8 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh m32 windows fuzz bench
 jobs=$(nproc)
-echo "== fuzz (30 s a target)"
-scripts/fuzz.sh 30
+echo "== fuzz (a minute a target)"
+scripts/fuzz.sh 60
 echo "== bench (built, not run: figures come from bench/run.sh)"
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$jobs"
