@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the fuzz targets for 30 seconds each,
-# the sanitizer build, the host's 32-bit data model, its own platform (32-bit
-# Windows, tests under wine), the normal build with warnings as errors, and
+# Sets up, builds and runs every test: every fuzz target for a minute, the
+# benchmarks (built only), qelhost under valgrind over the examples, then the
+# suite in the sanitizer build, the host's 32-bit data model, its own platform
+# (32-bit Windows, tests under wine), and last the normal build, warnings as errors.
 # last qelhost under valgrind over every example.
 set -euo pipefail
 cd "$(dirname "$0")/.."
