@@ -3,7 +3,6 @@
 # benchmarks (built only), qelhost under valgrind over the examples, then the
 # suite in the sanitizer build, the host's 32-bit data model, its own platform
 # (32-bit Windows, tests under wine), and last the normal build, warnings as errors.
-# last qelhost under valgrind over every example.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh m32 windows fuzz bench
