@@ -1,9 +1,9 @@
 #include "Ppp.h"
 
 #include <array>
+#include <cstring>
 
-namespace
-{
+namespace {
 
 constexpr std::uint16_t kFcsPolynomial = 0x8408; // x^16 + x^12 + x^5 + 1, bit-reversed
 constexpr std::size_t kFcsLength = 2;
@@ -11,41 +11,77 @@ constexpr std::uint8_t kAllStationsAddress = 0xFF;
 constexpr std::uint8_t kUnnumberedInformation = 0x03;
 constexpr std::uint8_t kEscapeBit = 0x20;
 
-constexpr std::array<std::uint16_t, 256> MakeFcsTable()
+// Slicing-by-8: kFcsTables[0] advances the register over one byte; kFcsTables[k] over one
+// byte followed by k zero bytes. Eight lookups then advance it over eight bytes at once,
+// instead of eight dependent lookups.
+constexpr std::size_t kFcsSlices = 8;
+using CFcsTables = std::array<std::array<std::uint16_t, 256>, kFcsSlices>;
+
+constexpr std::uint16_t ShiftOneByte(std::uint16_t fcs, const std::array<std::uint16_t, 256>& table)
 {
-    std::array<std::uint16_t, 256> table{};
+    return static_cast<std::uint16_t>(fcs >> 8 ^ table[fcs & 0xFF]);
+}
+
+constexpr CFcsTables MakeFcsTables()
+{
+    CFcsTables tables{};
     for (std::uint16_t byte = 0; byte < 256; ++byte) {
         std::uint16_t value = byte;
         for (int bit = 0; bit < 8; ++bit)
             value = (value & 1) != 0 ? static_cast<std::uint16_t>(value >> 1 ^ kFcsPolynomial) : value >> 1;
-        table[byte] = value;
+        tables[0][byte] = value;
     }
-    return table;
+    for (std::size_t slice = 1; slice < kFcsSlices; ++slice)
+        for (std::size_t byte = 0; byte < 256; ++byte)
+            tables[slice][byte] = ShiftOneByte(tables[slice - 1][byte], tables[0]);
+    return tables;
 }
 
-constexpr std::array<std::uint16_t, 256> kFcsTable = MakeFcsTable();
+constexpr CFcsTables kFcsTables = MakeFcsTables();
 
 } // namespace
 
 std::uint16_t PppFcs16(CByteView bytes, std::uint16_t fcs)
 {
-    for (std::size_t i = 0; i < bytes.Size(); ++i)
-        fcs = static_cast<std::uint16_t>(fcs >> 8 ^ kFcsTable[(fcs ^ bytes.U8(i)) & 0xFF]);
+    std::size_t i = 0;
+    for (; i + kFcsSlices <= bytes.Size(); i += kFcsSlices) {
+        // The register's two bytes meet the block's first two; each byte then needs the table
+        // that also accounts for the bytes after it in the block.
+        const std::uint16_t head = static_cast<std::uint16_t>(fcs ^ (bytes.U8(i) | bytes.U8(i + 1) << 8));
+        fcs = static_cast<std::uint16_t>(kFcsTables[7][head & 0xFF] ^ kFcsTables[6][head >> 8] ^
+                                         kFcsTables[5][bytes.U8(i + 2)] ^ kFcsTables[4][bytes.U8(i + 3)] ^
+                                         kFcsTables[3][bytes.U8(i + 4)] ^ kFcsTables[2][bytes.U8(i + 5)] ^
+                                         kFcsTables[1][bytes.U8(i + 6)] ^ kFcsTables[0][bytes.U8(i + 7)]);
+    }
+    for (; i < bytes.Size(); ++i)
+        fcs = ShiftOneByte(static_cast<std::uint16_t>(fcs ^ bytes.U8(i)), kFcsTables[0]);
     return fcs;
 }
 
 EDecodeOutcome UnescapeHdlc(CByteView escaped, std::vector<std::uint8_t>& out)
 {
-    out.clear();
-    for (std::size_t i = 0; i < escaped.Size(); ++i) {
-        std::uint8_t byte = escaped.U8(i);
-        if (byte == kHdlcEscape) {
-            if (++i == escaped.Size())
-                return EDecodeOutcome::kPppBadEscape;
-            byte = static_cast<std::uint8_t>(escaped.U8(i) ^ kEscapeBit);
+    // Unescaping only shrinks: the output is written in place, a run between escapes at a time.
+    if (out.size() < escaped.Size())
+        out.resize(escaped.Size());
+    const std::uint8_t* in = escaped.m_data;
+    const std::uint8_t* const end = in + escaped.Size();
+    std::uint8_t* const first = out.data();
+    std::uint8_t* written = first;
+    while (in != end) {
+        const void* const found = std::memchr(in, kHdlcEscape, static_cast<std::size_t>(end - in));
+        const std::uint8_t* const escape = found != nullptr ? static_cast<const std::uint8_t*>(found) : end;
+        std::memcpy(written, in, static_cast<std::size_t>(escape - in));
+        written += escape - in;
+        if (escape == end)
+            break;
+        if (escape + 1 == end) {
+            out.clear();
+            return EDecodeOutcome::kPppBadEscape;
         }
-        out.push_back(byte);
+        *written++ = static_cast<std::uint8_t>(escape[1] ^ kEscapeBit);
+        in = escape + 2;
     }
+    out.resize(static_cast<std::size_t>(written - first));
     return EDecodeOutcome::kOk;
 }
 
