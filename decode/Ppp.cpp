@@ -1,5 +1,6 @@
 #include "Ppp.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -39,6 +40,18 @@ constexpr CFcsTables MakeFcsTables()
 
 constexpr CFcsTables kFcsTables = MakeFcsTables();
 
+constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+
+// Whether any byte of `word` is `byte`. Those bytes are zero after the XOR, and for any x,
+// (x - 0x01..01) & ~x & 0x80..80 is non-zero exactly when some byte of x is zero.
+constexpr bool HasByte(std::uint64_t word, std::uint8_t byte)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    const std::uint64_t zeroWhereEqual = word ^ (kOnes * byte);
+    return ((zeroWhereEqual - kOnes) & ~zeroWhereEqual & kHighBits) != 0;
+}
+
 } // namespace
 
 std::uint16_t PppFcs16(CByteView bytes, std::uint16_t fcs)
@@ -60,7 +73,8 @@ std::uint16_t PppFcs16(CByteView bytes, std::uint16_t fcs)
 
 EDecodeOutcome UnescapeHdlc(CByteView escaped, std::vector<std::uint8_t>& out)
 {
-    // Unescaping only shrinks: the output is written in place, a run between escapes at a time.
+    // Unescaping only shrinks, so the output is written in place; eight bytes free of
+    // escapes (most of a frame's payload) are copied as one word.
     if (out.size() < escaped.Size())
         out.resize(escaped.Size());
     const std::uint8_t* in = escaped.m_data;
@@ -68,18 +82,30 @@ EDecodeOutcome UnescapeHdlc(CByteView escaped, std::vector<std::uint8_t>& out)
     std::uint8_t* const first = out.data();
     std::uint8_t* written = first;
     while (in != end) {
-        const void* const found = std::memchr(in, kHdlcEscape, static_cast<std::size_t>(end - in));
-        const std::uint8_t* const escape = found != nullptr ? static_cast<const std::uint8_t*>(found) : end;
-        std::memcpy(written, in, static_cast<std::size_t>(escape - in));
-        written += escape - in;
-        if (escape == end)
-            break;
-        if (escape + 1 == end) {
-            out.clear();
-            return EDecodeOutcome::kPppBadEscape;
+        const std::size_t left = static_cast<std::size_t>(end - in);
+        if (left >= kWordBytes) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, in, kWordBytes);
+            if (!HasByte(word, kHdlcEscape)) {
+                std::memcpy(written, &word, kWordBytes);
+                in += kWordBytes;
+                written += kWordBytes;
+                continue;
+            }
         }
-        *written++ = static_cast<std::uint8_t>(escape[1] ^ kEscapeBit);
-        in = escape + 2;
+        // An escape is near: the next word's worth goes byte by byte.
+        const std::uint8_t* const stop = in + std::min(left, kWordBytes);
+        while (in < stop) {
+            std::uint8_t byte = *in++;
+            if (byte == kHdlcEscape) {
+                if (in == end) {
+                    out.clear();
+                    return EDecodeOutcome::kPppBadEscape;
+                }
+                byte = static_cast<std::uint8_t>(*in++ ^ kEscapeBit);
+            }
+            *written++ = byte;
+        }
     }
     out.resize(static_cast<std::size_t>(written - first));
     return EDecodeOutcome::kOk;

@@ -86,8 +86,11 @@ const CUnescapeCase kUnescapeCases[] = {
     {"Empty", "", EDecodeOutcome::kOk, ""},
     {"EscapesOnly", "7d 5e 7d 5d 7d 20", EDecodeOutcome::kOk, "7e 7d 00"},
     {"RunsBetweenEscapes", "41 42 43 7d 5e 44 45 7d 5d 7d 5d 46", EDecodeOutcome::kOk, "41 42 43 7e 44 45 7d 7d 46"},
+    {"EscapeAfterAWord", "41 42 43 44 45 46 47 48 7d 5e 49", EDecodeOutcome::kOk, "41 42 43 44 45 46 47 48 7e 49"},
+    {"EscapeAcrossAWord", "41 42 43 44 45 46 47 7d 5e 48", EDecodeOutcome::kOk, "41 42 43 44 45 46 47 7e 48"},
     {"EscapedByteIsEscape", "7d 7d 41", EDecodeOutcome::kOk, "5d 41"},
     {"EscapeAtEnd", "41 42 7d", EDecodeOutcome::kPppBadEscape, ""},
+    {"EscapeEndsAWord", "41 42 43 44 45 46 47 7d", EDecodeOutcome::kPppBadEscape, ""},
     {"LoneEscape", "7d", EDecodeOutcome::kPppBadEscape, ""},
 };
 
