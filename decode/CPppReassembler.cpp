@@ -1,8 +1,19 @@
 #include "CPppReassembler.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "Ppp.h"
+
+namespace {
+
+// The first flag in [from, end), or end; memchr scans a payload's long flagless runs by the word.
+const std::uint8_t* FindFlag(const std::uint8_t* from, const std::uint8_t* end)
+{
+    const void* const flag = std::memchr(from, kHdlcFlag, static_cast<std::size_t>(end - from));
+    return flag != nullptr ? static_cast<const std::uint8_t*>(flag) : end;
+}
+
+} // namespace
 
 std::size_t CPppReassembler::CKeyHash::operator()(const CPppStreamKey& key) const
 {
@@ -47,7 +58,7 @@ void CPppReassembler::Feed(const CPppStreamKey& key, CByteView bytes, FFrameSink
     const std::uint8_t* const end = bytes.m_data + bytes.m_size;
     const std::uint8_t* segment = bytes.m_data;
     while (segment != end) {
-        const std::uint8_t* const flag = std::find(segment, end, kHdlcFlag);
+        const std::uint8_t* const flag = FindFlag(segment, end);
         const CByteView piece(segment, static_cast<std::size_t>(flag - segment));
         const bool closed = flag != end;
         switch (stream.m_state) {

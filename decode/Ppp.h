@@ -19,7 +19,7 @@ enum class EPppFcs : std::uint8_t { kFcs16, kNone };
 std::uint16_t PppFcs16(CByteView bytes, std::uint16_t fcs = 0xFFFF);
 constexpr std::uint16_t kPppFcsGood = 0xF0B8;
 
-// Undoes the escapes of the bytes between two flags into `out` (cleared first; its storage is reused).
+// Undoes the escapes of the bytes between two flags into `out` (its contents replaced, its storage reused).
 // kPppBadEscape when an escape is the last byte, which aborts the frame.
 EDecodeOutcome UnescapeHdlc(CByteView escaped, std::vector<std::uint8_t>& out);
 
