@@ -13,12 +13,19 @@ class CArrayAttributes {
 public:
     explicit CArrayAttributes(CSchema& schema);
 
-    bool IsArray(std::int32_t id);
+    bool IsArray(std::int32_t id)
+    {
+        const EKnown known = m_known[id];
+        return known == kNotAsked ? AskSchema(id) : known == kArray;
+    }
     // Makes the attribute an array, in the schema too.
     void Mark(std::int32_t id);
 
 private:
     enum EKnown : std::uint8_t { kNotAsked, kScalar, kArray };
+
+    // Keeps the schema's answer.
+    bool AskSchema(std::int32_t id);
 
     CSchema& m_schema;
     CAttributeTable<EKnown> m_known;

@@ -30,16 +30,13 @@ std::uint64_t CAttributeIds::Hash(std::string_view name)
     return hash ^ (hash >> 32);
 }
 
-bool CAttributeIds::Lookup(std::string_view name, std::int32_t& id)
+bool CAttributeIds::LookupUnexpected(std::string_view name, std::int32_t& id)
 {
-    std::uint32_t position = m_previous == kNone ? m_first : m_vecNames[m_previous].m_next;
-    if (position == kNone || m_vecNames[position].m_strName != name) {
-        position = Find(name);
-        if (position == kNone)
-            return false;
-        // Find may have moved the names, so the link is looked up afresh.
-        (m_previous == kNone ? m_first : m_vecNames[m_previous].m_next) = position;
-    }
+    const std::uint32_t position = Find(name);
+    if (position == kNone)
+        return false;
+    // Find may have moved the names, so the link is looked up afresh.
+    (m_previous == kNone ? m_first : m_vecNames[m_previous].m_next) = position;
     m_previous = position;
     id = m_vecNames[position].m_id;
     return true;

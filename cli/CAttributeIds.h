@@ -19,7 +19,15 @@ public:
     void BeginLine() { m_previous = kNone; }
 
     // The ID of a name; false for a name that cannot be one (empty, or holding a NUL character).
-    bool Lookup(std::string_view name, std::int32_t& id);
+    bool Lookup(std::string_view name, std::int32_t& id)
+    {
+        const std::uint32_t expected = m_previous == kNone ? m_first : m_vecNames[m_previous].m_next;
+        if (expected == kNone || m_vecNames[expected].m_strName != name)
+            return LookupUnexpected(name, id);
+        m_previous = expected;
+        id = m_vecNames[expected].m_id;
+        return true;
+    }
 
 private:
     static constexpr std::uint32_t kNone = UINT32_MAX;
@@ -31,6 +39,8 @@ private:
         std::uint32_t m_next = kNone; // the name that followed this one last time
     };
 
+    // Lookup of a name that did not follow the previous one last time.
+    bool LookupUnexpected(std::string_view name, std::int32_t& id);
     static std::uint64_t Hash(std::string_view name);
     // The position of a name in m_vecNames, adding it when new; kNone for an invalid name.
     std::uint32_t Find(std::string_view name);

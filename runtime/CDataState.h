@@ -61,10 +61,20 @@ public:
     // Refused (false) for an index outside 0..kQelMaxElementIndex.
     bool Put(std::int32_t attributeId, std::int32_t index, const QelRetVal& record);
     bool Put(std::int32_t attributeId, std::int32_t index, QelRetVal&& record);
+    // Put for a record of a numeric kind, `bits` as QelRetValAccess::MakeNumeric takes them.
+    bool PutNumeric(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits,
+                    std::int32_t status = kQelStatusOk);
     // The stored record of an element, or null when the message holds none.
-    const QelRetVal* Find(std::int32_t attributeId, std::int32_t index) const;
+    const QelRetVal* Find(std::int32_t attributeId, std::int32_t index) const
+    {
+        return ElementOf(SlotForRead(attributeId), index);
+    }
     // Elements held for an attribute (0 when absent).
-    std::size_t ElementCount(std::int32_t attributeId) const;
+    std::size_t ElementCount(std::int32_t attributeId) const
+    {
+        const CSlot* slot = SlotForRead(attributeId);
+        return slot == nullptr ? 0 : slot->m_size;
+    }
     // Attributes the message holds, in the order of their first record.
     const std::vector<std::int32_t>& PresentIds() const { return m_vecPresentIds; }
     // Listener writes of this message, in order.
@@ -74,15 +84,37 @@ public:
     void SetCarriedValues(const IQelCarriedValues* carried) { m_pCarried = carried; }
 
 private:
+    // IDs below this live in the dense table; the schema hands out small IDs.
+    static constexpr std::int32_t kDenseIdLimit = 4096;
+
     struct CSlot {
         std::uint64_t m_generation = 0; // equals the data state's for a slot of the current message
-        std::size_t m_size = 0;
+        std::uint32_t m_size = 0;
         std::vector<QelRetVal> m_vecElements;
     };
 
-    CSlot* SlotForWrite(std::int32_t attributeId);
-    const CSlot* SlotForRead(std::int32_t attributeId) const;
+    // Every read of every listener comes through here, so the dense case is inline.
+    const CSlot* SlotForRead(std::int32_t attributeId) const
+    {
+        if (static_cast<std::uint32_t>(attributeId) >= m_vecSlots.size())
+            return SparseSlotForRead(attributeId);
+        const CSlot& slot = m_vecSlots[static_cast<std::uint32_t>(attributeId)];
+        return slot.m_generation == m_generation ? &slot : nullptr;
+    }
+    const CSlot* SparseSlotForRead(std::int32_t attributeId) const;
+    static const QelRetVal* ElementOf(const CSlot* slot, std::int32_t index)
+    {
+        if (slot == nullptr || static_cast<std::uint32_t>(index) >= slot->m_size)
+            return nullptr;
+        return &slot->m_vecElements[static_cast<std::uint32_t>(index)];
+    }
+    CSlot& SlotForWrite(std::int32_t attributeId);
+    // A slot the dense table does not hold yet: the table grows for a small ID; others live in the map.
+    CSlot& SlotBeyondTable(std::int32_t attributeId);
     QelRetVal* ElementForWrite(std::int32_t attributeId, std::int32_t index);
+    // The element written, or null for a refused index.
+    QelRetVal* StoreNumeric(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits,
+                            std::int32_t status);
     void Write(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits);
 
     // Dense slots for small IDs (the schema assigns IDs from 1 upward), a map for the rest.

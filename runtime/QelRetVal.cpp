@@ -33,15 +33,6 @@ void QelRetVal::CopyStr(const char* source)
     SetTextPointer(copy);
 }
 
-QelRetVal QelRetValAccess::MakeNumeric(std::uint32_t typeCode, std::uint64_t bits, std::int32_t status)
-{
-    QelRetVal record;
-    std::memcpy(record.value, &bits, sizeof bits);
-    record.typeCode = typeCode;
-    record.status = status;
-    return record;
-}
-
 QelRetVal QelRetValAccess::MakeDouble(double value, std::int32_t status)
 {
     std::uint64_t bits;

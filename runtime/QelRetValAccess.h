@@ -9,7 +9,15 @@
 class QEL_HOST_API QelRetValAccess {
 public:
     // A present record of the given kind; `bits` holds the value's bytes as a little-endian 64-bit pattern.
-    static QelRetVal MakeNumeric(std::uint32_t typeCode, std::uint64_t bits, std::int32_t status = kQelStatusOk);
+    // Inline: every value the host reads or a listener writes is made here.
+    static QelRetVal MakeNumeric(std::uint32_t typeCode, std::uint64_t bits, std::int32_t status = kQelStatusOk)
+    {
+        QelRetVal record;
+        std::memcpy(record.value, &bits, sizeof bits);
+        record.typeCode = typeCode;
+        record.status = status;
+        return record;
+    }
     static QelRetVal MakeDouble(double value, std::int32_t status = kQelStatusOk);
     static QelRetVal MakeFloat(float value, std::int32_t status = kQelStatusOk);
     // A text record owning a copy of `text` (null gives a null pointer, a valid empty text).
