@@ -81,9 +81,10 @@ void AppendEscaped(CTextBuffer& out, unsigned char byte)
 
 template <typename T> void AppendNumber(CTextBuffer& out, T value)
 {
-    char digits[32];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.Append(digits, static_cast<std::size_t>(result.ptr - digits));
+    // The longest shortest form of a double, "-2.2250738585072014e-308", and any integer fit.
+    constexpr std::size_t kLongestNumber = 32;
+    out.AppendWritten(kLongestNumber,
+                      [value](char* start) { return std::to_chars(start, start + kLongestNumber, value).ptr; });
 }
 
 } // namespace

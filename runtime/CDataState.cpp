@@ -7,8 +7,6 @@
 
 namespace {
 
-bool IsWritableIndex(std::int32_t index) { return index >= 0 && index <= kQelMaxElementIndex; }
-
 QelRetVal RecordOrAbsent(const QelRetVal* record) { return record != nullptr ? *record : QelRetVal(); }
 
 } // namespace
@@ -21,19 +19,6 @@ void CDataState::Clear()
     ++m_generation;
     m_vecPresentIds.clear();
     m_vecWriteLog.clear();
-}
-
-CDataState::CSlot& CDataState::SlotForWrite(std::int32_t attributeId)
-{
-    CSlot& slot = static_cast<std::uint32_t>(attributeId) < m_vecSlots.size()
-                      ? m_vecSlots[static_cast<std::uint32_t>(attributeId)]
-                      : SlotBeyondTable(attributeId);
-    if (slot.m_generation != m_generation) {
-        slot.m_generation = m_generation;
-        slot.m_size = 0;
-        m_vecPresentIds.push_back(attributeId);
-    }
-    return slot;
 }
 
 CDataState::CSlot& CDataState::SlotBeyondTable(std::int32_t attributeId)
@@ -55,21 +40,14 @@ const CDataState::CSlot* CDataState::SparseSlotForRead(std::int32_t attributeId)
     return &found->second;
 }
 
-QelRetVal* CDataState::ElementForWrite(std::int32_t attributeId, std::int32_t index)
+void CDataState::Extend(CSlot& slot, std::uint32_t last)
 {
-    if (!IsWritableIndex(index))
-        return nullptr;
-    CSlot& slot = SlotForWrite(attributeId);
-    const auto position = static_cast<std::uint32_t>(index);
-    if (position >= slot.m_size) {
-        if (position >= slot.m_vecElements.size())
-            slot.m_vecElements.resize(position + 1);
-        // Elements between the old end and the new one are absent in this message.
-        for (std::uint32_t gap = slot.m_size; gap < position; ++gap)
-            slot.m_vecElements[gap] = QelRetVal();
-        slot.m_size = position + 1;
-    }
-    return &slot.m_vecElements[position];
+    if (last >= slot.m_vecElements.size())
+        slot.m_vecElements.resize(last + 1);
+    // Elements between the old end and the new one are absent in this message.
+    for (std::uint32_t gap = slot.m_size; gap < last; ++gap)
+        slot.m_vecElements[gap] = QelRetVal();
+    slot.m_size = last + 1;
 }
 
 bool CDataState::Put(std::int32_t attributeId, std::int32_t index, const QelRetVal& record)
@@ -90,25 +68,10 @@ bool CDataState::Put(std::int32_t attributeId, std::int32_t index, QelRetVal&& r
     return true;
 }
 
-QelRetVal* CDataState::StoreNumeric(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode,
-                                    std::uint64_t bits, std::int32_t status)
-{
-    QelRetVal* element = ElementForWrite(attributeId, index);
-    if (element != nullptr)
-        *element = QelRetValAccess::MakeNumeric(typeCode, bits, status);
-    return element;
-}
-
-bool CDataState::PutNumeric(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits,
-                            std::int32_t status)
-{
-    return StoreNumeric(attributeId, index, typeCode, bits, status) != nullptr;
-}
-
 void CDataState::Write(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits)
 {
-    if (const QelRetVal* element = StoreNumeric(attributeId, index, typeCode, bits, kQelStatusOk))
-        m_vecWriteLog.push_back(CWriteLogEntry{attributeId, index, *element});
+    if (PutNumeric(attributeId, index, typeCode, bits))
+        m_vecWriteLog.push_back(CWriteLogEntry{attributeId, index, QelRetValAccess::MakeNumeric(typeCode, bits)});
 }
 
 void CDataState::SetValueI16(std::int32_t attributeId, std::int16_t value, std::int32_t index, std::int32_t,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "IQelDataState.h"
+#include "QelRetValAccess.h"
 
 // The largest element index a write may address; beyond it a write is refused.
 constexpr std::int32_t kQelMaxElementIndex = 65535;
@@ -62,8 +63,16 @@ public:
     bool Put(std::int32_t attributeId, std::int32_t index, const QelRetVal& record);
     bool Put(std::int32_t attributeId, std::int32_t index, QelRetVal&& record);
     // Put for a record of a numeric kind, `bits` as QelRetValAccess::MakeNumeric takes them.
+    // Inline: the recording reader and the decoder store nearly every value here.
     bool PutNumeric(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits,
-                    std::int32_t status = kQelStatusOk);
+                    std::int32_t status = kQelStatusOk)
+    {
+        QelRetVal* element = ElementForWrite(attributeId, index);
+        if (element == nullptr)
+            return false;
+        *element = QelRetValAccess::MakeNumeric(typeCode, bits, status);
+        return true;
+    }
     // The stored record of an element, or null when the message holds none.
     const QelRetVal* Find(std::int32_t attributeId, std::int32_t index) const
     {
@@ -108,13 +117,35 @@ private:
             return nullptr;
         return &slot->m_vecElements[static_cast<std::uint32_t>(index)];
     }
-    CSlot& SlotForWrite(std::int32_t attributeId);
+    CSlot& SlotForWrite(std::int32_t attributeId)
+    {
+        CSlot& slot = static_cast<std::uint32_t>(attributeId) < m_vecSlots.size()
+                          ? m_vecSlots[static_cast<std::uint32_t>(attributeId)]
+                          : SlotBeyondTable(attributeId);
+        if (slot.m_generation != m_generation) {
+            slot.m_generation = m_generation;
+            slot.m_size = 0;
+            m_vecPresentIds.push_back(attributeId);
+        }
+        return slot;
+    }
     // A slot the dense table does not hold yet: the table grows for a small ID; others live in the map.
     CSlot& SlotBeyondTable(std::int32_t attributeId);
-    QelRetVal* ElementForWrite(std::int32_t attributeId, std::int32_t index);
-    // The element written, or null for a refused index.
-    QelRetVal* StoreNumeric(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits,
-                            std::int32_t status);
+    QelRetVal* ElementForWrite(std::int32_t attributeId, std::int32_t index)
+    {
+        if (index < 0 || index > kQelMaxElementIndex)
+            return nullptr;
+        CSlot& slot = SlotForWrite(attributeId);
+        const auto position = static_cast<std::uint32_t>(index);
+        // Usually the next element, into storage an earlier message left.
+        if (position == slot.m_size && position < slot.m_vecElements.size())
+            ++slot.m_size;
+        else if (position >= slot.m_size)
+            Extend(slot, position);
+        return &slot.m_vecElements[position];
+    }
+    // Makes the slot's elements reach index `last`.
+    static void Extend(CSlot& slot, std::uint32_t last);
     void Write(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits);
 
     // Dense slots for small IDs (the schema assigns IDs from 1 upward), a map for the rest.
