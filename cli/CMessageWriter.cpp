@@ -12,11 +12,6 @@ CMessageWriter::CMessageWriter(COutputSink& sink, const CSchema& schema, CArrayA
 {
 }
 
-bool CMessageWriter::IsArray(const CDataState& state, std::int32_t id) const
-{
-    return state.ElementCount(id) > 1 || m_arrays.IsArray(id);
-}
-
 void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state, const std::vector<CListenerWrites>&)
 {
     m_vecWritten.clear();
@@ -30,13 +25,14 @@ void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state,
     AppendJsonUnsigned(out, number);
     for (const std::int32_t id : m_vecWritten) {
         out.Append(m_keys.Member(id));
-        if (!IsArray(state, id)) {
+        // An array attribute: one known as an array, or one holding several elements.
+        const std::size_t count = state.ElementCount(id);
+        if (count <= 1 && !m_arrays.IsArray(id)) {
             const QelRetVal* record = state.Find(id, 0);
             AppendRecordValue(out, record != nullptr ? *record : absent);
             continue;
         }
         out.Push('[');
-        const std::size_t count = state.ElementCount(id);
         for (std::size_t index = 0; index < count; ++index) {
             if (index > 0)
                 out.Append(", ");

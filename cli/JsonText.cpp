@@ -162,29 +162,29 @@ void AppendRecordValue(CTextBuffer& out, const QelRetVal& record)
         AppendJsonFloat(out, QelRetValAccess::AsFloat(record));
         break;
     case kQelTypeInt64:
-        AppendJsonInteger(out, static_cast<std::int64_t>(bits));
+        AppendNumber(out, static_cast<std::int64_t>(bits));
         break;
     case kQelTypeUInt64:
-        AppendJsonUnsigned(out, bits);
+        AppendNumber(out, bits);
         break;
     case kQelTypeUInt32:
-        AppendJsonUnsigned(out, static_cast<std::uint32_t>(bits));
+        AppendNumber(out, static_cast<std::uint32_t>(bits));
         break;
     case kQelTypeInt32:
-        AppendJsonInteger(out, static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));
+        AppendNumber(out, static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));
         break;
     case kQelTypeUInt16:
-        AppendJsonUnsigned(out, static_cast<std::uint16_t>(bits));
+        AppendNumber(out, static_cast<std::uint16_t>(bits));
         break;
     case kQelTypeInt16:
-        AppendJsonInteger(out, static_cast<std::int16_t>(static_cast<std::uint16_t>(bits)));
+        AppendNumber(out, static_cast<std::int16_t>(static_cast<std::uint16_t>(bits)));
         break;
     case kQelTypeUInt8:
     case kQelTypeUInt8x:
-        AppendJsonUnsigned(out, static_cast<std::uint8_t>(bits));
+        AppendNumber(out, static_cast<std::uint8_t>(bits));
         break;
     case kQelTypeInt8:
-        AppendJsonInteger(out, static_cast<std::int8_t>(static_cast<std::uint8_t>(bits)));
+        AppendNumber(out, static_cast<std::int8_t>(static_cast<std::uint8_t>(bits)));
         break;
     case kQelTypeText: {
         const char* text = QelRetValAccess::TextPointer(record);

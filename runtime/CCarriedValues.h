@@ -8,15 +8,19 @@
 // the carried attributes are kept as they stood at the end of its latest
 // message, whether the record came from the input or from a listener's write;
 // an attribute that message did not hold reads as absent, not as an older value.
+//
+// Every dialogue of an analysis is kept, so storage grows with their number:
+// it is packed into a few large blocks, not a handful of allocations each.
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <deque>
+#include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "CDataState.h"
+#include "CHashIndex.h"
 
 class QEL_HOST_API CCarriedValues final : public IQelCarriedValues {
 public:
@@ -38,15 +42,30 @@ public:
     const QelRetVal* FindCarried(std::int32_t attributeId, std::int32_t index) const override;
 
 private:
-    // Per carried attribute, in the order of m_vecCarriedIds, the elements it held.
-    using CSnapshot = std::vector<std::vector<QelRetVal>>;
+    static constexpr std::uint32_t kNoDialogue = CHashIndex::kNone;
+
+    struct CDialogue {
+        std::string_view m_callId; // in m_vecCallIdBlocks
+        std::uint32_t m_first;     // its records start here in m_records
+        std::uint32_t m_room;      // and may take this many
+    };
 
     // The message's Call-ID characters; false when the message has no qualifying Call-ID.
     bool CallIdOf(const CDataState& state, std::string_view& callId) const;
+    // The dialogue of a Call-ID, made when `add` is set; else kNoDialogue for a new one.
+    std::uint32_t DialogueOf(std::string_view callId, bool add);
+    // A copy of the Call-ID that stays where it is.
+    std::string_view KeepCallId(std::string_view callId);
 
     std::int32_t m_callIdAttribute;
-    std::vector<std::int32_t> m_vecCarriedIds;
-    std::unordered_map<std::string, CSnapshot> m_mapDialogues;
-    CSnapshot* m_pSelected = nullptr;
-    std::string m_strKey; // the selected dialogue's Call-ID, reused so a lookup allocates nothing once warm
+    std::vector<std::int32_t> m_vecCarriedIds; // sorted
+    // Deques grow without moving what they hold, so the peak stays near what is kept.
+    std::deque<CDialogue> m_dialogues;
+    std::deque<std::uint32_t> m_counts; // per dialogue, the element count of each carried attribute
+    std::deque<QelRetVal> m_records;    // per dialogue, a run of those elements in carried-ID order
+    CHashIndex m_index;                 // over m_dialogues, by Call-ID
+    std::vector<std::unique_ptr<char[]>> m_vecCallIdBlocks;
+    char* m_pCallIdFree = nullptr;     // in the last block
+    std::size_t m_callIdBlockFree = 0; // bytes from there
+    std::uint32_t m_selected = kNoDialogue;
 };

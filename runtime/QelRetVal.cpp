@@ -76,6 +76,5 @@ std::uint32_t QelRetValAccess::TextLength(const QelRetVal& record)
     return length;
 }
 
-std::uint64_t QelRetValAccess::Bits(const QelRetVal& record) { return record.Load<std::uint64_t>(); }
 double QelRetValAccess::AsDouble(const QelRetVal& record) { return record.Load<double>(); }
 float QelRetValAccess::AsFloat(const QelRetVal& record) { return record.Load<float>(); }

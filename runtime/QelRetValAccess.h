@@ -29,8 +29,8 @@ public:
     static const char* TextPointer(const QelRetVal& record);
     // The length in the header in front of a text, or 0 for a null or non-text record.
     static std::uint32_t TextLength(const QelRetVal& record);
-    // The value's 8 bytes as a little-endian pattern.
-    static std::uint64_t Bits(const QelRetVal& record);
+    // The value's 8 bytes as a little-endian pattern; inline, as every value printed is read here.
+    static std::uint64_t Bits(const QelRetVal& record) { return record.Load<std::uint64_t>(); }
     static double AsDouble(const QelRetVal& record);
     static float AsFloat(const QelRetVal& record);
 };
