@@ -12,6 +12,24 @@ CMessageWriter::CMessageWriter(COutputSink& sink, const CSchema& schema, CArrayA
 {
 }
 
+std::string_view CMessageWriter::NumberText(std::uint64_t number)
+{
+    if (number != m_lastNumber + 1) {
+        m_strNumber = std::to_string(number);
+    } else {
+        // Counts the text up: trailing nines roll over to zeros, a carry past the front adds a digit.
+        std::size_t digit = m_strNumber.size();
+        while (digit > 0 && m_strNumber[digit - 1] == '9')
+            m_strNumber[--digit] = '0';
+        if (digit == 0)
+            m_strNumber.insert(m_strNumber.begin(), '1');
+        else
+            ++m_strNumber[digit - 1];
+    }
+    m_lastNumber = number;
+    return m_strNumber;
+}
+
 void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state, const std::vector<CListenerWrites>&)
 {
     m_vecWritten.clear();
@@ -22,7 +40,7 @@ void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state,
     const QelRetVal absent;
     CTextBuffer& out = m_sink.Buffer();
     out.Append("{\"n\": ");
-    AppendJsonUnsigned(out, number);
+    out.Append(NumberText(number));
     for (const std::int32_t id : m_vecWritten) {
         out.Append(m_keys.Member(id));
         // An array attribute: one known as an array, or one holding several elements.

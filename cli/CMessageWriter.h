@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "CAttributeKeys.h"
@@ -19,8 +21,13 @@ public:
                       const std::vector<CListenerWrites>& writes) override;
 
 private:
+    // The number as decimal text; numbers come one after another, so the text is counted up in place.
+    std::string_view NumberText(std::uint64_t number);
+
     COutputSink& m_sink;
     CArrayAttributes& m_arrays;
     CAttributeKeys m_keys;
     std::vector<std::int32_t> m_vecWritten; // distinct IDs of the message's writes, reused
+    std::uint64_t m_lastNumber = 0;
+    std::string m_strNumber = "0"; // of m_lastNumber
 };

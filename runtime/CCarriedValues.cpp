@@ -32,36 +32,13 @@ void CCarriedValues::Clear()
     m_callIdBlockFree = 0;
 }
 
-bool CCarriedValues::CallIdOf(const CDataState& state, std::string_view& callId) const
+void CCarriedValues::Keep(const CDataState& state, std::string_view callId, std::uint32_t selected)
 {
-    const QelRetVal* record = state.Find(m_callIdAttribute, 0);
-    if (record == nullptr || !record->IsPresent() || record->typeCode != kQelTypeText)
-        return false;
-    // The characters as a listener's text conversion sees them.
-    callId = static_cast<const char*>(*record);
-    return true;
-}
-
-void CCarriedValues::SelectFor(const CDataState& state)
-{
-    m_selected = kNoDialogue;
-    std::string_view callId;
-    if (!m_vecCarriedIds.empty() && CallIdOf(state, callId))
-        m_selected = DialogueOf(callId, false);
-}
-
-void CCarriedValues::KeepFrom(const CDataState& state)
-{
-    std::uint32_t dialogue = m_selected;
-    // Between messages nothing is carried.
-    m_selected = kNoDialogue;
-    std::string_view callId;
-    if (m_vecCarriedIds.empty() || !CallIdOf(state, callId))
-        return;
     std::size_t total = 0;
     for (const std::int32_t id : m_vecCarriedIds)
         total += state.ElementCount(id);
     // Usually the dialogue selected for the message; a listener may have changed its Call-ID.
+    std::uint32_t dialogue = selected;
     if (dialogue == kNoDialogue || m_dialogues[dialogue].m_callId != callId) {
         // A new dialogue that keeps nothing reads just like no dialogue at all.
         dialogue = DialogueOf(callId, total != 0);

@@ -32,11 +32,26 @@ public:
 
     // Forgets every dialogue.
     void Clear();
+    // Inline, so that a message without a Call-ID costs next to nothing.
+
     // Chooses the dialogue of the message about to be handled; none when its Call-ID does not qualify.
-    void SelectFor(const CDataState& state);
+    void SelectFor(const CDataState& state)
+    {
+        m_selected = kNoDialogue;
+        std::string_view callId;
+        if (CallIdOf(state, callId))
+            m_selected = DialogueOf(callId, false);
+    }
     // Keeps the carried attributes of the handled message under its Call-ID; until the
     // next SelectFor nothing is carried.
-    void KeepFrom(const CDataState& state);
+    void KeepFrom(const CDataState& state)
+    {
+        const std::uint32_t selected = m_selected;
+        m_selected = kNoDialogue;
+        std::string_view callId;
+        if (CallIdOf(state, callId))
+            Keep(state, callId, selected);
+    }
 
     // IQelCarriedValues: the record from the selected dialogue's latest message, or null.
     const QelRetVal* FindCarried(std::int32_t attributeId, std::int32_t index) const override;
@@ -50,8 +65,20 @@ private:
         std::uint32_t m_room;      // and may take this many
     };
 
-    // The message's Call-ID characters; false when the message has no qualifying Call-ID.
-    bool CallIdOf(const CDataState& state, std::string_view& callId) const;
+    // The message's Call-ID characters; false when nothing is carried or the message has no qualifying Call-ID.
+    bool CallIdOf(const CDataState& state, std::string_view& callId) const
+    {
+        if (m_vecCarriedIds.empty())
+            return false;
+        const QelRetVal* record = state.Find(m_callIdAttribute, 0);
+        if (record == nullptr || !record->IsPresent() || record->typeCode != kQelTypeText)
+            return false;
+        // The characters as a listener's text conversion sees them.
+        callId = static_cast<const char*>(*record);
+        return true;
+    }
+    // KeepFrom for a message with a Call-ID; `selected` is the dialogue chosen for it.
+    void Keep(const CDataState& state, std::string_view callId, std::uint32_t selected);
     // The dialogue of a Call-ID, made when `add` is set; else kNoDialogue for a new one.
     std::uint32_t DialogueOf(std::string_view callId, bool add);
     // A copy of the Call-ID that stays where it is.
