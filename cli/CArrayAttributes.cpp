@@ -5,12 +5,11 @@
 
 CArrayAttributes::CArrayAttributes(CSchema& schema) : m_schema(schema) {}
 
-bool CArrayAttributes::IsArray(std::int32_t id)
+bool CArrayAttributes::AskSchema(std::int32_t id)
 {
-    EKnown& known = m_known[id];
-    if (known == kNotAsked)
-        known = m_schema.IsArray(id) ? kArray : kScalar;
-    return known == kArray;
+    const bool isArray = m_schema.IsArray(id);
+    m_known[id] = isArray ? kArray : kScalar;
+    return isArray;
 }
 
 bool CArrayAttributes::IsShownAsArray(const CDataState& state, std::int32_t id)

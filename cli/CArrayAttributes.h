@@ -14,7 +14,11 @@ class CArrayAttributes {
 public:
     explicit CArrayAttributes(CSchema& schema);
 
-    bool IsArray(std::int32_t id);
+    bool IsArray(std::int32_t id)
+    {
+        const EKnown known = m_known[id];
+        return known == kNotAsked ? AskSchema(id) : known == kArray;
+    }
     // Whether a message's attribute prints as a JSON array: one known as an array, or one holding several elements.
     bool IsShownAsArray(const CDataState& state, std::int32_t id);
     // Makes the attribute an array, in the schema too.
@@ -22,6 +26,9 @@ public:
 
 private:
     enum EKnown : std::uint8_t { kNotAsked, kScalar, kArray };
+
+    // Keeps the schema's answer.
+    bool AskSchema(std::int32_t id);
 
     CSchema& m_schema;
     CAttributeTable<EKnown> m_known;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "CHashIndex.h"
+
 class IQelSchemaAccessor2;
 
 class CAttributeIds {
@@ -19,29 +21,33 @@ public:
     void BeginLine() { m_previous = kNone; }
 
     // The ID of a name; false for a name that cannot be one (empty, or holding a NUL character).
-    bool Lookup(std::string_view name, std::int32_t& id);
+    bool Lookup(std::string_view name, std::int32_t& id)
+    {
+        const std::uint32_t expected = m_previous == kNone ? m_first : m_vecNames[m_previous].m_next;
+        if (expected == kNone || m_vecNames[expected].m_strName != name)
+            return LookupUnexpected(name, id);
+        m_previous = expected;
+        id = m_vecNames[expected].m_id;
+        return true;
+    }
 
 private:
-    static constexpr std::uint32_t kNone = UINT32_MAX;
+    static constexpr std::uint32_t kNone = CHashIndex::kNone;
 
     struct CName {
-        std::uint64_t m_hash;
         std::string m_strName;
         std::int32_t m_id;
         std::uint32_t m_next = kNone; // the name that followed this one last time
     };
 
-    static std::uint64_t Hash(std::string_view name);
+    // Lookup of a name that did not follow the previous one last time.
+    bool LookupUnexpected(std::string_view name, std::int32_t& id);
     // The position of a name in m_vecNames, adding it when new; kNone for an invalid name.
     std::uint32_t Find(std::string_view name);
-    // Puts a name's position into the first free slot from its hash on.
-    void Place(std::uint32_t position);
-    // Doubles the slots once they are half full, so probe runs stay short.
-    void Grow();
 
     IQelSchemaAccessor2& m_schema;
-    std::vector<CName> m_vecNames;         // in order of first sight; positions never change
-    std::vector<std::uint32_t> m_vecSlots; // open addressing over m_vecNames; the size is a power of two
-    std::uint32_t m_first = kNone;         // the name that began the last line
-    std::uint32_t m_previous = kNone;      // the name before the current one in this line
+    std::vector<CName> m_vecNames;    // in order of first sight; positions never change
+    CHashIndex m_index;               // over m_vecNames
+    std::uint32_t m_first = kNone;    // the name that began the last line
+    std::uint32_t m_previous = kNone; // the name before the current one in this line
 };

@@ -15,11 +15,9 @@ void Fill(std::string& quoted, std::string& member, const std::string& name)
 
 CAttributeKeys::CAttributeKeys(const CSchema& schema) : m_schema(schema) {}
 
-const CAttributeKeys::CKeys& CAttributeKeys::Keys(std::int32_t id)
+const CAttributeKeys::CKeys& CAttributeKeys::FirstKeys(std::int32_t id)
 {
     CKeys& keys = m_keys[id];
-    if (!keys.m_strQuoted.empty())
-        return keys;
     const char* name = m_schema.GetAttributeName(id);
     if (name == nullptr) {
         Fill(m_unknown.m_strQuoted, m_unknown.m_strMember, "#" + std::to_string(id));

@@ -24,8 +24,13 @@ private:
         std::string m_strMember;
     };
 
+    const CKeys& Keys(std::int32_t id)
+    {
+        const CKeys& keys = m_keys[id];
+        return keys.m_strQuoted.empty() ? FirstKeys(id) : keys;
+    }
     // An ID the schema does not know is not kept, as the schema may give it a name later.
-    const CKeys& Keys(std::int32_t id);
+    const CKeys& FirstKeys(std::int32_t id);
 
     const CSchema& m_schema;
     CAttributeTable<CKeys> m_keys;

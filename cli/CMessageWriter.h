@@ -19,7 +19,6 @@ public:
                       const std::vector<CListenerWrites>& writes) override;
 
 private:
-    // An attribute shown as a JSON array: one known as an array, or one holding several elements.
     bool IsArray(const CDataState& state, std::int32_t id) const;
 
     COutputSink& m_sink;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "CArrayAttributes.h"
 #include "CAttributeIds.h"
@@ -65,6 +66,236 @@ bool ParseIpv4(std::string_view text, std::uint32_t& address)
 // The bits a value of an integer kind occupies.
 std::uint64_t KindMask(const CValueKind& kind) { return kind.m_min < 0 ? (kind.m_max << 1) | 1 : kind.m_max; }
 
+// A value as read from a line, before it is stored: records are made in place
+// in the data state, not built and moved.
+struct CLineValue {
+    enum class EForm { kAbsent, kNumeric, kText };
+
+    void SetNumeric(std::uint32_t typeCode, std::uint64_t bits)
+    {
+        m_form = EForm::kNumeric;
+        m_typeCode = typeCode;
+        m_bits = bits;
+    }
+    void SetDouble(double number)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &number, sizeof bits);
+        SetNumeric(kQelTypeDouble, bits);
+    }
+    void SetText(std::string_view text)
+    {
+        m_form = EForm::kText;
+        m_text = text;
+    }
+
+    EForm m_form = EForm::kAbsent;
+    std::uint32_t m_typeCode = 0;
+    std::uint64_t m_bits = 0;
+    std::string_view m_text; // lives in the JSON parser until the next line
+    std::int32_t m_status = kQelStatusOk;
+};
+
+// Reads the attributes of one line into its data state. File-local, so that the
+// compiler may fold the steps of every member's value into one another.
+class CMemberReader {
+public:
+    CMemberReader(CDataState& state, CArrayAttributes& arrays, std::string& error)
+        : m_state(state), m_arrays(arrays), m_error(error)
+    {
+    }
+
+    // A scalar, typed value or array of them for the attribute `id`, named `name` in the line.
+    bool Read(std::string_view name, std::int32_t id, dom::element element);
+    // Sets the error about the attribute named `name`.
+    bool Fail(std::string_view name, std::string_view what);
+
+private:
+    bool Fail(std::string_view what) { return Fail(m_name, what); }
+    // A scalar or typed value; a null leaves `value` absent.
+    bool ReadElement(dom::element element, CLineValue& value);
+    bool ReadTyped(dom::object object, CLineValue& value);
+    bool ReadKindValue(const CValueKind& kind, dom::element element, CLineValue& value);
+    bool ReadInteger(const CValueKind& kind, dom::element element, CLineValue& value);
+    // False when the data state refuses the index.
+    bool Store(std::int32_t id, std::int32_t index, const CLineValue& value);
+
+    CDataState& m_state;
+    CArrayAttributes& m_arrays;
+    std::string& m_error;
+    std::string_view m_name; // of the attribute being read
+};
+
+bool CMemberReader::Fail(std::string_view name, std::string_view what)
+{
+    m_error = "attribute " + JsonString(name) + ": ";
+    m_error.append(what);
+    return false;
+}
+
+bool CMemberReader::Read(std::string_view name, std::int32_t id, dom::element element)
+{
+    m_name = name;
+    if (m_state.ElementCount(id) != 0)
+        return Fail("given more than once");
+    if (!element.is_array()) {
+        CLineValue value;
+        if (!ReadElement(element, value))
+            return false;
+        // A null leaves the attribute out of the message.
+        if (value.m_form != CLineValue::EForm::kAbsent)
+            Store(id, 0, value);
+        return true;
+    }
+    m_arrays.Mark(id);
+    std::int32_t index = 0;
+    for (const dom::element item : dom::array(element)) {
+        // A null element stays in its place as an absent record.
+        CLineValue value;
+        if (!ReadElement(item, value))
+            return false;
+        if (!Store(id, index, value))
+            return Fail("an array holds at most " + std::to_string(kQelMaxElementIndex + 1) + " elements");
+        ++index;
+    }
+    return true;
+}
+
+bool CMemberReader::Store(std::int32_t id, std::int32_t index, const CLineValue& value)
+{
+    switch (value.m_form) {
+    case CLineValue::EForm::kNumeric:
+        return m_state.PutNumeric(id, index, value.m_typeCode, value.m_bits, value.m_status);
+    case CLineValue::EForm::kText:
+        return m_state.Put(id, index,
+                           QelRetValAccess::MakeText(value.m_text.data(), value.m_text.size(), value.m_status));
+    case CLineValue::EForm::kAbsent:
+        break;
+    }
+    return m_state.Put(id, index, QelRetVal());
+}
+
+bool CMemberReader::ReadElement(dom::element element, CLineValue& value)
+{
+    switch (element.type()) {
+    case dom::element_type::INT64: {
+        const std::int64_t integer = element.get_int64().value_unsafe();
+        if (integer >= INT32_MIN && integer <= INT32_MAX)
+            value.SetNumeric(kQelTypeInt32, static_cast<std::uint32_t>(integer));
+        else
+            value.SetNumeric(kQelTypeInt64, static_cast<std::uint64_t>(integer));
+        return true;
+    }
+    case dom::element_type::UINT64:
+        value.SetNumeric(kQelTypeUInt64, element.get_uint64().value_unsafe());
+        return true;
+    case dom::element_type::DOUBLE:
+        value.SetDouble(element.get_double().value_unsafe());
+        return true;
+    case dom::element_type::STRING:
+        value.SetText(element.get_string().value_unsafe());
+        return true;
+    case dom::element_type::BOOL:
+        value.SetNumeric(kQelTypeUInt8, element.get_bool().value_unsafe() ? 1 : 0);
+        return true;
+    case dom::element_type::NULL_VALUE:
+        return true;
+    case dom::element_type::OBJECT:
+        return ReadTyped(element.get_object().value_unsafe(), value);
+    case dom::element_type::ARRAY:
+        break;
+    }
+    return Fail("an array cannot hold arrays");
+}
+
+bool CMemberReader::ReadTyped(dom::object object, CLineValue& value)
+{
+    const CValueKind* kind = nullptr;
+    std::int64_t status = kQelStatusOk;
+    for (const dom::key_value_pair member : object) {
+        if (member.key == kStatusMember) {
+            if (member.value.get_int64().get(status) != simdjson::SUCCESS || status < INT32_MIN || status > INT32_MAX)
+                return Fail("a status must be a 32-bit integer");
+            continue;
+        }
+        const CValueKind* named = FindValueKind(member.key);
+        if (named == nullptr)
+            return Fail("unknown kind " + JsonString(member.key));
+        if (kind != nullptr)
+            return Fail("a typed value holds one kind");
+        kind = named;
+        if (!ReadKindValue(*kind, member.value, value))
+            return false;
+    }
+    if (kind == nullptr)
+        return Fail("a typed value needs a kind");
+    value.m_status = static_cast<std::int32_t>(status);
+    return true;
+}
+
+bool CMemberReader::ReadKindValue(const CValueKind& kind, dom::element element, CLineValue& value)
+{
+    switch (kind.m_class) {
+    case EValueClass::kInteger:
+        return ReadInteger(kind, element, value);
+    case EValueClass::kFloat: {
+        double number = 0;
+        if (element.get_double().get(number) != simdjson::SUCCESS)
+            return Fail(std::string(kind.m_name) + " needs a number");
+        if (kind.m_typeCode == kQelTypeDouble) {
+            value.SetDouble(number);
+        } else {
+            if (std::fabs(number) > FLT_MAX)
+                return Fail(OutOfRange(kind));
+            const auto single = static_cast<float>(number);
+            std::uint32_t bits;
+            std::memcpy(&bits, &single, sizeof bits);
+            value.SetNumeric(kQelTypeFloat, bits);
+        }
+        return true;
+    }
+    case EValueClass::kText:
+    case EValueClass::kAddress:
+        break;
+    }
+    std::string_view text;
+    if (element.get_string().get(text) != simdjson::SUCCESS)
+        return Fail(std::string(kind.m_name) + " needs a text");
+    if (kind.m_class == EValueClass::kText) {
+        value.SetText(text);
+        return true;
+    }
+    std::uint32_t address = 0;
+    if (!ParseIpv4(text, address))
+        return Fail("bad IPv4 address " + JsonString(text));
+    value.SetNumeric(kind.m_typeCode, address);
+    return true;
+}
+
+bool CMemberReader::ReadInteger(const CValueKind& kind, dom::element element, CLineValue& value)
+{
+    std::uint64_t bits = 0;
+    bool inRange = false;
+    switch (element.type()) {
+    case dom::element_type::INT64: {
+        const std::int64_t integer = element.get_int64().value_unsafe();
+        inRange = integer < 0 ? integer >= kind.m_min : static_cast<std::uint64_t>(integer) <= kind.m_max;
+        bits = static_cast<std::uint64_t>(integer);
+        break;
+    }
+    case dom::element_type::UINT64:
+        bits = element.get_uint64().value_unsafe();
+        inRange = bits <= kind.m_max;
+        break;
+    default:
+        return Fail(std::string(kind.m_name) + " needs an integer");
+    }
+    if (!inRange)
+        return Fail(OutOfRange(kind));
+    value.SetNumeric(kind.m_typeCode, bits & KindMask(kind));
+    return true;
+}
+
 } // namespace
 
 struct CRecordParser::CImpl {
@@ -75,22 +306,10 @@ struct CRecordParser::CImpl {
 private:
     // Grows the parser's buffers in large steps, not to each new longest line.
     simdjson::error_code Reserve(std::size_t length);
-    // Sets the error about the attribute being parsed.
-    bool Fail(std::string_view what);
-
-    bool ParseMember(std::int32_t id, dom::element value);
-    // A scalar or typed value; `present` is false for null.
-    bool ParseElement(dom::element value, QelRetVal& record, bool& present);
-    bool ParseTyped(dom::object object, QelRetVal& record);
-    bool ParseKindValue(const CValueKind& kind, dom::element value, QelRetVal& record);
-    bool ParseInteger(const CValueKind& kind, dom::element value, QelRetVal& record);
 
     CArrayAttributes& m_arrays;
     CAttributeIds m_ids;
     dom::parser m_parser;
-    CDataState* m_pState = nullptr;
-    std::string* m_pError = nullptr;
-    std::string_view m_attribute; // the member being parsed
 };
 
 simdjson::error_code CRecordParser::CImpl::Reserve(std::size_t length)
@@ -100,21 +319,12 @@ simdjson::error_code CRecordParser::CImpl::Reserve(std::size_t length)
     return m_parser.allocate(std::max({length, 2 * m_parser.capacity(), kInitialParserCapacity}));
 }
 
-bool CRecordParser::CImpl::Fail(std::string_view what)
-{
-    *m_pError = "attribute " + JsonString(m_attribute) + ": ";
-    m_pError->append(what);
-    return false;
-}
-
 bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, ERecordKind& kind, std::string& error)
 {
     state.Clear();
     kind = ERecordKind::kNone;
     if (IsBlankOrComment(line))
         return true;
-    m_pState = &state;
-    m_pError = &error;
 
     dom::element document;
     dom::object object;
@@ -130,26 +340,26 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
         return false;
     }
 
+    CMemberReader reader(state, m_arrays, error);
     bool hasControl = false;
     bool hasAttributes = false;
     std::string_view control;
     m_ids.BeginLine();
     for (const dom::key_value_pair member : object) {
-        m_attribute = member.key;
         if (member.key == kControlMember) {
             if (hasControl)
-                return Fail("given more than once");
+                return reader.Fail(member.key, "given more than once");
             if (member.value.get_string().get(control) != simdjson::SUCCESS)
-                return Fail("the kind of a control record must be a text");
+                return reader.Fail(member.key, "the kind of a control record must be a text");
             hasControl = true;
             continue;
         }
         std::int32_t id = 0;
         if (!m_ids.Lookup(member.key, id))
-            return Fail(member.key.empty() ? "an attribute name cannot be empty"
-                                           : "an attribute name cannot hold a NUL character");
+            return reader.Fail(member.key, member.key.empty() ? "an attribute name cannot be empty"
+                                                              : "an attribute name cannot hold a NUL character");
         hasAttributes = true;
-        if (!ParseMember(id, member.value))
+        if (!reader.Read(member.key, id, member.value))
             return false;
     }
 
@@ -167,156 +377,6 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
         error = "unknown control record " + JsonString(control);
         return false;
     }
-    return true;
-}
-
-bool CRecordParser::CImpl::ParseMember(std::int32_t id, dom::element value)
-{
-    if (m_pState->ElementCount(id) != 0)
-        return Fail("given more than once");
-    QelRetVal record;
-    bool present = false;
-    if (!value.is_array()) {
-        if (!ParseElement(value, record, present))
-            return false;
-        // A null leaves the attribute out of the message.
-        if (present)
-            m_pState->Put(id, 0, std::move(record));
-        return true;
-    }
-    m_arrays.Mark(id);
-    std::int32_t index = 0;
-    for (const dom::element element : dom::array(value)) {
-        // A null element stays in its place as an absent record.
-        if (!ParseElement(element, record, present))
-            return false;
-        if (!m_pState->Put(id, index, std::move(record)))
-            return Fail("an array holds at most " + std::to_string(kQelMaxElementIndex + 1) + " elements");
-        record = QelRetVal();
-        ++index;
-    }
-    return true;
-}
-
-bool CRecordParser::CImpl::ParseElement(dom::element value, QelRetVal& record, bool& present)
-{
-    present = true;
-    switch (value.type()) {
-    case dom::element_type::INT64: {
-        const std::int64_t integer = value.get_int64().value_unsafe();
-        if (integer >= INT32_MIN && integer <= INT32_MAX)
-            record = QelMakeI32(static_cast<std::int32_t>(integer));
-        else
-            record = QelMakeI64(integer);
-        return true;
-    }
-    case dom::element_type::UINT64:
-        record = QelMakeU64(value.get_uint64().value_unsafe());
-        return true;
-    case dom::element_type::DOUBLE:
-        record = QelRetValAccess::MakeDouble(value.get_double().value_unsafe());
-        return true;
-    case dom::element_type::STRING: {
-        const std::string_view text = value.get_string().value_unsafe();
-        record = QelRetValAccess::MakeText(text.data(), text.size());
-        return true;
-    }
-    case dom::element_type::BOOL:
-        record = QelMakeU8(value.get_bool().value_unsafe() ? 1 : 0);
-        return true;
-    case dom::element_type::NULL_VALUE:
-        present = false;
-        return true;
-    case dom::element_type::OBJECT:
-        return ParseTyped(value.get_object().value_unsafe(), record);
-    case dom::element_type::ARRAY:
-        break;
-    }
-    return Fail("an array cannot hold arrays");
-}
-
-bool CRecordParser::CImpl::ParseTyped(dom::object object, QelRetVal& record)
-{
-    const CValueKind* kind = nullptr;
-    std::int64_t status = kQelStatusOk;
-    for (const dom::key_value_pair member : object) {
-        if (member.key == kStatusMember) {
-            if (member.value.get_int64().get(status) != simdjson::SUCCESS || status < INT32_MIN || status > INT32_MAX)
-                return Fail("a status must be a 32-bit integer");
-            continue;
-        }
-        const CValueKind* named = FindValueKind(member.key);
-        if (named == nullptr)
-            return Fail("unknown kind " + JsonString(member.key));
-        if (kind != nullptr)
-            return Fail("a typed value holds one kind");
-        kind = named;
-        if (!ParseKindValue(*kind, member.value, record))
-            return false;
-    }
-    if (kind == nullptr)
-        return Fail("a typed value needs a kind");
-    record.status = static_cast<std::int32_t>(status);
-    return true;
-}
-
-bool CRecordParser::CImpl::ParseKindValue(const CValueKind& kind, dom::element value, QelRetVal& record)
-{
-    switch (kind.m_class) {
-    case EValueClass::kInteger:
-        return ParseInteger(kind, value, record);
-    case EValueClass::kFloat: {
-        double number = 0;
-        if (value.get_double().get(number) != simdjson::SUCCESS)
-            return Fail(std::string(kind.m_name) + " needs a number");
-        if (kind.m_typeCode == kQelTypeDouble) {
-            record = QelRetValAccess::MakeDouble(number);
-        } else {
-            if (std::fabs(number) > FLT_MAX)
-                return Fail(OutOfRange(kind));
-            record = QelRetValAccess::MakeFloat(static_cast<float>(number));
-        }
-        return true;
-    }
-    case EValueClass::kText:
-    case EValueClass::kAddress:
-        break;
-    }
-    std::string_view text;
-    if (value.get_string().get(text) != simdjson::SUCCESS)
-        return Fail(std::string(kind.m_name) + " needs a text");
-    if (kind.m_class == EValueClass::kText) {
-        record = QelRetValAccess::MakeText(text.data(), text.size());
-        return true;
-    }
-    std::uint32_t address = 0;
-    if (!ParseIpv4(text, address))
-        return Fail("bad IPv4 address " + JsonString(text));
-    record = QelRetValAccess::MakeNumeric(kind.m_typeCode, address);
-    return true;
-}
-
-bool CRecordParser::CImpl::ParseInteger(const CValueKind& kind, dom::element value, QelRetVal& record)
-{
-    std::uint64_t bits = 0;
-    bool inRange = false;
-    switch (value.type()) {
-    case dom::element_type::INT64: {
-        const std::int64_t integer = value.get_int64().value_unsafe();
-        inRange = integer < 0 ? integer >= kind.m_min : static_cast<std::uint64_t>(integer) <= kind.m_max;
-        bits = static_cast<std::uint64_t>(integer);
-        break;
-    }
-    case dom::element_type::UINT64:
-        bits = value.get_uint64().value_unsafe();
-        inRange = bits <= kind.m_max;
-        break;
-    default:
-        return Fail(std::string(kind.m_name) + " needs an integer");
-    }
-    if (!inRange)
-        return Fail(OutOfRange(kind));
-    record = QelRetValAccess::MakeNumeric(kind.m_typeCode, bits & KindMask(kind));
     return true;
 }
 

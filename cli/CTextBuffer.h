@@ -25,6 +25,15 @@ public:
             Grow(1);
         m_pData[m_size++] = c;
     }
+    // Appends what `write` puts at the end, at most `most` bytes: it is given where to
+    // start and returns where it stopped. Numbers are printed in place this way.
+    template <typename Write> void AppendWritten(std::size_t most, Write&& write)
+    {
+        if (most > m_capacity - m_size)
+            Grow(most);
+        char* const start = m_pData.get() + m_size;
+        m_size += static_cast<std::size_t>(write(start) - start);
+    }
 
     std::string_view View() const { return {m_pData.get(), m_size}; }
     std::size_t Size() const { return m_size; }

@@ -81,9 +81,10 @@ void AppendEscaped(CTextBuffer& out, unsigned char byte)
 
 template <typename T> void AppendNumber(CTextBuffer& out, T value)
 {
-    char digits[32];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.Append(digits, static_cast<std::size_t>(result.ptr - digits));
+    // The longest shortest form of a double, "-2.2250738585072014e-308", and any integer fit.
+    constexpr std::size_t kLongestNumber = 32;
+    out.AppendWritten(kLongestNumber,
+                      [value](char* start) { return std::to_chars(start, start + kLongestNumber, value).ptr; });
 }
 
 } // namespace
@@ -161,29 +162,29 @@ void AppendRecordValue(CTextBuffer& out, const QelRetVal& record)
         AppendJsonFloat(out, QelRetValAccess::AsFloat(record));
         break;
     case kQelTypeInt64:
-        AppendJsonInteger(out, static_cast<std::int64_t>(bits));
+        AppendNumber(out, static_cast<std::int64_t>(bits));
         break;
     case kQelTypeUInt64:
-        AppendJsonUnsigned(out, bits);
+        AppendNumber(out, bits);
         break;
     case kQelTypeUInt32:
-        AppendJsonUnsigned(out, static_cast<std::uint32_t>(bits));
+        AppendNumber(out, static_cast<std::uint32_t>(bits));
         break;
     case kQelTypeInt32:
-        AppendJsonInteger(out, static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));
+        AppendNumber(out, static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));
         break;
     case kQelTypeUInt16:
-        AppendJsonUnsigned(out, static_cast<std::uint16_t>(bits));
+        AppendNumber(out, static_cast<std::uint16_t>(bits));
         break;
     case kQelTypeInt16:
-        AppendJsonInteger(out, static_cast<std::int16_t>(static_cast<std::uint16_t>(bits)));
+        AppendNumber(out, static_cast<std::int16_t>(static_cast<std::uint16_t>(bits)));
         break;
     case kQelTypeUInt8:
     case kQelTypeUInt8x:
-        AppendJsonUnsigned(out, static_cast<std::uint8_t>(bits));
+        AppendNumber(out, static_cast<std::uint8_t>(bits));
         break;
     case kQelTypeInt8:
-        AppendJsonInteger(out, static_cast<std::int8_t>(static_cast<std::uint8_t>(bits)));
+        AppendNumber(out, static_cast<std::int8_t>(static_cast<std::uint8_t>(bits)));
         break;
     case kQelTypeText: {
         const char* text = QelRetValAccess::TextPointer(record);

@@ -37,24 +37,46 @@ constexpr std::uint64_t Packed(std::string_view name)
     return packed;
 }
 
-constexpr auto kPackedNames = [] {
-    std::array<std::uint64_t, std::size(kKinds)> packed{};
-    for (std::size_t position = 0; position < packed.size(); ++position)
-        packed[position] = Packed(kKinds[position].m_name);
-    return packed;
+// Every typed value names its kind, so the packed names sit in a small
+// open-addressed table built at compile time.
+constexpr int kSlotBits = 5;
+constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+constexpr std::uint8_t kEmptySlot = 0xFF;
+static_assert(std::size(kKinds) * 2 <= kSlots, "the kind table stays at most half full");
+
+constexpr std::size_t HomeSlot(std::uint64_t packed)
+{
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+    return static_cast<std::size_t>((packed * kMultiplier) >> (64 - kSlotBits));
+}
+
+struct CKindSlot {
+    std::uint64_t m_packed = 0;
+    std::uint8_t m_kind = kEmptySlot;
+};
+
+constexpr auto kKindSlots = [] {
+    std::array<CKindSlot, kSlots> slots{};
+    for (std::size_t kind = 0; kind < std::size(kKinds); ++kind) {
+        const std::uint64_t packed = Packed(kKinds[kind].m_name);
+        std::size_t slot = HomeSlot(packed);
+        while (slots[slot].m_kind != kEmptySlot)
+            slot = (slot + 1) % kSlots;
+        slots[slot] = CKindSlot{packed, static_cast<std::uint8_t>(kind)};
+    }
+    return slots;
 }();
 
 } // namespace
 
 const CValueKind* FindValueKind(std::string_view name)
 {
-    // Kind names are short: each is compared as one number, not as text.
     const std::uint64_t packed = Packed(name);
     if (packed == 0)
         return nullptr;
-    for (std::size_t position = 0; position < std::size(kKinds); ++position)
-        if (packed == kPackedNames[position])
-            return &kKinds[position];
+    for (std::size_t slot = HomeSlot(packed); kKindSlots[slot].m_kind != kEmptySlot; slot = (slot + 1) % kSlots)
+        if (kKindSlots[slot].m_packed == packed)
+            return &kKinds[kKindSlots[slot].m_kind];
     return nullptr;
 }
 

@@ -57,7 +57,16 @@ public:
     }
 
     // Copy construction duplicates text just like assignment: two records never share a block.
-    QelRetVal(const QelRetVal& other) : QelRetVal() { *this = other; }
+    QelRetVal(const QelRetVal& other)
+        : status(other.status), auxSigned(other.auxSigned), auxUnsigned(other.auxUnsigned), typeCode(other.typeCode)
+    {
+        if (typeCode == kQelTypeText) {
+            std::memset(value, 0, sizeof value);
+            CopyStr(other.TextPointer());
+        } else {
+            std::memcpy(value, other.value, sizeof value);
+        }
+    }
 
     // Moving hands the block over; the source is left holding no text.
     QelRetVal(QelRetVal&& other) noexcept

@@ -1,7 +1,15 @@
 #include "CCarriedValues.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
+
+namespace {
+
+// Call-IDs are copied into blocks of this size; a longer one gets a block of its own.
+constexpr std::size_t kCallIdBlockBytes = std::size_t{64} << 10;
+
+} // namespace
 
 CCarriedValues::CCarriedValues(std::int32_t callIdAttribute, std::vector<std::int32_t> carriedIds)
     : m_callIdAttribute(callIdAttribute), m_vecCarriedIds(std::move(carriedIds))
@@ -14,66 +22,92 @@ CCarriedValues::~CCarriedValues() = default;
 
 void CCarriedValues::Clear()
 {
-    m_pSelected = nullptr;
-    m_mapDialogues.clear();
+    m_selected = kNoDialogue;
+    m_dialogues.clear();
+    m_counts.clear();
+    m_records.clear();
+    m_index.Clear();
+    m_vecCallIdBlocks.clear();
+    m_pCallIdFree = nullptr;
+    m_callIdBlockFree = 0;
 }
 
-bool CCarriedValues::CallIdOf(const CDataState& state, std::string_view& callId) const
+void CCarriedValues::Keep(const CDataState& state, std::string_view callId, std::uint32_t selected)
 {
-    const QelRetVal* record = state.Find(m_callIdAttribute, 0);
-    if (record == nullptr || !record->IsPresent() || record->typeCode != kQelTypeText)
-        return false;
-    // The characters as a listener's text conversion sees them.
-    callId = static_cast<const char*>(*record);
-    return true;
-}
-
-void CCarriedValues::SelectFor(const CDataState& state)
-{
-    m_pSelected = nullptr;
-    std::string_view callId;
-    if (m_vecCarriedIds.empty() || !CallIdOf(state, callId))
-        return;
-    m_strKey.assign(callId.data(), callId.size());
-    const auto found = m_mapDialogues.find(m_strKey);
-    if (found != m_mapDialogues.end())
-        m_pSelected = &found->second;
-}
-
-void CCarriedValues::KeepFrom(const CDataState& state)
-{
-    CSnapshot* selected = m_pSelected;
-    // Between messages nothing is carried.
-    m_pSelected = nullptr;
-    std::string_view callId;
-    if (m_vecCarriedIds.empty() || !CallIdOf(state, callId))
-        return;
+    std::size_t total = 0;
+    for (const std::int32_t id : m_vecCarriedIds)
+        total += state.ElementCount(id);
     // Usually the dialogue selected for the message; a listener may have changed its Call-ID.
-    if (selected == nullptr || callId != m_strKey) {
-        m_strKey.assign(callId.data(), callId.size());
-        selected = &m_mapDialogues[m_strKey];
+    std::uint32_t dialogue = selected;
+    if (dialogue == kNoDialogue || m_dialogues[dialogue].m_callId != callId) {
+        // A new dialogue that keeps nothing reads just like no dialogue at all.
+        dialogue = DialogueOf(callId, total != 0);
+        if (dialogue == kNoDialogue)
+            return;
     }
-    CSnapshot& snapshot = *selected;
-    snapshot.resize(m_vecCarriedIds.size());
+    CDialogue& kept = m_dialogues[dialogue];
+    if (total > kept.m_room) {
+        // The dialogue's records move to a larger run at the end; the old run lets go of its texts.
+        for (std::uint32_t record = 0; record < kept.m_room; ++record)
+            m_records[kept.m_first + record] = QelRetVal();
+        kept.m_first = static_cast<std::uint32_t>(m_records.size());
+        kept.m_room = static_cast<std::uint32_t>(std::max(total, m_vecCarriedIds.size()));
+        m_records.resize(m_records.size() + kept.m_room);
+    }
+    std::uint32_t next = kept.m_first;
     for (std::size_t position = 0; position < m_vecCarriedIds.size(); ++position) {
         const std::int32_t id = m_vecCarriedIds[position];
-        std::vector<QelRetVal>& elements = snapshot[position];
-        elements.resize(state.ElementCount(id));
-        for (std::size_t index = 0; index < elements.size(); ++index) {
-            const QelRetVal* record = state.Find(id, static_cast<std::int32_t>(index));
-            elements[index] = record != nullptr ? *record : QelRetVal();
-        }
+        const auto count = static_cast<std::uint32_t>(state.ElementCount(id));
+        m_counts[dialogue * m_vecCarriedIds.size() + position] = count;
+        for (std::uint32_t index = 0; index < count; ++index)
+            m_records[next++] = *state.Find(id, static_cast<std::int32_t>(index));
     }
 }
 
 const QelRetVal* CCarriedValues::FindCarried(std::int32_t attributeId, std::int32_t index) const
 {
-    if (m_pSelected == nullptr || index < 0)
+    if (m_selected == kNoDialogue || index < 0)
         return nullptr;
     const auto found = std::lower_bound(m_vecCarriedIds.begin(), m_vecCarriedIds.end(), attributeId);
     if (found == m_vecCarriedIds.end() || *found != attributeId)
         return nullptr;
-    const std::vector<QelRetVal>& elements = (*m_pSelected)[static_cast<std::size_t>(found - m_vecCarriedIds.begin())];
-    const auto position = static_cast<std::size_t>(index);
-    return position < elements.size() ? &elements[position] : nullptr;
+    // The dialogue's records hold each carried attribute's elements in turn.
+    const std::size_t counts = m_selected * m_vecCarriedIds.size();
+    const auto position = static_cast<std::size_t>(found - m_vecCarriedIds.begin());
+    std::uint32_t offset = 0;
+    for (std::size_t before = 0; before < position; ++before)
+        offset += m_counts[counts + before];
+    if (static_cast<std::uint32_t>(index) >= m_counts[counts + position])
+        return nullptr;
+    return &m_records[m_dialogues[m_selected].m_first + offset + static_cast<std::uint32_t>(index)];
+}
+
+std::uint32_t CCarriedValues::DialogueOf(std::string_view callId, bool add)
+{
+    const std::uint64_t hash = CHashIndex::Hash(callId);
+    const std::uint32_t found =
+        m_index.Find(hash, [&](std::uint32_t dialogue) { return m_dialogues[dialogue].m_callId == callId; });
+    if (found != kNoDialogue || !add)
+        return found;
+    const auto dialogue = static_cast<std::uint32_t>(m_dialogues.size());
+    m_dialogues.push_back(CDialogue{KeepCallId(callId), 0, 0});
+    m_counts.resize(m_counts.size() + m_vecCarriedIds.size());
+    m_index.Add(hash, dialogue);
+    return dialogue;
+}
+
+std::string_view CCarriedValues::KeepCallId(std::string_view callId)
+{
+    if (callId.empty())
+        return {};
+    if (callId.size() > m_callIdBlockFree) {
+        m_callIdBlockFree = std::max(kCallIdBlockBytes, callId.size());
+        m_vecCallIdBlocks.emplace_back(new char[m_callIdBlockFree]);
+        m_pCallIdFree = m_vecCallIdBlocks.back().get();
+    }
+    std::memcpy(m_pCallIdFree, callId.data(), callId.size());
+    const std::string_view copy(m_pCallIdFree, callId.size());
+    m_pCallIdFree += callId.size();
+    m_callIdBlockFree -= callId.size();
+    return copy;
 }

@@ -8,15 +8,19 @@
 // the carried attributes are kept as they stood at the end of its latest
 // message, whether the record came from the input or from a listener's write;
 // an attribute that message did not hold reads as absent, not as an older value.
+//
+// Every dialogue of an analysis is kept, so storage grows with their number:
+// it is packed into a few large blocks, not a handful of allocations each.
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <deque>
+#include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "CDataState.h"
+#include "CHashIndex.h"
 
 class QEL_HOST_API CCarriedValues final : public IQelCarriedValues {
 public:
@@ -28,25 +32,67 @@ public:
 
     // Forgets every dialogue.
     void Clear();
+    // Inline, so that a message without a Call-ID costs next to nothing.
+
     // Chooses the dialogue of the message about to be handled; none when its Call-ID does not qualify.
-    void SelectFor(const CDataState& state);
+    void SelectFor(const CDataState& state)
+    {
+        m_selected = kNoDialogue;
+        std::string_view callId;
+        if (CallIdOf(state, callId))
+            m_selected = DialogueOf(callId, false);
+    }
     // Keeps the carried attributes of the handled message under its Call-ID; until the
     // next SelectFor nothing is carried.
-    void KeepFrom(const CDataState& state);
+    void KeepFrom(const CDataState& state)
+    {
+        const std::uint32_t selected = m_selected;
+        m_selected = kNoDialogue;
+        std::string_view callId;
+        if (CallIdOf(state, callId))
+            Keep(state, callId, selected);
+    }
 
     // IQelCarriedValues: the record from the selected dialogue's latest message, or null.
     const QelRetVal* FindCarried(std::int32_t attributeId, std::int32_t index) const override;
 
 private:
-    // Per carried attribute, in the order of m_vecCarriedIds, the elements it held.
-    using CSnapshot = std::vector<std::vector<QelRetVal>>;
+    static constexpr std::uint32_t kNoDialogue = CHashIndex::kNone;
 
-    // The message's Call-ID characters; false when the message has no qualifying Call-ID.
-    bool CallIdOf(const CDataState& state, std::string_view& callId) const;
+    struct CDialogue {
+        std::string_view m_callId; // in m_vecCallIdBlocks
+        std::uint32_t m_first;     // its records start here in m_records
+        std::uint32_t m_room;      // and may take this many
+    };
+
+    // The message's Call-ID characters; false when nothing is carried or the message has no qualifying Call-ID.
+    bool CallIdOf(const CDataState& state, std::string_view& callId) const
+    {
+        if (m_vecCarriedIds.empty())
+            return false;
+        const QelRetVal* record = state.Find(m_callIdAttribute, 0);
+        if (record == nullptr || !record->IsPresent() || record->typeCode != kQelTypeText)
+            return false;
+        // The characters as a listener's text conversion sees them.
+        callId = static_cast<const char*>(*record);
+        return true;
+    }
+    // KeepFrom for a message with a Call-ID; `selected` is the dialogue chosen for it.
+    void Keep(const CDataState& state, std::string_view callId, std::uint32_t selected);
+    // The dialogue of a Call-ID, made when `add` is set; else kNoDialogue for a new one.
+    std::uint32_t DialogueOf(std::string_view callId, bool add);
+    // A copy of the Call-ID that stays where it is.
+    std::string_view KeepCallId(std::string_view callId);
 
     std::int32_t m_callIdAttribute;
-    std::vector<std::int32_t> m_vecCarriedIds;
-    std::unordered_map<std::string, CSnapshot> m_mapDialogues;
-    CSnapshot* m_pSelected = nullptr;
-    std::string m_strKey; // the selected dialogue's Call-ID, reused so a lookup allocates nothing once warm
+    std::vector<std::int32_t> m_vecCarriedIds; // sorted
+    // Deques grow without moving what they hold, so the peak stays near what is kept.
+    std::deque<CDialogue> m_dialogues;
+    std::deque<std::uint32_t> m_counts; // per dialogue, the element count of each carried attribute
+    std::deque<QelRetVal> m_records;    // per dialogue, a run of those elements in carried-ID order
+    CHashIndex m_index;                 // over m_dialogues, by Call-ID
+    std::vector<std::unique_ptr<char[]>> m_vecCallIdBlocks;
+    char* m_pCallIdFree = nullptr;     // in the last block
+    std::size_t m_callIdBlockFree = 0; // bytes from there
+    std::uint32_t m_selected = kNoDialogue;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "IQelDataState.h"
+#include "QelRetValAccess.h"
 
 // The largest element index a write may address; beyond it a write is refused.
 constexpr std::int32_t kQelMaxElementIndex = 65535;
@@ -61,10 +62,28 @@ public:
     // Refused (false) for an index outside 0..kQelMaxElementIndex.
     bool Put(std::int32_t attributeId, std::int32_t index, const QelRetVal& record);
     bool Put(std::int32_t attributeId, std::int32_t index, QelRetVal&& record);
+    // Put for a record of a numeric kind, `bits` as QelRetValAccess::MakeNumeric takes them.
+    // Inline: the recording reader and the decoder store nearly every value here.
+    bool PutNumeric(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits,
+                    std::int32_t status = kQelStatusOk)
+    {
+        QelRetVal* element = ElementForWrite(attributeId, index);
+        if (element == nullptr)
+            return false;
+        *element = QelRetValAccess::MakeNumeric(typeCode, bits, status);
+        return true;
+    }
     // The stored record of an element, or null when the message holds none.
-    const QelRetVal* Find(std::int32_t attributeId, std::int32_t index) const;
+    const QelRetVal* Find(std::int32_t attributeId, std::int32_t index) const
+    {
+        return ElementOf(SlotForRead(attributeId), index);
+    }
     // Elements held for an attribute (0 when absent).
-    std::size_t ElementCount(std::int32_t attributeId) const;
+    std::size_t ElementCount(std::int32_t attributeId) const
+    {
+        const CSlot* slot = SlotForRead(attributeId);
+        return slot == nullptr ? 0 : slot->m_size;
+    }
     // Attributes the message holds, in the order of their first record.
     const std::vector<std::int32_t>& PresentIds() const { return m_vecPresentIds; }
     // Listener writes of this message, in order.
@@ -74,15 +93,59 @@ public:
     void SetCarriedValues(const IQelCarriedValues* carried) { m_pCarried = carried; }
 
 private:
+    // IDs below this live in the dense table; the schema hands out small IDs.
+    static constexpr std::int32_t kDenseIdLimit = 4096;
+
     struct CSlot {
         std::uint64_t m_generation = 0; // equals the data state's for a slot of the current message
-        std::size_t m_size = 0;
+        std::uint32_t m_size = 0;
         std::vector<QelRetVal> m_vecElements;
     };
 
-    CSlot* SlotForWrite(std::int32_t attributeId);
-    const CSlot* SlotForRead(std::int32_t attributeId) const;
-    QelRetVal* ElementForWrite(std::int32_t attributeId, std::int32_t index);
+    // Every read of every listener comes through here, so the dense case is inline.
+    const CSlot* SlotForRead(std::int32_t attributeId) const
+    {
+        if (static_cast<std::uint32_t>(attributeId) >= m_vecSlots.size())
+            return SparseSlotForRead(attributeId);
+        const CSlot& slot = m_vecSlots[static_cast<std::uint32_t>(attributeId)];
+        return slot.m_generation == m_generation ? &slot : nullptr;
+    }
+    const CSlot* SparseSlotForRead(std::int32_t attributeId) const;
+    static const QelRetVal* ElementOf(const CSlot* slot, std::int32_t index)
+    {
+        if (slot == nullptr || static_cast<std::uint32_t>(index) >= slot->m_size)
+            return nullptr;
+        return &slot->m_vecElements[static_cast<std::uint32_t>(index)];
+    }
+    CSlot& SlotForWrite(std::int32_t attributeId)
+    {
+        CSlot& slot = static_cast<std::uint32_t>(attributeId) < m_vecSlots.size()
+                          ? m_vecSlots[static_cast<std::uint32_t>(attributeId)]
+                          : SlotBeyondTable(attributeId);
+        if (slot.m_generation != m_generation) {
+            slot.m_generation = m_generation;
+            slot.m_size = 0;
+            m_vecPresentIds.push_back(attributeId);
+        }
+        return slot;
+    }
+    // A slot the dense table does not hold yet: the table grows for a small ID; others live in the map.
+    CSlot& SlotBeyondTable(std::int32_t attributeId);
+    QelRetVal* ElementForWrite(std::int32_t attributeId, std::int32_t index)
+    {
+        if (index < 0 || index > kQelMaxElementIndex)
+            return nullptr;
+        CSlot& slot = SlotForWrite(attributeId);
+        const auto position = static_cast<std::uint32_t>(index);
+        // Usually the next element, into storage an earlier message left.
+        if (position == slot.m_size && position < slot.m_vecElements.size())
+            ++slot.m_size;
+        else if (position >= slot.m_size)
+            Extend(slot, position);
+        return &slot.m_vecElements[position];
+    }
+    // Makes the slot's elements reach index `last`.
+    static void Extend(CSlot& slot, std::uint32_t last);
     void Write(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits);
 
     // Dense slots for small IDs (the schema assigns IDs from 1 upward), a map for the rest.

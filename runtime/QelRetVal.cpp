@@ -33,15 +33,6 @@ void QelRetVal::CopyStr(const char* source)
     SetTextPointer(copy);
 }
 
-QelRetVal QelRetValAccess::MakeNumeric(std::uint32_t typeCode, std::uint64_t bits, std::int32_t status)
-{
-    QelRetVal record;
-    std::memcpy(record.value, &bits, sizeof bits);
-    record.typeCode = typeCode;
-    record.status = status;
-    return record;
-}
-
 QelRetVal QelRetValAccess::MakeDouble(double value, std::int32_t status)
 {
     std::uint64_t bits;
@@ -85,6 +76,5 @@ std::uint32_t QelRetValAccess::TextLength(const QelRetVal& record)
     return length;
 }
 
-std::uint64_t QelRetValAccess::Bits(const QelRetVal& record) { return record.Load<std::uint64_t>(); }
 double QelRetValAccess::AsDouble(const QelRetVal& record) { return record.Load<double>(); }
 float QelRetValAccess::AsFloat(const QelRetVal& record) { return record.Load<float>(); }

@@ -9,7 +9,15 @@
 class QEL_HOST_API QelRetValAccess {
 public:
     // A present record of the given kind; `bits` holds the value's bytes as a little-endian 64-bit pattern.
-    static QelRetVal MakeNumeric(std::uint32_t typeCode, std::uint64_t bits, std::int32_t status = kQelStatusOk);
+    // Inline: every value the host reads or a listener writes is made here.
+    static QelRetVal MakeNumeric(std::uint32_t typeCode, std::uint64_t bits, std::int32_t status = kQelStatusOk)
+    {
+        QelRetVal record;
+        std::memcpy(record.value, &bits, sizeof bits);
+        record.typeCode = typeCode;
+        record.status = status;
+        return record;
+    }
     static QelRetVal MakeDouble(double value, std::int32_t status = kQelStatusOk);
     static QelRetVal MakeFloat(float value, std::int32_t status = kQelStatusOk);
     // A text record owning a copy of `text` (null gives a null pointer, a valid empty text).
@@ -21,8 +29,8 @@ public:
     static const char* TextPointer(const QelRetVal& record);
     // The length in the header in front of a text, or 0 for a null or non-text record.
     static std::uint32_t TextLength(const QelRetVal& record);
-    // The value's 8 bytes as a little-endian pattern.
-    static std::uint64_t Bits(const QelRetVal& record);
+    // The value's 8 bytes as a little-endian pattern; inline, as every value printed is read here.
+    static std::uint64_t Bits(const QelRetVal& record) { return record.Load<std::uint64_t>(); }
     static double AsDouble(const QelRetVal& record);
     static float AsFloat(const QelRetVal& record);
 };

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "CLineReader.h"
 #include "QelhostFixture.h"
@@ -40,6 +41,19 @@ TEST_F(QelhostTest, EachInputIsOneAnalysisAndMessagesAreCountedAcrossTheRun)
 {"n": 4, "TEST_COUNT": 1, "TEST_SEEN": 1}
 )");
     EXPECT_EQ(result.m_status, 0);
+}
+
+TEST_F(QelhostTest, MessageNumbersKeepCountingAcrossDigitsAndSkippedLines)
+{
+    // Bad lines and control records take no number; every message takes the next.
+    const std::string input = Repeated("{}\n", 9) + "nonsense\n" + Repeated("{}\n", 90) + "{\"@\": \"reset\"}\n" +
+                              Repeated("{}\n", 901);
+    const std::string out = Run(input, {"--skip-bad"}).m_out;
+    ASSERT_EQ(CountLines(out), 1000u);
+    std::istringstream lines(out);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number)
+        ASSERT_EQ(line.rfind("{\"n\": " + std::to_string(number) + ", ", 0), 0u) << line;
 }
 
 TEST_F(QelhostTest, OutputOptionWritesTheResultsToAFile)
