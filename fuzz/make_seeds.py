@@ -16,6 +16,20 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LINK_TYPES = [0, 1, 101, 108, 113, 228, 276]
 
 
+# A recording that shows the reader every kind of value, escape and record once.
+RECORDING_KINDS = rb"""{"@": "initialize", "ATTR_ID_UniqueNeighborList": 1}
+{"A": {"f64": -1.5e-300}, "B": {"f32": 3.25}, "C": {"i64": -9223372036854775808}, "D": {"u64": 18446744073709551615}}
+{"A": {"u32": 4294967295, "status": 2}, "B": {"i32": -5}, "C": {"u16": 7}, "D": {"i16": -7}, "E": {"u8": 255}}
+{"A": {"i8": -128}, "B": {"u8x": 9}, "C": {"text": "a\"b\\c\u0000\u00e9\ud83d\ude00"}, "D": {"ipv4": "10.0.0.1"}}
+{"A": 1, "B": -1, "C": 4294967296, "D": 1.0e20, "E": "x", "F": true, "G": false, "H": null}
+{"ATTR_ID_ARRAY_CDMA_Unique_PN_List": [1.5, null, {"u16": 3}], "ATTR_ID_SIP_CALL_ID": "c@h"}
+{"ATTR_ID_CDMA_MSG_TYPE": 1050371, "ATTR_ID_ARRAY_NGHBRPNLIST": [{"u16": 10}, {"u16": 20}]}
+{"@": "reset"}
+{"A": [[1]]}
+# a comment
+"""
+
+
 def read_pcap(path):
     with open(path, "rb") as f:
         data = f.read()
@@ -85,6 +99,7 @@ def main():
     for path in sorted(glob.glob(os.path.join(ROOT, "examples", "*.jsonl"))):
         with open(path, "rb") as f:
             write("fuzz_recording_reader", os.path.basename(path), f.read())
+    write("fuzz_recording_reader", "every-kind.jsonl", RECORDING_KINDS)
     print(f"{count} seeds in {out_dir}")
 
 
