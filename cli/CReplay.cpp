@@ -35,7 +35,7 @@ private:
 CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttributes& arrays, IResultWriter& writer,
                  COutputSink& sink, CRunProgress& progress, bool skipBad)
     : m_factory(factory), m_writer(writer), m_sink(sink), m_progress(progress), m_bSkipBad(skipBad),
-      m_callIdAttribute(schema.GetAttributeId(kCallIdAttributeName)), m_parser(schema, arrays)
+      m_callIdAttribute(schema.GetAttributeId(kCallIdAttributeName)), m_parser(schema, arrays, &m_reader)
 {
 }
 
