@@ -9,13 +9,16 @@
 
 namespace {
 
-constexpr std::size_t kInitialCapacity = std::size_t{1} << 20;
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr std::size_t kByteOrderMarkSize = sizeof kByteOrderMark - 1;
 
 } // namespace
 
-CLineReader::CLineReader() : m_buffer(new char[kInitialCapacity + kLinePadding]()), m_capacity(kInitialCapacity) {}
+CLineReader::CLineReader(std::size_t capacity)
+    : m_buffer(new char[std::max<std::size_t>(capacity, 1) + kLinePadding]()),
+      m_capacity(std::max<std::size_t>(capacity, 1))
+{
+}
 
 CLineReader::~CLineReader() { Close(); }
 
@@ -53,6 +56,7 @@ void CLineReader::Close()
     m_bEnd = m_bReadFailed = m_bSkipping = false;
     m_begin = m_scanned = m_end = 0;
     m_lineNumber = 0;
+    ++m_moves;
 }
 
 bool CLineReader::Fill(std::string& error)
@@ -64,6 +68,7 @@ bool CLineReader::Fill(std::string& error)
         m_end -= m_begin;
         m_scanned -= m_begin;
         m_begin = 0;
+        ++m_moves;
     }
     if (m_end == m_capacity) {
         const std::size_t capacity = m_capacity * 2;
@@ -71,6 +76,7 @@ bool CLineReader::Fill(std::string& error)
         std::memcpy(grown.get(), m_buffer.get(), m_end);
         m_buffer = std::move(grown);
         m_capacity = capacity;
+        ++m_moves;
     }
     for (;;) {
         const ssize_t got = ::read(m_fd, m_buffer.get() + m_end, m_capacity - m_end);
@@ -103,6 +109,15 @@ std::string_view CLineReader::TakeLine(std::size_t end, std::size_t next)
         length -= kByteOrderMarkSize;
     }
     return {start, length};
+}
+
+std::string_view CLineReader::LinesAhead() const
+{
+    if (m_bSkipping)
+        return {};
+    const std::string_view pending(m_buffer.get() + m_begin, m_end - m_begin);
+    const std::size_t lastNewline = pending.rfind('\n');
+    return lastNewline == std::string_view::npos ? std::string_view() : pending.substr(0, lastNewline + 1);
 }
 
 CLineReader::EResult CLineReader::Next(std::string_view& line, std::string& error)

@@ -15,9 +15,12 @@ public:
     // about 14 bytes of working memory per byte of a line.
     static constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
 
+    static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 20;
+
     enum class EResult { kLine, kEnd, kTooLong, kReadError };
 
-    CLineReader();
+    // `capacity`: the bytes read at a time to begin with; it doubles for longer lines.
+    explicit CLineReader(std::size_t capacity = kDefaultCapacity);
     ~CLineReader();
     CLineReader(const CLineReader&) = delete;
     CLineReader& operator=(const CLineReader&) = delete;
@@ -36,6 +39,13 @@ public:
     // 1-based number of the line last handed out or skipped.
     std::uint64_t LineNumber() const { return m_lineNumber; }
 
+    // The complete lines read but not yet handed out, each with its end of line, just
+    // after the last line handed out and followed by kLinePadding readable bytes. They
+    // stay where they are until Moves() changes.
+    std::string_view LinesAhead() const;
+    // Counts the times the bytes read were moved or replaced.
+    std::uint64_t Moves() const { return m_moves; }
+
 private:
     // Reads more bytes after the pending ones; false at the end of input or on error.
     bool Fill(std::string& error);
@@ -52,4 +62,5 @@ private:
     std::size_t m_scanned = 0;  // pending bytes before this hold no newline
     std::size_t m_end = 0;      // end of the bytes read
     std::uint64_t m_lineNumber = 0;
+    std::uint64_t m_moves = 0;
 };

@@ -10,6 +10,7 @@
 #include "CArrayAttributes.h"
 #include "CAttributeIds.h"
 #include "CDataState.h"
+#include "CDocumentStream.h"
 #include "CLineReader.h"
 #include "JsonText.h"
 #include "QelRetValAccess.h"
@@ -299,7 +300,12 @@ bool CMemberReader::ReadInteger(const CValueKind& kind, dom::element element, CL
 } // namespace
 
 struct CRecordParser::CImpl {
-    CImpl(IQelSchemaAccessor2& schema, CArrayAttributes& arrays) : m_arrays(arrays), m_ids(schema) {}
+    CImpl(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader)
+        : m_arrays(arrays), m_ids(schema)
+    {
+        if (reader != nullptr)
+            m_pStream = std::make_unique<CDocumentStream>(*reader);
+    }
 
     bool Parse(std::string_view line, CDataState& state, ERecordKind& kind, std::string& error);
 
@@ -309,7 +315,8 @@ private:
 
     CArrayAttributes& m_arrays;
     CAttributeIds m_ids;
-    dom::parser m_parser;
+    std::unique_ptr<CDocumentStream> m_pStream;
+    dom::parser m_parser; // for lines parsed alone
 };
 
 simdjson::error_code CRecordParser::CImpl::Reserve(std::size_t length)
@@ -327,14 +334,16 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
         return true;
 
     dom::element document;
-    dom::object object;
-    simdjson::error_code code = Reserve(line.size());
-    if (code == simdjson::SUCCESS)
-        code = m_parser.parse(line.data(), line.size(), false).get(document);
-    if (code != simdjson::SUCCESS) {
-        error = std::string("not valid JSON (") + simdjson::error_message(code) + ")";
-        return false;
+    if (m_pStream == nullptr || !m_pStream->Next(line, document)) {
+        simdjson::error_code code = Reserve(line.size());
+        if (code == simdjson::SUCCESS)
+            code = m_parser.parse(line.data(), line.size(), false).get(document);
+        if (code != simdjson::SUCCESS) {
+            error = std::string("not valid JSON (") + simdjson::error_message(code) + ")";
+            return false;
+        }
     }
+    dom::object object;
     if (document.get_object().get(object) != simdjson::SUCCESS) {
         error = "not a JSON object";
         return false;
@@ -380,8 +389,8 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
     return true;
 }
 
-CRecordParser::CRecordParser(IQelSchemaAccessor2& schema, CArrayAttributes& arrays)
-    : m_pImpl(std::make_unique<CImpl>(schema, arrays))
+CRecordParser::CRecordParser(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader)
+    : m_pImpl(std::make_unique<CImpl>(schema, arrays, reader))
 {
 }
 

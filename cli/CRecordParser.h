@@ -7,6 +7,7 @@
 
 class CArrayAttributes;
 class CDataState;
+class CLineReader;
 class IQelSchemaAccessor2;
 
 enum class ERecordKind {
@@ -18,7 +19,9 @@ enum class ERecordKind {
 
 class CRecordParser {
 public:
-    CRecordParser(IQelSchemaAccessor2& schema, CArrayAttributes& arrays);
+    // With a reader, the lines it holds are parsed many at a time (see CDocumentStream);
+    // Parse is then given the lines it hands out, as it hands them out.
+    CRecordParser(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader = nullptr);
     ~CRecordParser();
     CRecordParser(const CRecordParser&) = delete;
     CRecordParser& operator=(const CRecordParser&) = delete;

@@ -41,7 +41,7 @@ private:
 CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttributes& arrays, IResultWriter& writer,
                  COutputSink& sink, CRunProgress& progress, const CReplayOptions& options)
     : m_factory(factory), m_schema(schema), m_writer(writer), m_sink(sink), m_progress(progress), m_options(options),
-      m_callIdAttribute(schema.GetAttributeId(kCallIdAttributeName)), m_parser(schema, arrays)
+      m_callIdAttribute(schema.GetAttributeId(kCallIdAttributeName)), m_parser(schema, arrays, &m_reader)
 {
 }
 

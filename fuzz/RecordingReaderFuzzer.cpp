@@ -1,9 +1,9 @@
 // The recording reader as qelhost runs it, with bad lines skipped: the input
 // is read as lines, each parsed into the data state, and every message goes
 // through the carried values, both listeners and both result writers. Every
-// line a writer prints must be one JSON object carrying the message's number,
-// every error one line, and every value a record prints must read back as the
-// same value.
+// line must parse as it does alone, every line a writer prints must be one JSON
+// object carrying the message's number, every error one line, and every value
+// a record prints must read back as the same value.
 #include <simdjson.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -45,17 +45,17 @@ void Check(bool condition)
 // Everything that lives as long as qelhost's run does.
 struct CHost {
     CHost()
-        : m_arrays(GetSchema()), m_parser(GetSchema(), m_arrays), m_messageWriter(m_messageSink, GetSchema(), m_arrays),
-          m_traceWriter(m_traceSink, GetSchema())
+        : m_arrays(GetSchema()), m_aloneParser(GetSchema(), m_arrays),
+          m_messageWriter(m_messageSink, GetSchema(), m_arrays), m_traceWriter(m_traceSink, GetSchema())
     {
         std::string error;
         Check(m_messageSink.Open("/dev/null", error) && m_traceSink.Open("/dev/null", error));
     }
 
     CArrayAttributes m_arrays;
-    CLineReader m_reader;
-    CRecordParser m_parser;
+    CRecordParser m_aloneParser; // each line alone
     CDataState m_state;
+    CDataState m_aloneState;
     COutputSink m_messageSink;
     COutputSink m_traceSink;
     CMessageWriter m_messageWriter;
@@ -68,6 +68,15 @@ CHost& Host()
     static CHost host;
     return host;
 }
+
+// A reader and qelhost's parser of its lines, many at a time. The reader starts
+// small, so that its bytes move, and its lines parse, across many windows.
+struct CReading {
+    explicit CReading(std::size_t capacity) : m_reader(capacity), m_parser(GetSchema(), Host().m_arrays, &m_reader) {}
+
+    CLineReader m_reader;
+    CRecordParser m_parser;
+};
 
 // Whether a double that prints as an integer beyond 64 bits may be among what
 // the message writer prints: the shortest form of a double from 2^64 up to
@@ -165,6 +174,41 @@ void CheckPrinted(const QelRetVal& record)
     }
 }
 
+bool SameRecord(const QelRetVal& left, const QelRetVal& right)
+{
+    if (left.typeCode != right.typeCode || left.status != right.status || left.auxSigned != right.auxSigned ||
+        left.auxUnsigned != right.auxUnsigned)
+        return false;
+    if (left.typeCode != kQelTypeText)
+        return QelRetValAccess::Bits(left) == QelRetValAccess::Bits(right);
+    const auto text = [](const QelRetVal& record) {
+        const char* characters = QelRetValAccess::TextPointer(record);
+        return std::string_view(characters != nullptr ? characters : "", QelRetValAccess::TextLength(record));
+    };
+    return text(left) == text(right);
+}
+
+// The line parsed as qelhost parses it gives what it gives parsed alone.
+void CheckParsedAlike(std::string_view line, bool parsed, ERecordKind kind, const std::string& error)
+{
+    CHost& host = Host();
+    ERecordKind aloneKind = ERecordKind::kNone;
+    std::string aloneError;
+    Check(host.m_aloneParser.Parse(line, host.m_aloneState, aloneKind, aloneError) == parsed);
+    if (!parsed) {
+        Check(aloneError == error);
+        return;
+    }
+    Check(aloneKind == kind && host.m_aloneState.PresentIds() == host.m_state.PresentIds());
+    for (const std::int32_t id : host.m_state.PresentIds()) {
+        Check(host.m_aloneState.ElementCount(id) == host.m_state.ElementCount(id));
+        for (std::size_t index = 0; index < host.m_state.ElementCount(id); ++index) {
+            const auto element = static_cast<std::int32_t>(index);
+            Check(SameRecord(*host.m_aloneState.Find(id, element), *host.m_state.Find(id, element)));
+        }
+    }
+}
+
 void CheckMessageValues(const CDataState& state)
 {
     for (const std::int32_t id : state.PresentIds())
@@ -196,7 +240,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHost& host = Host();
     CSchema& schema = GetSchema();
     const CMemoryFile file(data, size);
-    CLineReader& reader = host.m_reader;
+    constexpr std::size_t kSmallestReader = 64;
+    CReading reading(kSmallestReader << (size % 8));
+    CLineReader& reader = reading.m_reader;
     std::string error;
     Check(reader.Open(file.Path(), error));
 
@@ -210,7 +256,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (CLineReader::EResult result; (result = reader.Next(line, error)) != CLineReader::EResult::kEnd;) {
         Check(result == CLineReader::EResult::kLine);
         ERecordKind kind = ERecordKind::kNone;
-        if (!host.m_parser.Parse(line, host.m_state, kind, error)) {
+        const bool parsed = reading.m_parser.Parse(line, host.m_state, kind, error);
+        CheckParsedAlike(line, parsed, kind, error);
+        if (!parsed) {
             Check(!error.empty() && error.find('\n') == std::string::npos);
             continue;
         }
