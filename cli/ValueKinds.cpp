@@ -25,15 +25,17 @@ constexpr CValueKind kKinds[] = {
     {"ipv4", kQelTypeUInt32, EValueClass::kAddress, 0, 0},
 };
 
-// A name of one to four characters as a number (the leading 1 keeps NULs apart), 0 for any other name.
+// A name of one to four characters as a number: its length, then its bytes, each
+// place past its end zero (the length keeps NULs apart); 0 for any other name.
+// Always four places, so that the loop unrolls.
 constexpr std::uint64_t Packed(std::string_view name)
 {
     constexpr std::size_t kLongestName = 4;
     if (name.empty() || name.size() > kLongestName)
         return 0;
-    std::uint64_t packed = 1;
-    for (const char c : name)
-        packed = (packed << 8) | static_cast<unsigned char>(c);
+    std::uint64_t packed = name.size();
+    for (std::size_t place = 0; place < kLongestName; ++place)
+        packed = (packed << 8) | (place < name.size() ? static_cast<unsigned char>(name[place]) : 0U);
     return packed;
 }
 

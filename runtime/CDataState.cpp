@@ -16,7 +16,14 @@ CDataState::~CDataState() = default;
 
 void CDataState::Clear()
 {
-    ++m_generation;
+    // After 2^32 messages the count comes round again: every slot is marked old first.
+    if (++m_generation == 0) {
+        for (CSlot& slot : m_vecSlots)
+            slot.m_generation = 0;
+        for (auto& sparse : m_mapSparseSlots)
+            sparse.second.m_generation = 0;
+        m_generation = 1;
+    }
     m_vecPresentIds.clear();
     m_vecWriteLog.clear();
 }

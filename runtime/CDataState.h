@@ -96,8 +96,9 @@ private:
     // IDs below this live in the dense table; the schema hands out small IDs.
     static constexpr std::int32_t kDenseIdLimit = 4096;
 
+    // 32 bytes, so that finding a slot takes a shift, not a division.
     struct CSlot {
-        std::uint64_t m_generation = 0; // equals the data state's for a slot of the current message
+        std::uint32_t m_generation = 0; // equals the data state's for a slot of the current message
         std::uint32_t m_size = 0;
         std::vector<QelRetVal> m_vecElements;
     };
@@ -151,7 +152,7 @@ private:
     // Dense slots for small IDs (the schema assigns IDs from 1 upward), a map for the rest.
     std::vector<CSlot> m_vecSlots;
     std::unordered_map<std::int32_t, CSlot> m_mapSparseSlots;
-    std::uint64_t m_generation = 1;
+    std::uint32_t m_generation = 1;
     std::vector<std::int32_t> m_vecPresentIds;
     std::vector<CWriteLogEntry> m_vecWriteLog;
     const IQelCarriedValues* m_pCarried = nullptr;
