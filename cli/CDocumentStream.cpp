@@ -12,8 +12,6 @@ static_assert(CLineReader::kLinePadding >= simdjson::SIMDJSON_PADDING, "lines ca
 
 namespace {
 
-// The stream finds documents a batch of bytes at a time; a longer line is parsed alone.
-constexpr std::size_t kBatchBytes = std::size_t{64} << 10;
 constexpr std::uintptr_t kLongestEndOfLine = 2; // "\r\n"
 
 bool IsJsonSpace(std::string_view text)
@@ -46,7 +44,9 @@ private:
 
     // Starts a stream at `line` over the lines ahead of it.
     bool Start(std::string_view line);
-    // Whether the stream's current document is exactly the JSON text of `line`.
+    // Whether the stream's current document is exactly the JSON text of `line`, with
+    // nothing but white space between it and the document before (a comment line
+    // between them, say, is text the stream parsed as JSON).
     bool IsLine(std::string_view line) const;
 
     const CLineReader& m_reader;
@@ -54,6 +54,7 @@ private:
     dom::document_stream m_stream;
     dom::document_stream::iterator m_current;
     const char* m_pStart = nullptr;     // of the stream's bytes
+    const char* m_pLastEnd = nullptr;   // of the document handed out last, or the stream's start
     std::uint64_t m_moves = UINT64_MAX; // the reader's, when the stream started
     EState m_state = EState::kIdle;
 };
@@ -66,9 +67,13 @@ bool CDocumentStream::CImpl::Start(std::string_view line)
     const auto aheadStart = reinterpret_cast<std::uintptr_t>(ahead.data());
     if (ahead.empty() || aheadStart < lineEnd || aheadStart - lineEnd > kLongestEndOfLine)
         return false;
-    m_pStart = line.data();
-    const auto length = static_cast<std::size_t>(ahead.data() + ahead.size() - m_pStart);
-    if (m_parser.parse_many(m_pStart, length, kBatchBytes).get(m_stream) != simdjson::SUCCESS)
+    // This simdjson takes the byte just past a stream, and the first byte of each
+    // batch after the first, for a token of the document before them, so that an
+    // invalid document may parse. The stream therefore stops short of its last
+    // newline, and is one batch.
+    m_pStart = m_pLastEnd = line.data();
+    const auto length = static_cast<std::size_t>(ahead.data() + ahead.size() - 1 - m_pStart);
+    if (m_parser.parse_many(m_pStart, length, length).get(m_stream) != simdjson::SUCCESS)
         return false;
     m_current = m_stream.begin();
     return true;
@@ -79,11 +84,12 @@ bool CDocumentStream::CImpl::IsLine(std::string_view line) const
     const char* start = m_pStart + m_current.current_index();
     if (start < line.data())
         return false;
-    const std::string_view before(line.data(), static_cast<std::size_t>(start - line.data()));
     const std::size_t length = m_current.source().size();
-    if (before.size() + length > line.size())
+    const auto before = static_cast<std::size_t>(start - line.data());
+    if (before + length > line.size())
         return false;
-    return IsJsonSpace(before) && IsJsonSpace(line.substr(before.size() + length));
+    const std::string_view gap(m_pLastEnd, static_cast<std::size_t>(start - m_pLastEnd));
+    return IsJsonSpace(gap) && IsJsonSpace(line.substr(before + length));
 }
 
 bool CDocumentStream::CImpl::Next(std::string_view line, dom::element& document)
@@ -111,8 +117,10 @@ bool CDocumentStream::CImpl::Next(std::string_view line, dom::element& document)
         break;
     }
     if (m_current != m_stream.end() && (*m_current).get(document) == simdjson::SUCCESS && document.is_object() &&
-        IsLine(line))
+        IsLine(line)) {
+        m_pLastEnd = m_pStart + m_current.current_index() + m_current.source().size();
         return true;
+    }
     m_state = EState::kBlocked;
     return false;
 }

@@ -33,6 +33,37 @@ std::string Outcome(bool parsed, ERecordKind kind, const std::string& error, con
     return std::string(out.View());
 }
 
+// Reads the recording with readers of a few sizes and parses each line both ways.
+void ExpectLinesParseAsAlone(const std::string& path, std::size_t lines)
+{
+    CSchema& schema = GetSchema();
+    CArrayAttributes arrays(schema);
+    CRecordParser alone(schema, arrays);
+    for (const std::size_t capacity : {std::size_t{256}, std::size_t{4096}, CLineReader::kDefaultCapacity}) {
+        CLineReader reader(capacity);
+        CRecordParser streamed(schema, arrays, &reader);
+        std::string error;
+        ASSERT_TRUE(reader.Open(path, error)) << error;
+        std::string_view line;
+        std::size_t read = 0;
+        while (reader.Next(line, error) == CLineReader::EResult::kLine) {
+            CDataState streamedState;
+            CDataState aloneState;
+            ERecordKind streamedKind = ERecordKind::kNone;
+            ERecordKind aloneKind = ERecordKind::kNone;
+            std::string streamedError;
+            std::string aloneError;
+            const bool streamedParsed = streamed.Parse(line, streamedState, streamedKind, streamedError);
+            const bool aloneParsed = alone.Parse(line, aloneState, aloneKind, aloneError);
+            ASSERT_EQ(Outcome(streamedParsed, streamedKind, streamedError, streamedState),
+                      Outcome(aloneParsed, aloneKind, aloneError, aloneState))
+                << "line " << reader.LineNumber() << " with a reader of " << capacity << " bytes";
+            ++read;
+        }
+        EXPECT_EQ(read, lines);
+    }
+}
+
 // Messages of every shape, with and without room around them.
 const std::vector<std::string> kGoodLines = {
     R"({"A": 1, "B": {"u16": 7}, "C": [1, null, {"i8": -1}], "D": "text"})",
@@ -48,6 +79,7 @@ const std::vector<std::string> kGoodLines = {
 const std::vector<std::string> kOtherLines = {
     "   ",
     "# a comment between messages",
+    "# a comment with a \" that would open a text, were it JSON",
     R"({"A": 1} {"B": 2})",
     "{\"A\": \n3}",
     R"({"A": "unclosed)",
@@ -78,34 +110,15 @@ TEST(RecordParserStream, LinesParseAsTheyDoAloneWhateverSurroundsThem)
     }
     text += R"({"A": "no end of line"})";
     ++lines;
-    const std::string path = folder.Write("mixed.jsonl", text);
+    ExpectLinesParseAsAlone(folder.Write("mixed.jsonl", text), lines);
+}
 
-    CSchema& schema = GetSchema();
-    CArrayAttributes arrays(schema);
-    CRecordParser alone(schema, arrays);
-    for (const std::size_t capacity : {std::size_t{256}, std::size_t{4096}, CLineReader::kDefaultCapacity}) {
-        CLineReader reader(capacity);
-        CRecordParser streamed(schema, arrays, &reader);
-        std::string error;
-        ASSERT_TRUE(reader.Open(path, error)) << error;
-        std::string_view line;
-        std::size_t read = 0;
-        while (reader.Next(line, error) == CLineReader::EResult::kLine) {
-            CDataState streamedState;
-            CDataState aloneState;
-            ERecordKind streamedKind = ERecordKind::kNone;
-            ERecordKind aloneKind = ERecordKind::kNone;
-            std::string streamedError;
-            std::string aloneError;
-            const bool streamedParsed = streamed.Parse(line, streamedState, streamedKind, streamedError);
-            const bool aloneParsed = alone.Parse(line, aloneState, aloneKind, aloneError);
-            ASSERT_EQ(Outcome(streamedParsed, streamedKind, streamedError, streamedState),
-                      Outcome(aloneParsed, aloneKind, aloneError, aloneState))
-                << "line " << reader.LineNumber() << " with a reader of " << capacity << " bytes";
-            ++read;
-        }
-        EXPECT_EQ(read, lines);
-    }
+// This simdjson took the byte after a stream for part of its last document, so
+// that an invalid last line could parse when the next line began with a colon.
+TEST(RecordParserStream, WhatFollowsTheLinesReadDoesNotMakeTheLastOneParse)
+{
+    CScratchFolder folder;
+    ExpectLinesParseAsAlone(folder.Write("colon.jsonl", "{\"A\": 1}\n{\"\"3]}\n: 1"), 3);
 }
 
 } // namespace
