@@ -96,11 +96,12 @@ void CListenerUniqueNborList::OnMessage(IQelDataState* state)
 {
     if (state == nullptr)
         return;
-    QelRetVal buffer[kMaxUniquePns];
 
     const QelRetVal cdmaType = state->GetValue(NeighbourId(kNbrCdmaMsgType), 0, kQelBoundAll);
     if (cdmaType.IsPresent() && IsCdmaNeighbourListType(cdmaType)) {
         cdmaPinnedPns.Clear();
+        // The element buffer is made only for a message that has a PN array to read.
+        QelRetVal buffer[kMaxUniquePns];
         const std::uint32_t count = ReadPnArray(state, kNbrArrayNghbrPnList, buffer);
         // An empty neighbour list ends the message: the EV-DO attributes are not looked at.
         if (count == 0)
@@ -115,6 +116,7 @@ void CListenerUniqueNborList::OnMessage(IQelDataState* state)
     const CEvdoSelector* selector = FindEvdoSelector(evdoType, evdoProtocolId);
     if (selector == nullptr)
         return;
+    QelRetVal buffer[kMaxUniquePns];
     const std::uint32_t count = ReadPnArray(state, selector->m_pilotPnArray, buffer);
     if (count == 0)
         return;
