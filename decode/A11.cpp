@@ -1,7 +1,6 @@
 #include "A11.h"
 
-namespace
-{
+namespace {
 
 constexpr std::size_t kRequestHeaderLength = 24;
 constexpr std::size_t kOtherHeaderLength = 20;

@@ -6,8 +6,7 @@
 
 #include "LinkLayer.h"
 
-namespace
-{
+namespace {
 
 constexpr const char* kStandardInput = "-";
 

@@ -17,8 +17,7 @@ struct CCaptureFrame {
     std::uint32_t m_wireLength = 0; // the frame's length on the wire (m_bytes may be shorter)
 };
 
-class CCaptureSource
-{
+class CCaptureSource {
 public:
     CCaptureSource() = default;
     ~CCaptureSource();

@@ -9,8 +9,7 @@
 #include "Udp.h"
 #include "UdpSession.h"
 
-namespace
-{
+namespace {
 
 // An IPv4 outcome after which the header's fields cannot be trusted.
 bool IsUnusable(EDecodeOutcome outcome)

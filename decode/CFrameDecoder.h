@@ -42,8 +42,7 @@ struct CDecoderOptions {
     CIndicationMap m_indications;
 };
 
-class CFrameDecoder
-{
+class CFrameDecoder {
 public:
     using FMessageSink = CFunctionRef<void(CDataState&)>;
 

@@ -4,8 +4,7 @@
 
 #include "Sip.h"
 
-namespace
-{
+namespace {
 
 // The whole text as a number of type T, or false.
 template <class T> bool ParseWhole(std::string_view text, T& value)

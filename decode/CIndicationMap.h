@@ -14,8 +14,7 @@ constexpr std::int16_t kIndicationNone = 0;
 constexpr std::int16_t kIndicationSip = 7;
 constexpr std::int16_t kIndicationPttSignalling = 8; // a user's mapping; its payloads are read as SIP too
 
-class CIndicationMap
-{
+class CIndicationMap {
 public:
     // Maps a port to a code; false when the port already has another code.
     bool Add(std::uint16_t port, std::int16_t code);

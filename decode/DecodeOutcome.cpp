@@ -1,7 +1,6 @@
 #include "DecodeOutcome.h"
 
-namespace
-{
+namespace {
 
 // Indexed by EDecodeOutcome.
 constexpr const char* kOutcomeNames[] = {

@@ -8,8 +8,7 @@
 
 template <class Signature> class CFunctionRef;
 
-template <class R, class... Args> class CFunctionRef<R(Args...)>
-{
+template <class R, class... Args> class CFunctionRef<R(Args...)> {
 public:
     template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, CFunctionRef> &&
                                                 std::is_invocable_r_v<R, F&, Args...>>>

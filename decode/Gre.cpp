@@ -1,7 +1,6 @@
 #include "Gre.h"
 
-namespace
-{
+namespace {
 
 constexpr std::size_t kBaseHeaderLength = 4;
 constexpr std::size_t kOptionalFieldLength = 4;

@@ -1,7 +1,6 @@
 #include "Ipv4.h"
 
-namespace
-{
+namespace {
 
 constexpr std::size_t kMinHeaderLength = 20;
 constexpr std::uint8_t kVersion4 = 4;

@@ -1,7 +1,6 @@
 #include "LinkLayer.h"
 
-namespace
-{
+namespace {
 
 constexpr std::uint16_t kEtherTypeIpv4 = 0x0800;
 constexpr std::uint16_t kEtherTypeVlan = 0x8100;

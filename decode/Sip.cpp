@@ -2,8 +2,7 @@
 
 #include <cctype>
 
-namespace
-{
+namespace {
 
 struct CMethodCode {
     std::string_view m_name;

@@ -1,7 +1,6 @@
 #include "Udp.h"
 
-namespace
-{
+namespace {
 
 constexpr std::size_t kHeaderLength = 8;
 constexpr std::size_t kLengthOffset = 4;

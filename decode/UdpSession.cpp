@@ -4,7 +4,6 @@
 
 #include "Fnv1a.h"
 
-
 std::int64_t UdpSessionHash(std::uint32_t sourceAddress, std::uint16_t sourcePort, std::uint32_t destinationAddress,
                             std::uint16_t destinationPort)
 {

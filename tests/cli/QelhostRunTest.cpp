@@ -46,8 +46,8 @@ TEST_F(QelhostTest, EachInputIsOneAnalysisAndMessagesAreCountedAcrossTheRun)
 TEST_F(QelhostTest, MessageNumbersKeepCountingAcrossDigitsAndSkippedLines)
 {
     // Bad lines and control records take no number; every message takes the next.
-    const std::string input = Repeated("{}\n", 9) + "nonsense\n" + Repeated("{}\n", 90) + "{\"@\": \"reset\"}\n" +
-                              Repeated("{}\n", 901);
+    const std::string input =
+        Repeated("{}\n", 9) + "nonsense\n" + Repeated("{}\n", 90) + "{\"@\": \"reset\"}\n" + Repeated("{}\n", 901);
     const std::string out = Run(input, {"--skip-bad"}).m_out;
     ASSERT_EQ(CountLines(out), 1000u);
     std::istringstream lines(out);

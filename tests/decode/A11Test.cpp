@@ -3,8 +3,7 @@
 #include "A11.h"
 #include "DecodeTestSupport.h"
 
-namespace
-{
+namespace {
 
 // A fixed header of the type's length: the type byte, then zeros.
 Bytes Header(std::uint8_t type, std::size_t length)
@@ -45,9 +44,7 @@ struct CA11Case {
     std::uint32_t m_key;
 };
 
-class A11Test : public testing::TestWithParam<CA11Case>
-{
-};
+class A11Test : public testing::TestWithParam<CA11Case> {};
 
 TEST_P(A11Test, ReadsTypeAndSessionKey)
 {

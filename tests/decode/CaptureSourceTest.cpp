@@ -6,8 +6,7 @@
 #include "DecodeTestSupport.h"
 #include "LinkLayer.h"
 
-namespace
-{
+namespace {
 
 struct CRead {
     std::vector<std::uint64_t> m_numbers;

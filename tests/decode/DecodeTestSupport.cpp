@@ -63,8 +63,7 @@ std::string CTestMessage::Describe() const
     return out.str();
 }
 
-namespace
-{
+namespace {
 
 std::int64_t NumberOf(const QelRetVal& record)
 {

@@ -6,8 +6,7 @@
 #include "DecodeTestSupport.h"
 #include "LinkLayer.h"
 
-namespace
-{
+namespace {
 
 constexpr std::int64_t kPcf = 0xC0A80A02;       // 192.168.10.2
 constexpr std::int64_t kPdsn = 0xC0A81401;      // 192.168.20.1
@@ -30,8 +29,7 @@ std::string Attributes(const CTestMessage& message)
     return described.substr(described.find(':'));
 }
 
-class ExampleCallTest : public testing::Test
-{
+class ExampleCallTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { s_run = DecodeCapture(kExample); }
     static const CTestMessage& Only(std::uint64_t frame)
@@ -200,9 +198,7 @@ struct CCaptureCase {
     std::map<std::string, std::uint64_t> m_outcomes;
 };
 
-class DamagedCaptureTest : public testing::TestWithParam<CCaptureCase>
-{
-};
+class DamagedCaptureTest : public testing::TestWithParam<CCaptureCase> {};
 
 // Every frame gives at least one message and every loss shows in the counters.
 TEST_P(DamagedCaptureTest, CountsEveryOutcome)
@@ -303,8 +299,7 @@ TEST(FrameDecoder, CaptureCutShortKeepsEveryFrameBeforeTheCut)
         EXPECT_EQ(run.m_messages[i].Describe(), whole.m_messages[i].Describe());
 }
 
-class FrameByFrameTest : public testing::Test
-{
+class FrameByFrameTest : public testing::Test {
 protected:
     void Decode(const Bytes& frame, std::size_t captured)
     {

@@ -3,8 +3,7 @@
 #include "DecodeTestSupport.h"
 #include "Gre.h"
 
-namespace
-{
+namespace {
 
 const std::string kPayload = "7e ff 03";
 
@@ -18,9 +17,7 @@ struct CGreCase {
     std::size_t m_payloadOffset; // with kOk
 };
 
-class GreTest : public testing::TestWithParam<CGreCase>
-{
-};
+class GreTest : public testing::TestWithParam<CGreCase> {};
 
 TEST_P(GreTest, ReadsKeyProtocolAndPayload)
 {

@@ -4,8 +4,7 @@
 #include "Ipv4.h"
 #include "Udp.h"
 
-namespace
-{
+namespace {
 
 // 192.168.10.2 -> 192.168.20.1, UDP, total length as given.
 std::string Header(const std::string& versionAndLength, const std::string& totalLength,
@@ -24,9 +23,7 @@ struct CIpv4Case {
     std::size_t m_payloadSize;
 };
 
-class Ipv4Test : public testing::TestWithParam<CIpv4Case>
-{
-};
+class Ipv4Test : public testing::TestWithParam<CIpv4Case> {};
 
 TEST_P(Ipv4Test, ReadsHeaderAndBoundsPayload)
 {
@@ -70,9 +67,7 @@ struct CUdpCase {
     std::size_t m_payloadSize;
 };
 
-class UdpTest : public testing::TestWithParam<CUdpCase>
-{
-};
+class UdpTest : public testing::TestWithParam<CUdpCase> {};
 
 TEST_P(UdpTest, ReadsPortsAndBoundsPayload)
 {

@@ -3,8 +3,7 @@
 #include "DecodeTestSupport.h"
 #include "LinkLayer.h"
 
-namespace
-{
+namespace {
 
 const std::string kMacs = "001b21140001 001b210a0002";
 const std::string kIpv4Start = "45 00 00 14";
@@ -17,9 +16,7 @@ struct CLinkCase {
     std::size_t m_ipv4Offset; // with kOk
 };
 
-class LinkLayerTest : public testing::TestWithParam<CLinkCase>
-{
-};
+class LinkLayerTest : public testing::TestWithParam<CLinkCase> {};
 
 TEST_P(LinkLayerTest, FindsTheIpv4Packet)
 {

@@ -3,15 +3,13 @@
 #include "CPppReassembler.h"
 #include "DecodeTestSupport.h"
 
-namespace
-{
+namespace {
 
 const CPppStreamKey kUplink{true, 0x1A2B3C4D, 0xC0A80A02, 0xC0A81401};
 const CPppStreamKey kDownlink{true, 0x1A2B3C4D, 0xC0A81401, 0xC0A80A02};
 const CPppStreamKey kOtherKey{true, 0x00000007, 0xC0A80A02, 0xC0A81401};
 
-class PppReassemblerTest : public testing::Test
-{
+class PppReassemblerTest : public testing::Test {
 protected:
     void Feed(const CPppStreamKey& key, const std::string& hex) { FeedBytes(key, Hex(hex)); }
     void FeedBytes(const CPppStreamKey& key, const Bytes& bytes)

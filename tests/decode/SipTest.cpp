@@ -3,8 +3,7 @@
 #include "DecodeTestSupport.h"
 #include "Sip.h"
 
-namespace
-{
+namespace {
 
 struct CSipCase {
     const char* m_name;
@@ -17,9 +16,7 @@ struct CSipCase {
     std::optional<std::uint32_t> m_cseqMethod;
 };
 
-class SipTest : public testing::TestWithParam<CSipCase>
-{
-};
+class SipTest : public testing::TestWithParam<CSipCase> {};
 
 TEST_P(SipTest, ReadsWhatTheMessageHolds)
 {

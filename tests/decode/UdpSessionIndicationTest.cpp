@@ -4,8 +4,7 @@
 #include "DecodeTestSupport.h"
 #include "UdpSession.h"
 
-namespace
-{
+namespace {
 
 constexpr std::uint32_t kMobile = 0x0A400C22;    // 10.64.12.34
 constexpr std::uint32_t kPttServer = 0x0AC8000F; // 10.200.0.15
@@ -42,9 +41,7 @@ struct CMappingCase {
     bool m_accepted;
 };
 
-class IndicationMappingTest : public testing::TestWithParam<CMappingCase>
-{
-};
+class IndicationMappingTest : public testing::TestWithParam<CMappingCase> {};
 
 TEST_P(IndicationMappingTest, ParsesPortEqualsCode)
 {
