@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "Ppp.h"
+#include "ppp/Ppp.h"
 
 namespace {
 

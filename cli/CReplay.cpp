@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "CAnalysis.h"
-#include "CCaptureSource.h"
+#include "capture/CCaptureSource.h"
 #include "CCarriedValues.h"
 #include "COpenedInput.h"
 #include "COutputSink.h"
@@ -12,7 +12,7 @@
 #include "CSchema.h"
 #include "Diagnostics.h"
 #include "ExitStatus.h"
-#include "LinkLayer.h"
+#include "link/LinkLayer.h"
 #include "ListenerCall.h"
 
 namespace {

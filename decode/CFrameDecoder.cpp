@@ -1,13 +1,13 @@
 #include "CFrameDecoder.h"
 
-#include "A11.h"
-#include "CCaptureSource.h"
-#include "Gre.h"
-#include "LinkLayer.h"
 #include "QelRetValAccess.h"
-#include "Sip.h"
-#include "Udp.h"
-#include "UdpSession.h"
+#include "a11/A11.h"
+#include "capture/CCaptureSource.h"
+#include "gre/Gre.h"
+#include "link/LinkLayer.h"
+#include "sip/Sip.h"
+#include "udp/Udp.h"
+#include "udp/UdpSession.h"
 
 namespace {
 
@@ -123,21 +123,19 @@ void CFrameDecoder::OnInnerPacket(CByteView bytes)
     Emit(&inner, true);
 }
 
-void CFrameDecoder::PutU32(std::int32_t id, std::uint32_t value) { m_state.Put(id, 0, QelMakeU32(value)); }
-
 void CFrameDecoder::Emit(const CIpv4Packet* innermost, bool tunnelled)
 {
     m_state.Clear();
     if (m_outer.m_hasIpv4) {
-        PutU32(m_ids.m_nwSourceAddress, m_outer.m_ipv4.m_source);
-        PutU32(m_ids.m_nwDestAddress, m_outer.m_ipv4.m_destination);
+        Put<EDecodeAttribute::kNwSourceAddress>(m_outer.m_ipv4.m_source);
+        Put<EDecodeAttribute::kNwDestAddress>(m_outer.m_ipv4.m_destination);
     }
     if (m_outer.m_hasGreKey)
-        PutU32(m_ids.m_greKey, m_outer.m_greKey);
+        Put<EDecodeAttribute::kGreKey>(m_outer.m_greKey);
     if (innermost != nullptr) {
-        m_state.Put(m_ids.m_ipProtocol, 0, QelMakeU8(innermost->m_protocol));
-        PutU32(m_ids.m_ipSourceAddress, innermost->m_source);
-        PutU32(m_ids.m_ipDestAddress, innermost->m_destination);
+        Put<EDecodeAttribute::kIpProtocol>(innermost->m_protocol);
+        Put<EDecodeAttribute::kIpSourceAddress>(innermost->m_source);
+        Put<EDecodeAttribute::kIpDestAddress>(innermost->m_destination);
         // A fragment's payload is no UDP header unless it is the first, and then incomplete.
         if (innermost->m_protocol == kIpProtocolUdp && innermost->m_outcome != EDecodeOutcome::kIpv4Fragment)
             WriteUdp(*innermost, tunnelled);
@@ -152,13 +150,13 @@ void CFrameDecoder::WriteUdp(const CIpv4Packet& ipv4, bool tunnelled)
     Count(tunnelled ? InnerOutcome(udp.m_outcome) : udp.m_outcome);
     if (udp.m_outcome == EDecodeOutcome::kUdpTruncated)
         return;
-    m_state.Put(m_ids.m_udpSourcePort, 0, QelMakeU16(udp.m_sourcePort));
-    m_state.Put(m_ids.m_udpDestPort, 0, QelMakeU16(udp.m_destinationPort));
-    m_state.Put(m_ids.m_udpSession, 0,
-                QelMakeI64(UdpSessionHash(ipv4.m_source, udp.m_sourcePort, ipv4.m_destination, udp.m_destinationPort)));
+    Put<EDecodeAttribute::kUdpSourcePort>(udp.m_sourcePort);
+    Put<EDecodeAttribute::kUdpDestPort>(udp.m_destinationPort);
+    Put<EDecodeAttribute::kUdpSession>(
+        UdpSessionHash(ipv4.m_source, udp.m_sourcePort, ipv4.m_destination, udp.m_destinationPort));
     const std::int16_t indication =
         m_options.m_indications.Classify(udp.m_sourcePort, udp.m_destinationPort, udp.m_payload);
-    m_state.Put(m_ids.m_indication, 0, QelMakeI16(indication));
+    Put<EDecodeAttribute::kIndication>(indication);
 
     // A11 runs between the tunnel ends themselves, never inside the tunnel.
     if (!tunnelled && (udp.m_sourcePort == kA11Port || udp.m_destinationPort == kA11Port))
@@ -173,18 +171,21 @@ void CFrameDecoder::WriteA11(CByteView payload)
     Count(a11.m_outcome);
     if (!a11.m_hasType)
         return;
-    m_state.Put(m_ids.m_a11MessageType, 0, QelMakeU8(a11.m_type));
+    Put<EDecodeAttribute::kA11MessageType>(a11.m_type);
     if (a11.m_hasKey)
-        PutU32(m_ids.m_a11Psi, a11.m_key);
+        Put<EDecodeAttribute::kA11Psi>(a11.m_key);
 
-    const bool towardsPdsn = a11.m_type == kA11RegistrationRequest || a11.m_type == kA11RegistrationAcknowledge;
-    const bool towardsPcf = a11.m_type == kA11RegistrationReply || a11.m_type == kA11RegistrationUpdate;
-    if (towardsPdsn) {
-        PutU32(m_ids.m_ipSourceAddressUl, m_outer.m_ipv4.m_source);
-        PutU32(m_ids.m_ipDestAddressUl, m_outer.m_ipv4.m_destination);
-    } else if (towardsPcf) {
-        PutU32(m_ids.m_ipSourceAddressDl, m_outer.m_ipv4.m_source);
-        PutU32(m_ids.m_ipDestAddressDl, m_outer.m_ipv4.m_destination);
+    switch (ClassifyA11Message(a11.m_type)) {
+    case EA11Registration::kTowardsPdsn:
+        Put<EDecodeAttribute::kIpSourceAddressUl>(m_outer.m_ipv4.m_source);
+        Put<EDecodeAttribute::kIpDestAddressUl>(m_outer.m_ipv4.m_destination);
+        break;
+    case EA11Registration::kTowardsPcf:
+        Put<EDecodeAttribute::kIpSourceAddressDl>(m_outer.m_ipv4.m_source);
+        Put<EDecodeAttribute::kIpDestAddressDl>(m_outer.m_ipv4.m_destination);
+        break;
+    case EA11Registration::kNone:
+        break;
     }
 }
 
@@ -196,14 +197,15 @@ void CFrameDecoder::WriteSip(CByteView payload)
     if (!sip.m_hasCallId || !sip.m_hasCSeq)
         Count(EDecodeOutcome::kSipIncomplete);
     if (sip.m_hasCallId)
-        m_state.Put(m_ids.m_sipCallId, 0, QelRetValAccess::MakeText(sip.m_callId.data(), sip.m_callId.size()));
+        m_state.Put(m_ids[EDecodeAttribute::kSipCallId], 0,
+                    QelRetValAccess::MakeText(sip.m_callId.data(), sip.m_callId.size()));
     if (sip.m_hasCSeq)
-        PutU32(m_ids.m_sipCSeq, sip.m_cseq);
+        Put<EDecodeAttribute::kSipCSeq>(sip.m_cseq);
     if (sip.m_kind == ESipKind::kRequest) {
-        PutU32(m_ids.m_sipMethod, sip.m_requestMethod);
+        Put<EDecodeAttribute::kSipMethod>(sip.m_requestMethod);
     } else {
         if (sip.m_hasCSeqMethod)
-            PutU32(m_ids.m_sipMethod, sip.m_cseqMethod);
-        PutU32(m_ids.m_sipStatusCode, sip.m_statusCode);
+            Put<EDecodeAttribute::kSipMethod>(sip.m_cseqMethod);
+        Put<EDecodeAttribute::kSipStatusCode>(sip.m_statusCode);
     }
 }

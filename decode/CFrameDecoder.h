@@ -23,17 +23,18 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "ByteView.h"
 #include "CDataState.h"
-#include "CIndicationMap.h"
-#include "CPppReassembler.h"
 #include "DecodeAttributes.h"
 #include "DecodeOutcome.h"
 #include "FunctionRef.h"
-#include "Ipv4.h"
-#include "Ppp.h"
+#include "indication/CIndicationMap.h"
+#include "ipv4/Ipv4.h"
+#include "ppp/CPppReassembler.h"
+#include "ppp/Ppp.h"
 
 struct CCaptureFrame;
 
@@ -81,7 +82,14 @@ private:
     void WriteUdp(const CIpv4Packet& ipv4, bool tunnelled);
     void WriteA11(CByteView payload);
     void WriteSip(CByteView payload);
-    void PutU32(std::int32_t id, std::uint32_t value);
+    // Stores an attribute's value with the kind its row gives, which must have the width of `T`.
+    template <EDecodeAttribute A, typename T> void Put(T value)
+    {
+        constexpr std::uint32_t kTypeCode = DecodeAttributeRow(A).m_typeCode;
+        static_assert(QelValueWidth(kTypeCode) == sizeof(T), "a value of the attribute's own width");
+        m_state.PutNumeric(m_ids[A], 0, kTypeCode,
+                           static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<T>>(value)));
+    }
 
     CDecoderOptions m_options;
     CDecodeAttributeIds m_ids;

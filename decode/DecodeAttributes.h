@@ -1,58 +1,78 @@
-// The attributes the decoder writes, by their schema names, and their IDs.
+// The attributes the decoder writes: one row each, with its schema name and the
+// value kind it is written with. Everything else (the enum, the names, the IDs
+// resolved for a decoder) follows from the rows.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "IQelSchemaAccessor2.h"
+#include "QelRetVal.h"
 
-// Outermost IPv4 header (unsigned 32-bit, first octet most significant).
-constexpr const char* kAttrNwSourceAddress = "ATTR_ID_NW_SOURCE_ADDRESS";
-constexpr const char* kAttrNwDestAddress = "ATTR_ID_NW_DEST_ADDRESS";
-// Innermost IPv4 header: unsigned 8-bit protocol, unsigned 32-bit addresses.
-constexpr const char* kAttrIpProtocol = "ATTR_ID_GPRS_IP_PROTOCOL";
-constexpr const char* kAttrIpSourceAddress = "ATTR_ID_GPRS_IP_SOURCE_ADDRESS";
-constexpr const char* kAttrIpDestAddress = "ATTR_ID_GPRS_IP_DEST_ADDRESS";
-// Its UDP header (unsigned 16-bit), session value (signed 64-bit), indication (signed 16-bit).
-constexpr const char* kAttrUdpSourcePort = "ATTR_ID_GPRS_UDP_SOURCEPORT";
-constexpr const char* kAttrUdpDestPort = "ATTR_ID_GPRS_UDP_DESTINATIONPORT";
-constexpr const char* kAttrUdpSession = "ATTR_ID_GPRS_UDP_SESSION";
-constexpr const char* kAttrIndication = "ATTR_ID_INTERNET_PROT_INDICATION";
-// A11: unsigned 8-bit type, unsigned 32-bit key and tunnel-end addresses.
-constexpr const char* kAttrA11MessageType = "ATTR_ID_A11_MESSAGE_TYPE";
-constexpr const char* kAttrA11Psi = "ATTR_ID_A11_PSI";
-constexpr const char* kAttrIpSourceAddressUl = "ATTR_ID_GPRS_IP_SOURCE_ADDRESS_UL";
-constexpr const char* kAttrIpDestAddressUl = "ATTR_ID_GPRS_IP_DEST_ADDRESS_UL";
-constexpr const char* kAttrIpSourceAddressDl = "ATTR_ID_GPRS_IP_SOURCE_ADDRESS_DL";
-constexpr const char* kAttrIpDestAddressDl = "ATTR_ID_GPRS_IP_DEST_ADDRESS_DL";
-// GRE (unsigned 32-bit).
-constexpr const char* kAttrGreKey = "ATTR_ID_GRE_KEY";
-// SIP: text Call-ID, unsigned 32-bit CSeq number, method code and status code.
-constexpr const char* kAttrSipCallId = "ATTR_ID_SIP_CALL_ID";
-constexpr const char* kAttrSipCSeq = "ATTR_SIP_CSEQ";
-constexpr const char* kAttrSipMethod = "ATTR_ID_SIP_REQUEST_METHOD_TYPE";
-constexpr const char* kAttrSipStatusCode = "ATTR_ID_SIP_RESPONSE_STATUS_CODE";
+// X(enumerator, schema name, type code)
+#define QEL_DECODE_ATTRIBUTES(X)                                                                                       \
+    /* Outermost IPv4 header: addresses, first octet most significant. */                                              \
+    X(NwSourceAddress, "ATTR_ID_NW_SOURCE_ADDRESS", kQelTypeUInt32)                                                    \
+    X(NwDestAddress, "ATTR_ID_NW_DEST_ADDRESS", kQelTypeUInt32)                                                        \
+    /* Innermost IPv4 header. */                                                                                       \
+    X(IpProtocol, "ATTR_ID_GPRS_IP_PROTOCOL", kQelTypeUInt8)                                                           \
+    X(IpSourceAddress, "ATTR_ID_GPRS_IP_SOURCE_ADDRESS", kQelTypeUInt32)                                               \
+    X(IpDestAddress, "ATTR_ID_GPRS_IP_DEST_ADDRESS", kQelTypeUInt32)                                                   \
+    /* Its UDP header, the flow's session value and the application-protocol indication. */                            \
+    X(UdpSourcePort, "ATTR_ID_GPRS_UDP_SOURCEPORT", kQelTypeUInt16)                                                    \
+    X(UdpDestPort, "ATTR_ID_GPRS_UDP_DESTINATIONPORT", kQelTypeUInt16)                                                 \
+    X(UdpSession, "ATTR_ID_GPRS_UDP_SESSION", kQelTypeInt64)                                                           \
+    X(Indication, "ATTR_ID_INTERNET_PROT_INDICATION", kQelTypeInt16)                                                   \
+    /* A11 registration: message type, session key, and the tunnel ends by the direction of the message. */            \
+    X(A11MessageType, "ATTR_ID_A11_MESSAGE_TYPE", kQelTypeUInt8)                                                       \
+    X(A11Psi, "ATTR_ID_A11_PSI", kQelTypeUInt32)                                                                       \
+    X(IpSourceAddressUl, "ATTR_ID_GPRS_IP_SOURCE_ADDRESS_UL", kQelTypeUInt32)                                          \
+    X(IpDestAddressUl, "ATTR_ID_GPRS_IP_DEST_ADDRESS_UL", kQelTypeUInt32)                                              \
+    X(IpSourceAddressDl, "ATTR_ID_GPRS_IP_SOURCE_ADDRESS_DL", kQelTypeUInt32)                                          \
+    X(IpDestAddressDl, "ATTR_ID_GPRS_IP_DEST_ADDRESS_DL", kQelTypeUInt32)                                              \
+    /* GRE key of the tunnel. */                                                                                       \
+    X(GreKey, "ATTR_ID_GRE_KEY", kQelTypeUInt32)                                                                       \
+    /* SIP: Call-ID text, CSeq number, method code (of the request, or of a response's CSeq), status code. */          \
+    X(SipCallId, "ATTR_ID_SIP_CALL_ID", kQelTypeText)                                                                  \
+    X(SipCSeq, "ATTR_SIP_CSEQ", kQelTypeUInt32)                                                                        \
+    X(SipMethod, "ATTR_ID_SIP_REQUEST_METHOD_TYPE", kQelTypeUInt32)                                                    \
+    X(SipStatusCode, "ATTR_ID_SIP_RESPONSE_STATUS_CODE", kQelTypeUInt32)
 
-struct CDecodeAttributeIds {
+enum class EDecodeAttribute : std::size_t {
+#define QEL_DECODE_ATTRIBUTE_ENUM(name, schemaName, typeCode) k##name,
+    QEL_DECODE_ATTRIBUTES(QEL_DECODE_ATTRIBUTE_ENUM)
+#undef QEL_DECODE_ATTRIBUTE_ENUM
+        kCount
+};
+
+constexpr std::size_t kDecodeAttributeCount = static_cast<std::size_t>(EDecodeAttribute::kCount);
+
+struct CDecodeAttribute {
+    const char* m_name;
+    std::uint32_t m_typeCode;
+};
+
+constexpr CDecodeAttribute kDecodeAttributes[kDecodeAttributeCount] = {
+#define QEL_DECODE_ATTRIBUTE_ROW(name, schemaName, typeCode) {schemaName, typeCode},
+    QEL_DECODE_ATTRIBUTES(QEL_DECODE_ATTRIBUTE_ROW)
+#undef QEL_DECODE_ATTRIBUTE_ROW
+};
+
+constexpr const CDecodeAttribute& DecodeAttributeRow(EDecodeAttribute attribute)
+{
+    return kDecodeAttributes[static_cast<std::size_t>(attribute)];
+}
+
+constexpr const char* DecodeAttributeName(EDecodeAttribute attribute) { return DecodeAttributeRow(attribute).m_name; }
+
+// The IDs of every decoder attribute, resolved once through a schema.
+class CDecodeAttributeIds {
+public:
     explicit CDecodeAttributeIds(IQelSchemaAccessor2& schema);
 
-    std::int32_t m_nwSourceAddress;
-    std::int32_t m_nwDestAddress;
-    std::int32_t m_ipProtocol;
-    std::int32_t m_ipSourceAddress;
-    std::int32_t m_ipDestAddress;
-    std::int32_t m_udpSourcePort;
-    std::int32_t m_udpDestPort;
-    std::int32_t m_udpSession;
-    std::int32_t m_indication;
-    std::int32_t m_a11MessageType;
-    std::int32_t m_a11Psi;
-    std::int32_t m_ipSourceAddressUl;
-    std::int32_t m_ipDestAddressUl;
-    std::int32_t m_ipSourceAddressDl;
-    std::int32_t m_ipDestAddressDl;
-    std::int32_t m_greKey;
-    std::int32_t m_sipCallId;
-    std::int32_t m_sipCSeq;
-    std::int32_t m_sipMethod;
-    std::int32_t m_sipStatusCode;
+    std::int32_t operator[](EDecodeAttribute attribute) const { return m_ids[static_cast<std::size_t>(attribute)]; }
+
+private:
+    std::array<std::int32_t, kDecodeAttributeCount> m_ids;
 };

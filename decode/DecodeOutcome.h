@@ -7,49 +7,79 @@
 #include <cstddef>
 #include <cstdint>
 
-enum class EDecodeOutcome : std::uint8_t {
-    kOk,
-    // Link layer.
-    kLinkUnsupported, // a link type the decoder does not read
-    kLinkTruncated,   // the link header is cut
-    kNotIpv4,         // another network layer (ARP, IPv6, 802.3 LLC, ...)
-    // The outermost IPv4 header.
-    kIpv4Truncated, // the header is cut
-    kIpv4BadHeader, // version, header length or total length is impossible
-    kIpv4Fragment,  // a fragment of a datagram
-    kIpv4CutShort,  // the datagram is longer than the bytes captured; what is there is decoded
-    // UDP (the innermost packet's).
-    kUdpTruncated, // the header is cut
-    kUdpBadLength, // the length field is below the header's own length
-    kUdpCutShort,  // the length field runs past the packet; the bytes there are decoded
-    // A11.
-    kA11ShortHeader,      // shorter than its type's fixed header (or empty)
-    kA11UnknownType,      // a type without a known fixed header: extensions not walked
-    kA11ExtensionOverrun, // an extension runs past the message, or the session extension holds no key
-    // GRE.
-    kGreTruncated,       // the header (or its 3GPP2 attributes) is cut
-    kGreUnknownFlags,    // routing, strict source route, recursion or a version above 1
-    kGreUnknownProtocol, // a payload protocol the decoder does not carry
-    // PPP.
-    kPppBadEscape,       // an escape right before the closing flag (an aborted frame)
-    kPppBadFcs,          // the frame check sequence is wrong
-    kPppTooShort,        // too short for its protocol field (and FCS)
-    kPppNotIpv4,         // LCP, IPCP and other protocols: no inner packet
-    kPppFrameTooLong,    // a frame grew past the reassembly bound and was dropped
-    kPppUnsynchronised,  // bytes before the first flag of a stream (a frame begun before the capture)
-    kPppFrameIncomplete, // a partial frame given up: gap in its stream, stream evicted, or end of capture
-    // The inner IPv4 packet and its UDP header, inside a tunnel.
-    kInnerIpv4Truncated,
-    kInnerIpv4BadHeader,
-    kInnerIpv4Fragment, // delivered with its IPv4 attributes only
-    kInnerIpv4CutShort,
-    kInnerUdpTruncated,
-    kInnerUdpBadLength,
-    kInnerUdpCutShort,
-    // SIP.
-    kSipIncomplete, // a SIP start line without a readable Call-ID or CSeq
+// X(enumerator, name in summaries, the same outcome met inside a tunnel)
+#define QEL_DECODE_OUTCOMES(X)                                                                                         \
+    X(Ok, "ok", Ok)                                                                                                    \
+    /* Link layer. */                                                                                                  \
+    /* a link type the decoder does not read */                                                                        \
+    X(LinkUnsupported, "link-unsupported", LinkUnsupported)                                                            \
+    /* the link header is cut */                                                                                       \
+    X(LinkTruncated, "link-truncated", LinkTruncated)                                                                  \
+    /* another network layer (ARP, IPv6, 802.3 LLC, ...) */                                                            \
+    X(NotIpv4, "not-ipv4", NotIpv4)                                                                                    \
+    /* The outermost IPv4 header. */                                                                                   \
+    /* the header is cut */                                                                                            \
+    X(Ipv4Truncated, "ipv4-truncated", InnerIpv4Truncated)                                                             \
+    /* version, header length or total length is impossible */                                                         \
+    X(Ipv4BadHeader, "ipv4-bad-header", InnerIpv4BadHeader)                                                            \
+    /* a fragment of a datagram */                                                                                     \
+    X(Ipv4Fragment, "ipv4-fragment", InnerIpv4Fragment)                                                                \
+    /* the datagram is longer than the bytes captured; what is there is decoded */                                     \
+    X(Ipv4CutShort, "ipv4-cut-short", InnerIpv4CutShort)                                                               \
+    /* UDP (the innermost packet's). */                                                                                \
+    /* the header is cut */                                                                                            \
+    X(UdpTruncated, "udp-truncated", InnerUdpTruncated)                                                                \
+    /* the length field is below the header's own length */                                                            \
+    X(UdpBadLength, "udp-bad-length", InnerUdpBadLength)                                                               \
+    /* the length field runs past the packet; the bytes there are decoded */                                           \
+    X(UdpCutShort, "udp-cut-short", InnerUdpCutShort)                                                                  \
+    /* A11. */                                                                                                         \
+    /* shorter than its type's fixed header (or empty) */                                                              \
+    X(A11ShortHeader, "a11-short-header", A11ShortHeader)                                                              \
+    /* a type without a known fixed header: extensions not walked */                                                   \
+    X(A11UnknownType, "a11-unknown-type", A11UnknownType)                                                              \
+    /* an extension runs past the message, or the session extension holds no key */                                    \
+    X(A11ExtensionOverrun, "a11-extension-overrun", A11ExtensionOverrun)                                               \
+    /* GRE. */                                                                                                         \
+    /* the header (or its 3GPP2 attributes) is cut */                                                                  \
+    X(GreTruncated, "gre-truncated", GreTruncated)                                                                     \
+    /* routing, strict source route, recursion or a version above 1 */                                                 \
+    X(GreUnknownFlags, "gre-unknown-flags", GreUnknownFlags)                                                           \
+    /* a payload protocol the decoder does not carry */                                                                \
+    X(GreUnknownProtocol, "gre-unknown-protocol", GreUnknownProtocol)                                                  \
+    /* PPP. */                                                                                                         \
+    /* an escape right before the closing flag (an aborted frame) */                                                   \
+    X(PppBadEscape, "ppp-bad-escape", PppBadEscape)                                                                    \
+    /* the frame check sequence is wrong */                                                                            \
+    X(PppBadFcs, "ppp-bad-fcs", PppBadFcs)                                                                             \
+    /* too short for its protocol field (and FCS) */                                                                   \
+    X(PppTooShort, "ppp-too-short", PppTooShort)                                                                       \
+    /* LCP, IPCP and other protocols: no inner packet */                                                               \
+    X(PppNotIpv4, "ppp-not-ipv4", PppNotIpv4)                                                                          \
+    /* a frame grew past the reassembly bound and was dropped */                                                       \
+    X(PppFrameTooLong, "ppp-frame-too-long", PppFrameTooLong)                                                          \
+    /* bytes before the first flag of a stream (a frame begun before the capture) */                                   \
+    X(PppUnsynchronised, "ppp-unsynchronised", PppUnsynchronised)                                                      \
+    /* a partial frame given up: gap in its stream, stream evicted, or end of capture */                               \
+    X(PppFrameIncomplete, "ppp-frame-incomplete", PppFrameIncomplete)                                                  \
+    /* The inner IPv4 packet and its UDP header, inside a tunnel. */                                                   \
+    X(InnerIpv4Truncated, "inner-ipv4-truncated", InnerIpv4Truncated)                                                  \
+    X(InnerIpv4BadHeader, "inner-ipv4-bad-header", InnerIpv4BadHeader)                                                 \
+    /* delivered with its IPv4 attributes only */                                                                      \
+    X(InnerIpv4Fragment, "inner-ipv4-fragment", InnerIpv4Fragment)                                                     \
+    X(InnerIpv4CutShort, "inner-ipv4-cut-short", InnerIpv4CutShort)                                                    \
+    X(InnerUdpTruncated, "inner-udp-truncated", InnerUdpTruncated)                                                     \
+    X(InnerUdpBadLength, "inner-udp-bad-length", InnerUdpBadLength)                                                    \
+    X(InnerUdpCutShort, "inner-udp-cut-short", InnerUdpCutShort)                                                       \
+    /* SIP. */                                                                                                         \
+    /* a SIP start line without a readable Call-ID or CSeq */                                                          \
+    X(SipIncomplete, "sip-incomplete", SipIncomplete)
 
-    kCount
+enum class EDecodeOutcome : std::uint8_t {
+#define QEL_DECODE_OUTCOME_ENUM(name, text, inner) k##name,
+    QEL_DECODE_OUTCOMES(QEL_DECODE_OUTCOME_ENUM)
+#undef QEL_DECODE_OUTCOME_ENUM
+        kCount
 };
 
 constexpr std::size_t kDecodeOutcomeCount = static_cast<std::size_t>(EDecodeOutcome::kCount);

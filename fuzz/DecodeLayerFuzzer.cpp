@@ -1,21 +1,22 @@
-// One decoder layer, chosen when the target is built (QEL_FUZZ_LAYER), on
-// arbitrary bytes. Every view a layer hands on must lie inside its input.
+// One decoder layer on arbitrary bytes, chosen by name when the target is built
+// (QEL_FUZZ_LAYER="ppp"). Every view a layer hands on must lie inside its input.
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
-#include "A11.h"
-#include "CPppReassembler.h"
-#include "Gre.h"
-#include "Ipv4.h"
-#include "LinkLayer.h"
-#include "Ppp.h"
-#include "Sip.h"
-#include "Udp.h"
+#include "a11/A11.h"
+#include "gre/Gre.h"
+#include "ipv4/Ipv4.h"
+#include "link/LinkLayer.h"
+#include "ppp/CPppReassembler.h"
+#include "ppp/Ppp.h"
+#include "sip/Sip.h"
+#include "udp/Udp.h"
 
 namespace {
 
-[[maybe_unused]] void CheckInside(CByteView part, CByteView whole)
+void CheckInside(CByteView part, CByteView whole)
 {
     if (part.Empty())
         return;
@@ -23,44 +24,47 @@ namespace {
         std::abort();
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// The first byte picks the link type.
+void FuzzLink(CByteView input)
 {
-    const CByteView input(data, size);
-#if QEL_FUZZ_LAYER == 1
     if (input.Empty())
-        return 0;
+        return;
     const CByteView frame = input.From(1);
     CheckInside(DecodeLink(kSupportedLinkTypes[input.U8(0) % std::size(kSupportedLinkTypes)], frame).m_ipv4, frame);
-#elif QEL_FUZZ_LAYER == 2
-    CheckInside(DecodeIpv4(input).m_payload, input);
-#elif QEL_FUZZ_LAYER == 3
-    CheckInside(DecodeUdp(input).m_payload, input);
-#elif QEL_FUZZ_LAYER == 4
-    DecodeA11(input);
-#elif QEL_FUZZ_LAYER == 5
-    CheckInside(DecodeGre(input).m_payload, input);
-#elif QEL_FUZZ_LAYER == 6
+}
+
+void FuzzIpv4(CByteView input) { CheckInside(DecodeIpv4(input).m_payload, input); }
+void FuzzUdp(CByteView input) { CheckInside(DecodeUdp(input).m_payload, input); }
+void FuzzA11(CByteView input) { DecodeA11(input); }
+void FuzzGre(CByteView input) { CheckInside(DecodeGre(input).m_payload, input); }
+
+// The first byte picks whether the frame ends in an FCS.
+void FuzzPpp(CByteView input)
+{
     if (input.Empty())
-        return 0;
-    const CByteView escaped = input.From(1);
+        return;
     std::vector<std::uint8_t> frame;
-    UnescapeHdlc(escaped, frame);
+    UnescapeHdlc(input.From(1), frame);
     const CByteView unescaped(frame.data(), frame.size());
     CheckInside(DecodePppFrame(unescaped, input.U8(0) & 1 ? EPppFcs::kNone : EPppFcs::kFcs16).m_payload, unescaped);
-#elif QEL_FUZZ_LAYER == 7
+}
+
+void FuzzSip(CByteView input)
+{
     const CSipMessage sip = DecodeSip(input);
     CheckInside(CByteView(reinterpret_cast<const std::uint8_t*>(sip.m_callId.data()), sip.m_callId.size()), input);
-#elif QEL_FUZZ_LAYER == 8
-    // Chunks of the input fed to a few streams, as GRE payloads would be.
+}
+
+// Chunks of the input fed to a few streams, as GRE payloads would be: a stream byte, a length byte, the chunk.
+void FuzzPppReassembly(CByteView input)
+{
     CPppReassembler reassembler;
     std::size_t offset = 0;
-    while (offset + 2 <= size) {
+    while (offset + 2 <= input.m_size) {
         CPppStreamKey key;
         key.m_hasGreKey = true;
-        key.m_greKey = data[offset] % 4;
-        const std::size_t length = data[offset + 1];
+        key.m_greKey = input.U8(offset) % 4;
+        const std::size_t length = input.U8(offset + 1);
         const CByteView chunk = input.Sub(offset + 2, length);
         offset += 2 + length;
         if (key.m_greKey == 3) {
@@ -68,11 +72,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         reassembler.Feed(
-            key, chunk, [](CByteView frame) { (void)frame; }, [](EDecodeOutcome) {});
+            key, chunk, [](CByteView) {}, [](EDecodeOutcome) {});
     }
     reassembler.Finish([](EDecodeOutcome) {});
-#else
-#error "QEL_FUZZ_LAYER selects the layer"
-#endif
+}
+
+struct CLayerTarget {
+    std::string_view m_name;
+    void (*m_fuzz)(CByteView);
+};
+
+constexpr CLayerTarget kLayerTargets[] = {
+    {"link", FuzzLink}, {"ipv4", FuzzIpv4}, {"udp", FuzzUdp}, {"a11", FuzzA11},
+    {"gre", FuzzGre},   {"ppp", FuzzPpp},   {"sip", FuzzSip}, {"ppp_reassembly", FuzzPppReassembly},
+};
+
+constexpr const CLayerTarget* FindLayerTarget(std::string_view name)
+{
+    for (const CLayerTarget& target : kLayerTargets)
+        if (target.m_name == name)
+            return &target;
+    return nullptr;
+}
+
+constexpr const CLayerTarget* kChosen = FindLayerTarget(QEL_FUZZ_LAYER);
+static_assert(kChosen != nullptr, "QEL_FUZZ_LAYER names a layer of kLayerTargets");
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    kChosen->m_fuzz(CByteView(data, size));
     return 0;
 }

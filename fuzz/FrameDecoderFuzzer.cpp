@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "CFrameDecoder.h"
-#include "LinkLayer.h"
+#include "link/LinkLayer.h"
 
 namespace {
 

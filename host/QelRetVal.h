@@ -33,6 +33,30 @@ enum QelTypeCode : std::uint32_t {
     kQelTypeText = 11,
 };
 
+// Bytes of `value` a kind uses; 0 for text, whose pointer is no value of its own.
+constexpr std::size_t QelValueWidth(std::uint32_t typeCode)
+{
+    switch (typeCode) {
+    case kQelTypeDouble:
+    case kQelTypeInt64:
+    case kQelTypeUInt64:
+        return 8;
+    case kQelTypeFloat:
+    case kQelTypeUInt32:
+    case kQelTypeInt32:
+        return 4;
+    case kQelTypeUInt16:
+    case kQelTypeInt16:
+        return 2;
+    case kQelTypeUInt8:
+    case kQelTypeInt8:
+    case kQelTypeUInt8x:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 // Status of a record that holds a value; any other status means absent.
 constexpr std::int32_t kQelStatusOk = 0;
 // Status of a freshly constructed record, and of every read of an absent attribute.

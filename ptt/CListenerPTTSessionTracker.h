@@ -12,11 +12,7 @@
 #include <unordered_map>
 
 #include "IQelDataStateListener.h"
-
-// Packet directions.
-constexpr std::uint8_t kDirectionDownlink = 1;
-constexpr std::uint8_t kDirectionUplink = 2;
-constexpr std::uint8_t kDirectionUndetermined = 3;
+#include "PacketDataCodes.h"
 
 class CListenerPTTSessionTracker : public IQelDataStateListener {
 public:

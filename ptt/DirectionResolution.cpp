@@ -2,7 +2,6 @@
 // registration messages and tells a packet's direction from its network
 // addresses.
 #include "CListenerPTTSessionTracker.h"
-#include "PacketDataCodes.h"
 #include "TrackerDataAccess.h"
 
 namespace {
@@ -32,7 +31,7 @@ std::optional<CTunnelEnds> ReadRegistrationEnds(IQelDataState& state)
     const EA11Registration registration = ClassifyA11Message(*type);
     if (registration == EA11Registration::kNone)
         return std::nullopt;
-    const bool uplink = registration == EA11Registration::kUplink;
+    const bool uplink = registration == EA11Registration::kTowardsPdsn;
     const std::optional<std::int64_t> source =
         ReadAddress(state, uplink ? kTrkGprsIpSourceAddressUl : kTrkGprsIpSourceAddressDl, kTrkGprsIpSourceAddress);
     if (!source)

@@ -2,7 +2,6 @@
 // records the application-protocol indication, direction and application port,
 // then hands the message on to SIP session identification.
 #include "CListenerPTTSessionTracker.h"
-#include "PacketDataCodes.h"
 #include "TrackerDataAccess.h"
 
 namespace {
@@ -15,8 +14,8 @@ bool IsA11Registration(IQelDataState& state)
 
 bool IsFollowedIndication(std::int16_t indication)
 {
-    return indication == kIndicationSipDerived || indication == kIndicationSipHeld ||
-           indication == kIndicationDirectionOnly;
+    return indication == kIndicationSip || indication == kIndicationPttSignalling ||
+           indication == kIndicationMedia;
 }
 
 // False when a port is absent, which ends handling of the message.

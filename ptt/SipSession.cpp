@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "CListenerPTTSessionTracker.h"
-#include "PacketDataCodes.h"
 #include "QelHostFunctions.h"
 #include "TrackerDataAccess.h"
 
 namespace {
+
+// A push-to-talk set-up is an INVITE; it is accepted by a 200 (RFC 3261).
+constexpr std::uint32_t kSipStatusOk = 200;
 
 // Every hexadecimal digit of a generated ID is kept.
 constexpr std::int32_t kSessionIdDigits = 16;
@@ -16,7 +18,7 @@ bool IsAcceptedPttSetup(IQelDataState& state, QelReadAccess statusAccess)
 {
     const std::optional<std::uint32_t> method =
         ReadAs<std::uint32_t>(state, kTrkSipRequestMethodType, &IQelDataState::GetValue2);
-    if (!method || *method != kSipMethodPttSetup)
+    if (!method || *method != kSipMethodInvite)
         return false;
     const std::optional<std::uint32_t> status = ReadAs<std::uint32_t>(state, kTrkSipResponseStatusCode, statusAccess);
     return status && *status == kSipStatusOk;
@@ -91,8 +93,8 @@ void CListenerPTTSessionTracker::TrackSipSession(IQelDataState* state)
     if (!indication)
         return;
     WriteI16(*state, kTrkApplayServSessProt, *indication);
-    if (*indication == kIndicationSipDerived)
+    if (*indication == kIndicationSip)
         TrackDerivedSession(*state);
-    else if (*indication == kIndicationSipHeld)
+    else if (*indication == kIndicationPttSignalling)
         TrackHeldSession(*state);
 }

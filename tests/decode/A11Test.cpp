@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "A11.h"
+#include "a11/A11.h"
 #include "DecodeTestSupport.h"
 
 namespace {

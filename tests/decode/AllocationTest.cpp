@@ -5,7 +5,7 @@
 #include "CFrameDecoder.h"
 #include "DecodeTestSupport.h"
 #include "HeapCounter.h"
-#include "LinkLayer.h"
+#include "link/LinkLayer.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "CCaptureSource.h"
+#include "capture/CCaptureSource.h"
 #include "DecodeTestSupport.h"
-#include "LinkLayer.h"
+#include "link/LinkLayer.h"
 
 namespace {
 

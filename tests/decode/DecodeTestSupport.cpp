@@ -4,7 +4,7 @@
 #include <memory>
 #include <sstream>
 
-#include "CCaptureSource.h"
+#include "capture/CCaptureSource.h"
 #include "CSchema.h"
 #include "QelRetValAccess.h"
 

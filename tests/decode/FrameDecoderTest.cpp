@@ -4,7 +4,7 @@
 
 #include "CFrameDecoder.h"
 #include "DecodeTestSupport.h"
-#include "LinkLayer.h"
+#include "link/LinkLayer.h"
 
 namespace {
 
@@ -56,16 +56,26 @@ TEST_F(ExampleCallTest, OneMessagePerFrameAndOnlyTheLcpFrameCounted)
 TEST_F(ExampleCallTest, ValueKindsOfEveryAttribute)
 {
     const std::map<std::string, std::uint32_t> kinds = {
-        {kAttrNwSourceAddress, kQelTypeUInt32}, {kAttrNwDestAddress, kQelTypeUInt32},
-        {kAttrIpProtocol, kQelTypeUInt8},       {kAttrIpSourceAddress, kQelTypeUInt32},
-        {kAttrIpDestAddress, kQelTypeUInt32},   {kAttrUdpSourcePort, kQelTypeUInt16},
-        {kAttrUdpDestPort, kQelTypeUInt16},     {kAttrUdpSession, kQelTypeInt64},
-        {kAttrIndication, kQelTypeInt16},       {kAttrA11MessageType, kQelTypeUInt8},
-        {kAttrA11Psi, kQelTypeUInt32},          {kAttrIpSourceAddressUl, kQelTypeUInt32},
-        {kAttrIpDestAddressUl, kQelTypeUInt32}, {kAttrIpSourceAddressDl, kQelTypeUInt32},
-        {kAttrIpDestAddressDl, kQelTypeUInt32}, {kAttrGreKey, kQelTypeUInt32},
-        {kAttrSipCallId, kQelTypeText},         {kAttrSipCSeq, kQelTypeUInt32},
-        {kAttrSipMethod, kQelTypeUInt32},       {kAttrSipStatusCode, kQelTypeUInt32},
+        {DecodeAttributeName(EDecodeAttribute::kNwSourceAddress), kQelTypeUInt32},
+        {DecodeAttributeName(EDecodeAttribute::kNwDestAddress), kQelTypeUInt32},
+        {DecodeAttributeName(EDecodeAttribute::kIpProtocol), kQelTypeUInt8},
+        {DecodeAttributeName(EDecodeAttribute::kIpSourceAddress), kQelTypeUInt32},
+        {DecodeAttributeName(EDecodeAttribute::kIpDestAddress), kQelTypeUInt32},
+        {DecodeAttributeName(EDecodeAttribute::kUdpSourcePort), kQelTypeUInt16},
+        {DecodeAttributeName(EDecodeAttribute::kUdpDestPort), kQelTypeUInt16},
+        {DecodeAttributeName(EDecodeAttribute::kUdpSession), kQelTypeInt64},
+        {DecodeAttributeName(EDecodeAttribute::kIndication), kQelTypeInt16},
+        {DecodeAttributeName(EDecodeAttribute::kA11MessageType), kQelTypeUInt8},
+        {DecodeAttributeName(EDecodeAttribute::kA11Psi), kQelTypeUInt32},
+        {DecodeAttributeName(EDecodeAttribute::kIpSourceAddressUl), kQelTypeUInt32},
+        {DecodeAttributeName(EDecodeAttribute::kIpDestAddressUl), kQelTypeUInt32},
+        {DecodeAttributeName(EDecodeAttribute::kIpSourceAddressDl), kQelTypeUInt32},
+        {DecodeAttributeName(EDecodeAttribute::kIpDestAddressDl), kQelTypeUInt32},
+        {DecodeAttributeName(EDecodeAttribute::kGreKey), kQelTypeUInt32},
+        {DecodeAttributeName(EDecodeAttribute::kSipCallId), kQelTypeText},
+        {DecodeAttributeName(EDecodeAttribute::kSipCSeq), kQelTypeUInt32},
+        {DecodeAttributeName(EDecodeAttribute::kSipMethod), kQelTypeUInt32},
+        {DecodeAttributeName(EDecodeAttribute::kSipStatusCode), kQelTypeUInt32},
     };
     std::set<std::string> seen;
     for (const CTestMessage& message : s_run.m_messages)
@@ -89,18 +99,24 @@ TEST_F(ExampleCallTest, RegistrationMessagesCarryTheirTunnelEnds)
     for (const CA11Case& c : cases) {
         const CTestMessage& message = Only(c.m_frame);
         SCOPED_TRACE(message.Describe());
-        EXPECT_EQ(message.Number(kAttrA11MessageType), c.m_type);
-        EXPECT_EQ(message.Number(kAttrA11Psi), kGreKey);
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kA11MessageType)), c.m_type);
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kA11Psi)), kGreKey);
         const std::int64_t source = c.m_uplink ? kPcf : kPdsn;
         const std::int64_t destination = c.m_uplink ? kPdsn : kPcf;
-        EXPECT_EQ(message.Number(kAttrNwSourceAddress), source);
-        EXPECT_EQ(message.Number(kAttrIpSourceAddress), source);
-        EXPECT_EQ(message.Number(c.m_uplink ? kAttrIpSourceAddressUl : kAttrIpSourceAddressDl), source);
-        EXPECT_EQ(message.Number(c.m_uplink ? kAttrIpDestAddressUl : kAttrIpDestAddressDl), destination);
-        EXPECT_FALSE(message.Has(c.m_uplink ? kAttrIpSourceAddressDl : kAttrIpSourceAddressUl));
-        EXPECT_FALSE(message.Has(c.m_uplink ? kAttrIpDestAddressDl : kAttrIpDestAddressUl));
-        EXPECT_EQ(message.Number(kAttrIndication), 0);
-        EXPECT_FALSE(message.Has(kAttrGreKey));
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kNwSourceAddress)), source);
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpSourceAddress)), source);
+        EXPECT_EQ(message.Number(c.m_uplink ? DecodeAttributeName(EDecodeAttribute::kIpSourceAddressUl)
+                                            : DecodeAttributeName(EDecodeAttribute::kIpSourceAddressDl)),
+                  source);
+        EXPECT_EQ(message.Number(c.m_uplink ? DecodeAttributeName(EDecodeAttribute::kIpDestAddressUl)
+                                            : DecodeAttributeName(EDecodeAttribute::kIpDestAddressDl)),
+                  destination);
+        EXPECT_FALSE(message.Has(c.m_uplink ? DecodeAttributeName(EDecodeAttribute::kIpSourceAddressDl)
+                                            : DecodeAttributeName(EDecodeAttribute::kIpSourceAddressUl)));
+        EXPECT_FALSE(message.Has(c.m_uplink ? DecodeAttributeName(EDecodeAttribute::kIpDestAddressDl)
+                                            : DecodeAttributeName(EDecodeAttribute::kIpDestAddressUl)));
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIndication)), 0);
+        EXPECT_FALSE(message.Has(DecodeAttributeName(EDecodeAttribute::kGreKey)));
     }
 }
 
@@ -109,11 +125,11 @@ TEST_F(ExampleCallTest, TunnelFramesWithoutAnInnerPacketCarryTheOuterAttributes)
     for (const std::uint64_t frame : {3, 6}) { // LCP, and the first half of a split frame
         const CTestMessage& message = Only(frame);
         SCOPED_TRACE(message.Describe());
-        EXPECT_EQ(message.Number(kAttrNwSourceAddress), kPcf);
-        EXPECT_EQ(message.Number(kAttrGreKey), kGreKey);
-        EXPECT_EQ(message.Number(kAttrIpProtocol), 47);
-        EXPECT_EQ(message.Number(kAttrIpSourceAddress), kPcf);
-        EXPECT_EQ(message.Number(kAttrIpDestAddress), kPdsn);
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kNwSourceAddress)), kPcf);
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kGreKey)), kGreKey);
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpProtocol)), 47);
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpSourceAddress)), kPcf);
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpDestAddress)), kPdsn);
         EXPECT_EQ(message.m_values.size(), 6U);
     }
 }
@@ -122,13 +138,13 @@ TEST_F(ExampleCallTest, SplitFrameIsDeliveredWithItsSecondPart)
 {
     const CTestMessage& message = Only(7);
     SCOPED_TRACE(message.Describe());
-    EXPECT_EQ(message.Number(kAttrNwSourceAddress), kPcf);
-    EXPECT_EQ(message.Number(kAttrIpSourceAddress), kMobile);
-    EXPECT_EQ(message.Number(kAttrIpDestAddress), kPttServer);
-    EXPECT_EQ(message.Number(kAttrSipStatusCode), 200);
-    EXPECT_EQ(message.Number(kAttrSipMethod), 3);
-    EXPECT_EQ(message.Number(kAttrSipCSeq), 1);
-    EXPECT_EQ(message.Text(kAttrSipCallId), "1-8092@10.200.0.15");
+    EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kNwSourceAddress)), kPcf);
+    EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpSourceAddress)), kMobile);
+    EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpDestAddress)), kPttServer);
+    EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kSipStatusCode)), 200);
+    EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kSipMethod)), 3);
+    EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kSipCSeq)), 1);
+    EXPECT_EQ(message.Text(DecodeAttributeName(EDecodeAttribute::kSipCallId)), "1-8092@10.200.0.15");
 }
 
 TEST_F(ExampleCallTest, BothDirectionsOfTheSipFlowShareOneSession)
@@ -136,11 +152,11 @@ TEST_F(ExampleCallTest, BothDirectionsOfTheSipFlowShareOneSession)
     std::set<std::int64_t> sessions;
     for (const std::uint64_t frame : {4, 5, 7, 8, 9, 10}) {
         const CTestMessage& message = Only(frame);
-        EXPECT_EQ(message.Number(kAttrIndication), 7) << message.Describe();
-        sessions.insert(*message.Number(kAttrUdpSession));
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIndication)), 7) << message.Describe();
+        sessions.insert(*message.Number(DecodeAttributeName(EDecodeAttribute::kUdpSession)));
     }
     EXPECT_EQ(sessions.size(), 1U);
-    EXPECT_NE(Only(1).Number(kAttrUdpSession), *sessions.begin());
+    EXPECT_NE(Only(1).Number(DecodeAttributeName(EDecodeAttribute::kUdpSession)), *sessions.begin());
 }
 
 TEST(FrameDecoder, MappedPortsGiveTheirCodeAndSignallingStillDecodesSip)
@@ -150,10 +166,10 @@ TEST(FrameDecoder, MappedPortsGiveTheirCodeAndSignallingStillDecodesSip)
     ASSERT_TRUE(options.m_indications.AddMapping("699=9"));
     const CDecodeRun run = DecodeCapture(kExample, options);
     const CTestMessage& invite = *run.OfFrame(4).at(0);
-    EXPECT_EQ(invite.Number(kAttrIndication), 8);
-    EXPECT_EQ(invite.Text(kAttrSipCallId), "1-8092@10.200.0.15");
-    EXPECT_EQ(invite.Number(kAttrSipMethod), 3);
-    EXPECT_EQ(run.OfFrame(1).at(0)->Number(kAttrIndication), 9);
+    EXPECT_EQ(invite.Number(DecodeAttributeName(EDecodeAttribute::kIndication)), 8);
+    EXPECT_EQ(invite.Text(DecodeAttributeName(EDecodeAttribute::kSipCallId)), "1-8092@10.200.0.15");
+    EXPECT_EQ(invite.Number(DecodeAttributeName(EDecodeAttribute::kSipMethod)), 3);
+    EXPECT_EQ(run.OfFrame(1).at(0)->Number(DecodeAttributeName(EDecodeAttribute::kIndication)), 9);
 }
 
 TEST(FrameDecoder, MediaMappedPortDecodesNoSip)
@@ -162,9 +178,9 @@ TEST(FrameDecoder, MediaMappedPortDecodesNoSip)
     ASSERT_TRUE(options.m_indications.AddMapping("5060=9"));
     const CDecodeRun run = DecodeCapture(kExample, options);
     const CTestMessage& invite = *run.OfFrame(4).at(0);
-    EXPECT_EQ(invite.Number(kAttrIndication), 9);
-    EXPECT_FALSE(invite.Has(kAttrSipCallId));
-    EXPECT_FALSE(invite.Has(kAttrSipMethod));
+    EXPECT_EQ(invite.Number(DecodeAttributeName(EDecodeAttribute::kIndication)), 9);
+    EXPECT_FALSE(invite.Has(DecodeAttributeName(EDecodeAttribute::kSipCallId)));
+    EXPECT_FALSE(invite.Has(DecodeAttributeName(EDecodeAttribute::kSipMethod)));
 }
 
 TEST(FrameDecoder, PcapngReadsLikePcap)
@@ -237,32 +253,34 @@ INSTANTIATE_TEST_SUITE_P(Captures, DamagedCaptureTest, testing::ValuesIn(kCaptur
 TEST(FrameDecoder, BadFcsDropsOnlyTheBadFrame)
 {
     const CDecodeRun run = DecodeCapture(DataFile("bad-fcs.pcap"));
-    EXPECT_EQ(run.OfFrame(1).at(0)->Number(kAttrSipStatusCode), 100); // the good frame after the bad one
-    EXPECT_EQ(run.OfFrame(2).at(0)->Number(kAttrIpProtocol), 47);     // nothing left but the tunnel packet
-    EXPECT_FALSE(run.OfFrame(2).at(0)->Has(kAttrUdpSourcePort));
+    EXPECT_EQ(run.OfFrame(1).at(0)->Number(DecodeAttributeName(EDecodeAttribute::kSipStatusCode)),
+              100); // the good frame after the bad one
+    EXPECT_EQ(run.OfFrame(2).at(0)->Number(DecodeAttributeName(EDecodeAttribute::kIpProtocol)),
+              47); // nothing left but the tunnel packet
+    EXPECT_FALSE(run.OfFrame(2).at(0)->Has(DecodeAttributeName(EDecodeAttribute::kUdpSourcePort)));
 }
 
 TEST(FrameDecoder, BrokenA11KeepsWhatWasRead)
 {
     const CDecodeRun shortHeader = DecodeCapture(DataFile("short-a11.pcap"));
-    EXPECT_EQ(shortHeader.OfFrame(1).at(0)->Number(kAttrA11MessageType), 1);
-    EXPECT_EQ(shortHeader.OfFrame(2).at(0)->Number(kAttrA11MessageType), 3);
-    EXPECT_FALSE(shortHeader.OfFrame(3).at(0)->Has(kAttrA11MessageType));
+    EXPECT_EQ(shortHeader.OfFrame(1).at(0)->Number(DecodeAttributeName(EDecodeAttribute::kA11MessageType)), 1);
+    EXPECT_EQ(shortHeader.OfFrame(2).at(0)->Number(DecodeAttributeName(EDecodeAttribute::kA11MessageType)), 3);
+    EXPECT_FALSE(shortHeader.OfFrame(3).at(0)->Has(DecodeAttributeName(EDecodeAttribute::kA11MessageType)));
     for (const CTestMessage& message : shortHeader.m_messages)
-        EXPECT_FALSE(message.Has(kAttrA11Psi));
+        EXPECT_FALSE(message.Has(DecodeAttributeName(EDecodeAttribute::kA11Psi)));
 
     const CDecodeRun overrun = DecodeCapture(DataFile("a11-extension-overrun.pcap"));
-    EXPECT_FALSE(overrun.OfFrame(1).at(0)->Has(kAttrA11Psi));
-    EXPECT_EQ(overrun.OfFrame(2).at(0)->Number(kAttrA11Psi), kGreKey);
-    EXPECT_EQ(overrun.OfFrame(3).at(0)->Number(kAttrA11Psi), kGreKey);
+    EXPECT_FALSE(overrun.OfFrame(1).at(0)->Has(DecodeAttributeName(EDecodeAttribute::kA11Psi)));
+    EXPECT_EQ(overrun.OfFrame(2).at(0)->Number(DecodeAttributeName(EDecodeAttribute::kA11Psi)), kGreKey);
+    EXPECT_EQ(overrun.OfFrame(3).at(0)->Number(DecodeAttributeName(EDecodeAttribute::kA11Psi)), kGreKey);
 }
 
 TEST(FrameDecoder, UnknownGreFlagsGiveNoKey)
 {
     const CDecodeRun run = DecodeCapture(DataFile("gre-unknown.pcap"));
     for (const std::uint64_t frame : {1, 2, 3})
-        EXPECT_FALSE(run.OfFrame(frame).at(0)->Has(kAttrGreKey)) << frame;
-    EXPECT_EQ(run.OfFrame(4).at(0)->Number(kAttrGreKey), kGreKey);
+        EXPECT_FALSE(run.OfFrame(frame).at(0)->Has(DecodeAttributeName(EDecodeAttribute::kGreKey))) << frame;
+    EXPECT_EQ(run.OfFrame(4).at(0)->Number(DecodeAttributeName(EDecodeAttribute::kGreKey)), kGreKey);
 }
 
 TEST(FrameDecoder, FramesWithoutIpv4GiveMessagesWithoutAttributes)
@@ -279,11 +297,11 @@ TEST(FrameDecoder, OnePacketCompletingTwoFramesGivesTwoMessages)
     const CDecodeRun run = DecodeCapture(DataFile("gre-variants.pcap"));
     const auto messages = run.OfFrame(4);
     ASSERT_EQ(messages.size(), 2U);
-    EXPECT_EQ(messages[0]->Number(kAttrSipStatusCode), 100);
-    EXPECT_EQ(messages[1]->Number(kAttrSipStatusCode), 200);
-    EXPECT_EQ(messages[1]->Number(kAttrSipMethod), 5);
+    EXPECT_EQ(messages[0]->Number(DecodeAttributeName(EDecodeAttribute::kSipStatusCode)), 100);
+    EXPECT_EQ(messages[1]->Number(DecodeAttributeName(EDecodeAttribute::kSipStatusCode)), 200);
+    EXPECT_EQ(messages[1]->Number(DecodeAttributeName(EDecodeAttribute::kSipMethod)), 5);
     for (const CTestMessage* message : messages)
-        EXPECT_EQ(message->Number(kAttrGreKey), kGreKey);
+        EXPECT_EQ(message->Number(DecodeAttributeName(EDecodeAttribute::kGreKey)), kGreKey);
 }
 
 TEST(FrameDecoder, CaptureCutShortKeepsEveryFrameBeforeTheCut)
@@ -327,12 +345,12 @@ TEST_F(FrameByFrameTest, TunnelPacketCutByTheCaptureDropsTheFrameItLeavesOpen)
     EXPECT_EQ(m_decoder.Counters().Count(EDecodeOutcome::kIpv4CutShort), 1U);
     EXPECT_EQ(m_decoder.Counters().Count(EDecodeOutcome::kPppFrameIncomplete), 1U);
     ASSERT_EQ(m_messages.size(), 2U);
-    EXPECT_EQ(m_messages[1].Number(kAttrGreKey), kGreKey);
-    EXPECT_FALSE(m_messages[1].Has(kAttrUdpSourcePort));
+    EXPECT_EQ(m_messages[1].Number(DecodeAttributeName(EDecodeAttribute::kGreKey)), kGreKey);
+    EXPECT_FALSE(m_messages[1].Has(DecodeAttributeName(EDecodeAttribute::kUdpSourcePort)));
 
     Decode(m_frames.at(9)); // the stream's next frame opens with a flag and decodes
     ASSERT_EQ(m_messages.size(), 3U);
-    EXPECT_EQ(m_messages[2].Number(kAttrSipMethod), 5);
+    EXPECT_EQ(m_messages[2].Number(DecodeAttributeName(EDecodeAttribute::kSipMethod)), 5);
     EXPECT_EQ(m_decoder.Counters().Count(EDecodeOutcome::kPppBadFcs), 0U);
 }
 
@@ -340,9 +358,9 @@ TEST_F(FrameByFrameTest, OuterUdpCutByTheCaptureStillGivesItsHeaders)
 {
     Decode(m_frames.at(0), 14 + 20 + 8 + 30); // the registration request, cut inside its extensions
     ASSERT_EQ(m_messages.size(), 1U);
-    EXPECT_EQ(m_messages[0].Number(kAttrA11MessageType), 1);
-    EXPECT_EQ(m_messages[0].Number(kAttrUdpDestPort), 699);
-    EXPECT_FALSE(m_messages[0].Has(kAttrA11Psi));
+    EXPECT_EQ(m_messages[0].Number(DecodeAttributeName(EDecodeAttribute::kA11MessageType)), 1);
+    EXPECT_EQ(m_messages[0].Number(DecodeAttributeName(EDecodeAttribute::kUdpDestPort)), 699);
+    EXPECT_FALSE(m_messages[0].Has(DecodeAttributeName(EDecodeAttribute::kA11Psi)));
     EXPECT_EQ(m_decoder.Counters().Count(EDecodeOutcome::kIpv4CutShort), 1U);
     EXPECT_EQ(m_decoder.Counters().Count(EDecodeOutcome::kUdpCutShort), 1U);
 }

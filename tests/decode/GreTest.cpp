@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DecodeTestSupport.h"
-#include "Gre.h"
+#include "gre/Gre.h"
 
 namespace {
 

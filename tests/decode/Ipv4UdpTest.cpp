@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "DecodeTestSupport.h"
-#include "Ipv4.h"
-#include "Udp.h"
+#include "ipv4/Ipv4.h"
+#include "udp/Udp.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DecodeTestSupport.h"
-#include "LinkLayer.h"
+#include "link/LinkLayer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CPppReassembler.h"
+#include "ppp/CPppReassembler.h"
 #include "DecodeTestSupport.h"
 
 namespace {

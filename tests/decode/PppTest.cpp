@@ -3,7 +3,7 @@
 #include <random>
 
 #include "DecodeTestSupport.h"
-#include "Ppp.h"
+#include "ppp/Ppp.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DecodeTestSupport.h"
-#include "Sip.h"
+#include "sip/Sip.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include <pcap/pcap.h>
 
-#include "Gre.h"
-#include "Ipv4.h"
-#include "LinkLayer.h"
-#include "Sip.h"
+#include "gre/Gre.h"
+#include "ipv4/Ipv4.h"
+#include "link/LinkLayer.h"
+#include "sip/Sip.h"
 
 namespace {
 
@@ -115,26 +115,37 @@ void ExpectAgreement(const CTsharkRow& row, const std::vector<const CTestMessage
     for (std::size_t k = 0; k < messages.size(); ++k) {
         const CTestMessage& message = *messages[k];
         SCOPED_TRACE(message.Describe());
-        EXPECT_EQ(message.Number(kAttrNwSourceAddress), AddressOccurrence(row, "ip.src", 0));
-        EXPECT_EQ(message.Number(kAttrNwDestAddress), AddressOccurrence(row, "ip.dst", 0));
-        EXPECT_EQ(message.Number(kAttrGreKey), GreKey(row));
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kNwSourceAddress)),
+                  AddressOccurrence(row, "ip.src", 0));
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kNwDestAddress)),
+                  AddressOccurrence(row, "ip.dst", 0));
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kGreKey)), GreKey(row));
         if (!innerToo)
             continue;
         const std::size_t ip = innerPackets == 0 ? 0 : k + 1;
-        EXPECT_EQ(message.Number(kAttrIpSourceAddress), AddressOccurrence(row, "ip.src", ip));
-        EXPECT_EQ(message.Number(kAttrIpDestAddress), AddressOccurrence(row, "ip.dst", ip));
-        EXPECT_EQ(message.Number(kAttrUdpSourcePort), Occurrence(row, "udp.srcport", k));
-        EXPECT_EQ(message.Number(kAttrUdpDestPort), Occurrence(row, "udp.dstport", k));
-        EXPECT_EQ(message.Number(kAttrA11MessageType), Occurrence(row, "a11.type", k));
-        EXPECT_EQ(message.Number(kAttrA11Psi), Occurrence(row, "a11.ext.key", k));
-        EXPECT_EQ(message.Text(kAttrSipCallId), TextOccurrence(row, "sip.Call-ID", k));
-        EXPECT_EQ(message.Number(kAttrSipCSeq), Occurrence(row, "sip.CSeq.seq", k));
-        if (message.Has(kAttrSipStatusCode)) {
-            EXPECT_EQ(message.Number(kAttrSipStatusCode), Occurrence(row, "sip.Status-Code", responses++));
-            EXPECT_EQ(message.Number(kAttrSipMethod), MethodCode(TextOccurrence(row, "sip.CSeq.method", k)));
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpSourceAddress)),
+                  AddressOccurrence(row, "ip.src", ip));
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpDestAddress)),
+                  AddressOccurrence(row, "ip.dst", ip));
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kUdpSourcePort)),
+                  Occurrence(row, "udp.srcport", k));
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kUdpDestPort)),
+                  Occurrence(row, "udp.dstport", k));
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kA11MessageType)),
+                  Occurrence(row, "a11.type", k));
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kA11Psi)), Occurrence(row, "a11.ext.key", k));
+        EXPECT_EQ(message.Text(DecodeAttributeName(EDecodeAttribute::kSipCallId)),
+                  TextOccurrence(row, "sip.Call-ID", k));
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kSipCSeq)), Occurrence(row, "sip.CSeq.seq", k));
+        if (message.Has(DecodeAttributeName(EDecodeAttribute::kSipStatusCode))) {
+            EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kSipStatusCode)),
+                      Occurrence(row, "sip.Status-Code", responses++));
+            EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kSipMethod)),
+                      MethodCode(TextOccurrence(row, "sip.CSeq.method", k)));
         } else {
-            EXPECT_EQ(message.Number(kAttrSipMethod), MethodCode(TextOccurrence(row, "sip.Method", requests)));
-            requests += message.Has(kAttrSipMethod) ? 1 : 0;
+            EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kSipMethod)),
+                      MethodCode(TextOccurrence(row, "sip.Method", requests)));
+            requests += message.Has(DecodeAttributeName(EDecodeAttribute::kSipMethod)) ? 1 : 0;
         }
     }
     if (innerToo) {
@@ -267,6 +278,7 @@ void ExpectSplitFrameAgreement(const std::string& example, const CDecodeRun& run
 
     const std::vector<const CTestMessage*> first = run.OfFrame(fragments[0]);
     ASSERT_EQ(first.size(), 1U);
-    EXPECT_EQ(first[0]->Text(kAttrSipCallId), std::nullopt) << "the first half delivers no packet";
+    EXPECT_EQ(first[0]->Text(DecodeAttributeName(EDecodeAttribute::kSipCallId)), std::nullopt)
+        << "the first half delivers no packet";
     ExpectAgreement(joined[0], run.OfFrame(fragments[1]), true);
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "CIndicationMap.h"
+#include "indication/CIndicationMap.h"
 #include "DecodeTestSupport.h"
-#include "UdpSession.h"
+#include "udp/UdpSession.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Ipv4.h"
+#include "ipv4/Ipv4.h"
 
 namespace {
 

@@ -9,10 +9,7 @@
 #include <vector>
 
 #include "ByteView.h"
-
-constexpr std::int16_t kIndicationNone = 0;
-constexpr std::int16_t kIndicationSip = 7;
-constexpr std::int16_t kIndicationPttSignalling = 8; // a user's mapping; its payloads are read as SIP too
+#include "PacketDataCodes.h"
 
 class CIndicationMap {
 public:

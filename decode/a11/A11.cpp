@@ -1,4 +1,4 @@
-#include "A11.h"
+#include "a11/A11.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Gre.h"
+#include "gre/Gre.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "LinkLayer.h"
+#include "link/LinkLayer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// UDP: ports and payload.
+// UDP (RFC 768): ports and payload.
 #pragma once
 
 #include <cstdint>

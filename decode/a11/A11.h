@@ -1,4 +1,4 @@
-// A11 signalling (UDP port 699): message type and the session key of the
+// A11 signalling (3GPP2 A.S0017, the A10/A11 interface; UDP port 699): message type and the session key of the
 // Session Specific Extension.
 #pragma once
 
@@ -6,14 +6,9 @@
 
 #include "ByteView.h"
 #include "DecodeOutcome.h"
+#include "PacketDataCodes.h"
 
 constexpr std::uint16_t kA11Port = 699;
-
-// Registration messages by direction, as the tracker reads them.
-constexpr std::uint8_t kA11RegistrationRequest = 1;      // PCF to PDSN
-constexpr std::uint8_t kA11RegistrationReply = 3;        // PDSN to PCF
-constexpr std::uint8_t kA11RegistrationUpdate = 20;      // PDSN to PCF
-constexpr std::uint8_t kA11RegistrationAcknowledge = 21; // PCF to PDSN
 
 struct CA11Message {
     // kOk, kA11ShortHeader, kA11UnknownType or kA11ExtensionOverrun; what was read before stays set.

@@ -1,8 +1,8 @@
-#include "CPppReassembler.h"
+#include "ppp/CPppReassembler.h"
 
 #include <cstring>
 
-#include "Ppp.h"
+#include "ppp/Ppp.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// GRE (IPv4 protocol 47), versions 0 and 1: key, payload protocol and payload.
+// GRE (RFC 2784; key and sequence number, RFC 2890) as IPv4 protocol 47, versions 0 and 1: key, payload protocol and
+// payload.
 #pragma once
 
 #include <cstdint>

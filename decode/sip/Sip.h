@@ -1,4 +1,4 @@
-// SIP over UDP: start line, Call-ID and CSeq. Reads what it can: a malformed
+// SIP (RFC 3261) over UDP: start line, Call-ID and CSeq. Reads what it can: a malformed
 // message yields the fields that were readable.
 #pragma once
 
@@ -6,12 +6,9 @@
 #include <string_view>
 
 #include "ByteView.h"
+#include "PacketDataCodes.h"
 
 enum class ESipKind : std::uint8_t { kNone, kRequest, kResponse };
-
-// Method codes of the host's schema; 0 for any other method.
-constexpr std::uint32_t kSipMethodOther = 0;
-constexpr std::uint32_t kSipMethodInvite = 3;
 
 struct CSipMessage {
     ESipKind m_kind = ESipKind::kNone;               // kNone: no SIP start line, nothing else set

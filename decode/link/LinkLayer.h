@@ -1,4 +1,5 @@
-// The link layer: finds the IPv4 packet in a captured frame.
+// The link layer (Ethernet II with IEEE 802.1Q/802.1ad tags, Linux cooked capture, raw IP, BSD loopback; numbered as
+// the tcpdump.org link-type registry): finds the IPv4 packet in a captured frame.
 #pragma once
 
 #include <cstdint>

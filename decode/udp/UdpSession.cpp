@@ -1,4 +1,4 @@
-#include "UdpSession.h"
+#include "udp/UdpSession.h"
 
 #include <cstring>
 

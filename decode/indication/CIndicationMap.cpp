@@ -1,8 +1,8 @@
-#include "CIndicationMap.h"
+#include "indication/CIndicationMap.h"
 
 #include <charconv>
 
-#include "Sip.h"
+#include "sip/Sip.h"
 
 namespace {
 

@@ -1,21 +1,8 @@
-#include "Sip.h"
+#include "sip/Sip.h"
 
 #include <cctype>
 
 namespace {
-
-struct CMethodCode {
-    std::string_view m_name;
-    std::uint32_t m_code;
-};
-
-constexpr CMethodCode kMethodCodes[] = {
-    {"REGISTER", 1},   {"OPTIONS", 2},  {"INVITE", kSipMethodInvite},
-    {"ACK", 4},        {"BYE", 5},      {"CANCEL", 6},
-    {"PRACK", 7},      {"UPDATE", 8},   {"INFO", 9},
-    {"SUBSCRIBE", 10}, {"NOTIFY", 11},  {"REFER", 12},
-    {"MESSAGE", 13},   {"PUBLISH", 14},
-};
 
 constexpr std::string_view kSipVersion = "SIP/2.0";
 constexpr std::size_t kStatusCodeDigits = 3;
@@ -153,7 +140,7 @@ std::string_view AsText(CByteView bytes)
 
 std::uint32_t SipMethodCode(std::string_view method)
 {
-    for (const CMethodCode& entry : kMethodCodes)
+    for (const CSipMethod& entry : kSipMethods)
         if (entry.m_name == method)
             return entry.m_code;
     return kSipMethodOther;

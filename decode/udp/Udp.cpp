@@ -1,4 +1,4 @@
-#include "Udp.h"
+#include "udp/Udp.h"
 
 namespace {
 

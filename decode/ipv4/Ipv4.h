@@ -1,13 +1,12 @@
-// IPv4: addresses, protocol and payload of one header.
+// IPv4 (RFC 791): addresses, protocol and payload of one header.
 #pragma once
 
 #include <cstdint>
 
 #include "ByteView.h"
 #include "DecodeOutcome.h"
+#include "PacketDataCodes.h"
 
-constexpr std::uint8_t kIpProtocolUdp = 17;
-constexpr std::uint8_t kIpProtocolGre = 47;
 
 struct CIpv4Packet {
     // kOk, kIpv4Truncated or kIpv4BadHeader (nothing else is set), kIpv4Fragment or kIpv4CutShort.

@@ -1,4 +1,4 @@
-#include "Ppp.h"
+#include "ppp/Ppp.h"
 
 #include <algorithm>
 #include <array>

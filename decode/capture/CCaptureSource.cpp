@@ -1,10 +1,10 @@
-#include "CCaptureSource.h"
+#include "capture/CCaptureSource.h"
 
 #include <cstdio>
 
 #include <pcap/pcap.h>
 
-#include "LinkLayer.h"
+#include "link/LinkLayer.h"
 
 namespace {
 
