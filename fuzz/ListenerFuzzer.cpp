@@ -97,8 +97,8 @@ void CheckList(const CUniquePnList& list, const CDataState& state, std::int32_t 
 
 void CheckInvariants(const CHarness& harness, const CDataState& state)
 {
-    CheckList(cdmaUniquePns, state, harness.m_cdmaList);
-    CheckList(evdoUniquePns, state, harness.m_evdoList);
+    CheckList(NeighbourLists().cdmaUniquePns, state, harness.m_cdmaList);
+    CheckList(NeighbourLists().evdoUniquePns, state, harness.m_evdoList);
     for (const CWriteLogEntry& e : state.WriteLog())
         if (e.m_attributeId == harness.m_ipDir) {
             const auto direction = static_cast<std::uint8_t>(e.m_record);

@@ -7,13 +7,14 @@
 #include "CListenerRegistrar.h"
 #include "CListenerUniqueNborList.h"
 #include "NeighbourAttributes.h"
-#include "TrackerAttributes.h"
+#include "PttAttributes.h"
 #include "UniquePnLists.h"
 
 namespace {
 
-struct CResolveAtLoad {
-    explicit CResolveAtLoad(const CUnitBinding& binding) { binding.Resolve(); }
+// Runs one step of the start-up when constructed.
+struct CAtLoad {
+    template <typename Step> explicit CAtLoad(Step step) { step(); }
 };
 
 constexpr std::uint64_t kTrackerFlags = 0x20;
@@ -23,21 +24,15 @@ constexpr std::uint64_t kNeighbourFlags = std::uint64_t{0x80000008u};
 // Registrations pass the empty text as build date and hand on what the converter makes of it.
 constexpr const char* kNoBuildDate = "";
 
-const CResolveAtLoad trackerIdsAtLoad(trackerBinding);
+// The tracker: its IDs and lists, then its prototype.
+const CAtLoad pttIdsAtLoad([] { CPttAttributeTable::Resolve(pttAttributeIds); });
 const CListenerRegistrar<CListenerPTTSessionTracker> trackerRegistrar("CListenerPTTSessionTracker", kTrackerFlags,
                                                                       kNoBuildDate, false);
-const CResolveAtLoad neighbourIdsAtLoad(neighbourBinding);
 
-} // namespace
-
-// The neighbour listener's module-wide containers exist before its prototype, whose constructor reserves room in them.
-CUniquePnList cdmaUniquePns;
-CUniquePnList evdoUniquePns;
-CPinnedPns cdmaPinnedPns;
-CPinnedPns evdoPinnedPns;
-
-namespace {
-
+// The neighbour listener: its IDs and lists, its module-wide containers, then its prototype,
+// whose constructor reserves room in them.
+const CAtLoad neighbourIdsAtLoad([] { CNeighbourAttributeTable::Resolve(neighbourAttributeIds); });
+const CAtLoad neighbourListsAtLoad([] { NeighbourLists(); });
 const CListenerRegistrar<CListenerUniqueNborList> neighbourRegistrar("CListenerUniqueNborList", kNeighbourFlags,
                                                                      kNoBuildDate, false);
 

@@ -21,8 +21,8 @@ struct CEvdoSelector {
     ENeighbourAttribute m_pilotPnArray;
 };
 constexpr CEvdoSelector kEvdoSelectors[] = {
-    {4217, 3588, kNbrEvdoRouteUpdatePilotPn},
-    {4220, 3841, kNbrEvdoSectorParametersPilotPn},
+    {4217, 3588, kNeighbourEvdoRouteUpdatePilotPn},
+    {4220, 3841, kNeighbourEvdoSectorParametersPilotPn},
 };
 
 // The switch is the one read that passes bound 0.
@@ -30,8 +30,9 @@ constexpr std::int32_t kSwitchBound = 0;
 
 void EmptyUniqueLists()
 {
-    cdmaUniquePns.Clear();
-    evdoUniquePns.Clear();
+    CNeighbourLists& lists = NeighbourLists();
+    lists.cdmaUniquePns.Clear();
+    lists.evdoUniquePns.Clear();
 }
 
 bool IsCdmaNeighbourListType(const QelRetVal& type)
@@ -64,8 +65,9 @@ std::uint32_t ReadPnArray(IQelDataState* state, ENeighbourAttribute array, QelRe
 
 CListenerUniqueNborList::CListenerUniqueNborList()
 {
-    cdmaPinnedPns.Reserve(kMaxUniquePns);
-    evdoPinnedPns.Reserve(kMaxUniquePns);
+    CNeighbourLists& lists = NeighbourLists();
+    lists.cdmaPinnedPns.Reserve(kMaxUniquePns);
+    lists.evdoPinnedPns.Reserve(kMaxUniquePns);
 }
 
 CListenerUniqueNborList::~CListenerUniqueNborList() = default;
@@ -75,7 +77,7 @@ IQelDataStateListener* CListenerUniqueNborList::Clone() { return CloneListener(*
 bool CListenerUniqueNborList::Initialize(IQelDataState* state)
 {
     if (state != nullptr) {
-        const QelRetVal enabled = state->GetValue(NeighbourId(kNbrUniqueNeighborList), 0, kSwitchBound);
+        const QelRetVal enabled = state->GetValue(NeighbourId(kNeighbourUniqueNeighborList), 0, kSwitchBound);
         if (enabled.IsPresent() && (enabled.typeCode > kQelTypeUInt8x || static_cast<std::uint16_t>(enabled) == 0))
             return false;
     }
@@ -88,29 +90,31 @@ void CListenerUniqueNborList::Reset(std::int32_t) { EmptyUniqueLists(); }
 ListenerRequirements* CListenerUniqueNborList::GetRequirements(std::int32_t)
 {
     static ListenerRequirements requirements;
-    neighbourBinding.FillRequirements(requirements);
+    CNeighbourAttributeTable::FillRequirements(neighbourAttributeIds, requirements);
     return &requirements;
 }
 
 void CListenerUniqueNborList::OnMessage(IQelDataState* state)
 {
+    CNeighbourLists& lists = NeighbourLists();
     if (state == nullptr)
         return;
 
-    const QelRetVal cdmaType = state->GetValue(NeighbourId(kNbrCdmaMsgType), 0, kQelBoundAll);
+    const QelRetVal cdmaType = state->GetValue(NeighbourId(kNeighbourCdmaMsgType), 0, kQelBoundAll);
     if (cdmaType.IsPresent() && IsCdmaNeighbourListType(cdmaType)) {
-        cdmaPinnedPns.Clear();
+        lists.cdmaPinnedPns.Clear();
         // The element buffer is made only for a message that has a PN array to read.
         QelRetVal buffer[kMaxUniquePns];
-        const std::uint32_t count = ReadPnArray(state, kNbrArrayNghbrPnList, buffer);
+        const std::uint32_t count = ReadPnArray(state, kNeighbourArrayNghbrPnList, buffer);
         // An empty neighbour list ends the message: the EV-DO attributes are not looked at.
         if (count == 0)
             return;
-        MergeAndPublish(state, buffer, count, cdmaUniquePns, cdmaPinnedPns, NeighbourId(kNbrArrayCdmaUniquePnList));
+        MergeAndPublish(state, buffer, count, lists.cdmaUniquePns, lists.cdmaPinnedPns,
+                        NeighbourId(kNeighbourArrayCdmaUniquePnList));
     }
 
-    const QelRetVal evdoType = state->GetValue(NeighbourId(kNbrEvdoAiMsgType), 0, kQelBoundAll);
-    const QelRetVal evdoProtocolId = state->GetValue(NeighbourId(kNbrEvdoAiProtocolMsgId), 0, kQelBoundAll);
+    const QelRetVal evdoType = state->GetValue(NeighbourId(kNeighbourEvdoAiMsgType), 0, kQelBoundAll);
+    const QelRetVal evdoProtocolId = state->GetValue(NeighbourId(kNeighbourEvdoAiProtocolMsgId), 0, kQelBoundAll);
     if (!evdoType.IsPresent() || !evdoProtocolId.IsPresent())
         return;
     const CEvdoSelector* selector = FindEvdoSelector(evdoType, evdoProtocolId);
@@ -120,6 +124,7 @@ void CListenerUniqueNborList::OnMessage(IQelDataState* state)
     const std::uint32_t count = ReadPnArray(state, selector->m_pilotPnArray, buffer);
     if (count == 0)
         return;
-    evdoPinnedPns.Clear();
-    MergeAndPublish(state, buffer, count, evdoUniquePns, evdoPinnedPns, NeighbourId(kNbrArrayEvdoUniquePnList));
+    lists.evdoPinnedPns.Clear();
+    MergeAndPublish(state, buffer, count, lists.evdoUniquePns, lists.evdoPinnedPns,
+                    NeighbourId(kNeighbourArrayEvdoUniquePnList));
 }

@@ -1,18 +1,21 @@
-// The neighbour listener's state. Each container exists once per loaded module
-// and is shared by the prototype and every clone.
+// The neighbour listener's module-wide state. Each container exists once per
+// loaded module and is shared by the prototype and every clone.
 #pragma once
-
-#include <cstddef>
-#include <cstdint>
 
 #include "CPinnedPns.h"
 #include "CUniquePnList.h"
 
-// Distinct PNs in list order, front to back.
-extern CUniquePnList cdmaUniquePns;
-extern CUniquePnList evdoUniquePns;
+struct CNeighbourLists {
+    // Distinct PNs in list order, front to back.
+    CUniquePnList cdmaUniquePns;
+    CUniquePnList evdoUniquePns;
+    // While one message is handled: its PNs that were already listed when it
+    // arrived, and those it placed by replacement. Values may repeat.
+    CPinnedPns cdmaPinnedPns;
+    CPinnedPns evdoPinnedPns;
+};
 
-// While one message is handled: its PNs that were already listed when it
-// arrived, and those it placed by replacement. Values may repeat.
-extern CPinnedPns cdmaPinnedPns;
-extern CPinnedPns evdoPinnedPns;
+// The one instance, made on first use. The module's start-up asks for it after
+// resolving the unit's IDs and before registering the listener, whose
+// constructor reserves room in it; unload destroys it in reverse order.
+CNeighbourLists& NeighbourLists();

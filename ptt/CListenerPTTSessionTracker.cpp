@@ -3,13 +3,9 @@
 
 #include "CloneListener.h"
 #include "ListenerRequirements.h"
-#include "TrackerAttributes.h"
+#include "PttAttributes.h"
 
 namespace {
-
-// The attributes read through GetValue2, in the order of those reads.
-const ETrackerAttribute kGetValue2Reads[] = {kTrkSipRequestMethodType,  kTrkSipCseq,      kTrkSipRequestMethodType,
-                                             kTrkSipResponseStatusCode, kTrkSipSessionId, kTrkSipCseq};
 
 std::int64_t Lookup(const std::unordered_map<std::uint32_t, std::int64_t>& table, std::uint32_t key)
 {
@@ -35,9 +31,7 @@ void CListenerPTTSessionTracker::Reset(std::int32_t)
 ListenerRequirements* CListenerPTTSessionTracker::GetRequirements(std::int32_t)
 {
     static ListenerRequirements requirements;
-    if (trackerBinding.FillRequirements(requirements))
-        for (const ETrackerAttribute attribute : kGetValue2Reads)
-            requirements.m_setGetValue2Inputs.insert(TrackerId(attribute));
+    CPttAttributeTable::FillRequirements(pttAttributeIds, requirements);
     return &requirements;
 }
 

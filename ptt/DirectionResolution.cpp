@@ -2,7 +2,7 @@
 // registration messages and tells a packet's direction from its network
 // addresses.
 #include "CListenerPTTSessionTracker.h"
-#include "TrackerDataAccess.h"
+#include "PttDataAccess.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ struct CTunnelEnds {
 bool IsAddress(std::int64_t address) { return address > 0; }
 
 // The direction-specific address, or the unsuffixed one when the specific one is absent (not when it is zero).
-std::optional<std::int64_t> ReadAddress(IQelDataState& state, ETrackerAttribute specific, ETrackerAttribute fallback)
+std::optional<std::int64_t> ReadAddress(IQelDataState& state, EPttAttribute specific, EPttAttribute fallback)
 {
     const std::optional<std::int64_t> address = ReadAs<std::int64_t>(state, specific);
     return address ? address : ReadAs<std::int64_t>(state, fallback);
@@ -25,7 +25,7 @@ std::optional<std::int64_t> ReadAddress(IQelDataState& state, ETrackerAttribute 
 // The ends a registration message carries; nothing for any other message type or when an address is missing.
 std::optional<CTunnelEnds> ReadRegistrationEnds(IQelDataState& state)
 {
-    const std::optional<std::uint8_t> type = ReadAs<std::uint8_t>(state, kTrkA11MessageType);
+    const std::optional<std::uint8_t> type = ReadAs<std::uint8_t>(state, kPttA11MessageType);
     if (!type)
         return std::nullopt;
     const EA11Registration registration = ClassifyA11Message(*type);
@@ -33,11 +33,11 @@ std::optional<CTunnelEnds> ReadRegistrationEnds(IQelDataState& state)
         return std::nullopt;
     const bool uplink = registration == EA11Registration::kTowardsPdsn;
     const std::optional<std::int64_t> source =
-        ReadAddress(state, uplink ? kTrkGprsIpSourceAddressUl : kTrkGprsIpSourceAddressDl, kTrkGprsIpSourceAddress);
+        ReadAddress(state, uplink ? kPttGprsIpSourceAddressUl : kPttGprsIpSourceAddressDl, kPttGprsIpSourceAddress);
     if (!source)
         return std::nullopt;
     const std::optional<std::int64_t> dest =
-        ReadAddress(state, uplink ? kTrkGprsIpDestAddressUl : kTrkGprsIpDestAddressDl, kTrkGprsIpDestAddress);
+        ReadAddress(state, uplink ? kPttGprsIpDestAddressUl : kPttGprsIpDestAddressDl, kPttGprsIpDestAddress);
     if (!dest)
         return std::nullopt;
     // A downlink message runs from the uplink destination back to the uplink source.
@@ -48,10 +48,10 @@ std::uint8_t ClassifyPacket(IQelDataState& state, const CTunnelEnds& ends)
 {
     if (!IsAddress(ends.m_uplinkSource) || !IsAddress(ends.m_uplinkDest))
         return kDirectionUndetermined;
-    const std::optional<std::uint32_t> nwSource = ReadAs<std::uint32_t>(state, kTrkNwSourceAddress);
+    const std::optional<std::uint32_t> nwSource = ReadAs<std::uint32_t>(state, kPttNwSourceAddress);
     if (!nwSource)
         return kDirectionUndetermined;
-    const std::optional<std::uint32_t> nwDest = ReadAs<std::uint32_t>(state, kTrkNwDestAddress);
+    const std::optional<std::uint32_t> nwDest = ReadAs<std::uint32_t>(state, kPttNwDestAddress);
     if (!nwDest)
         return kDirectionUndetermined;
     // Widened with a zero high half: a learned address beyond 32 bits never matches.
@@ -71,7 +71,7 @@ std::uint8_t CListenerPTTSessionTracker::ResolveDirection(IQelDataState* state)
 {
     CTunnelEnds ends{};
     // A message with a PSI is a registration of that session and is never looked up by its GRE key.
-    const std::optional<std::uint32_t> psi = ReadAs<std::uint32_t>(*state, kTrkA11Psi);
+    const std::optional<std::uint32_t> psi = ReadAs<std::uint32_t>(*state, kPttA11Psi);
     if (psi) {
         const std::optional<CTunnelEnds> carried = ReadRegistrationEnds(*state);
         if (!carried)
@@ -79,7 +79,7 @@ std::uint8_t CListenerPTTSessionTracker::ResolveDirection(IQelDataState* state)
         ends = *carried;
         LearnTunnelEnds(*psi, ends.m_uplinkSource, ends.m_uplinkDest);
     } else {
-        const std::optional<std::uint32_t> greKey = ReadAs<std::uint32_t>(*state, kTrkGreKey);
+        const std::optional<std::uint32_t> greKey = ReadAs<std::uint32_t>(*state, kPttGreKey);
         if (!greKey)
             return kDirectionUndetermined;
         ends = CTunnelEnds{LookupUplinkSourceAddress(*greKey), LookupUplinkDestAddress(*greKey)};

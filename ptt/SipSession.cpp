@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "CListenerPTTSessionTracker.h"
+#include "PttDataAccess.h"
 #include "QelHostFunctions.h"
-#include "TrackerDataAccess.h"
 
 namespace {
 
@@ -17,10 +17,10 @@ constexpr std::int32_t kSessionIdDigits = 16;
 bool IsAcceptedPttSetup(IQelDataState& state, QelReadAccess statusAccess)
 {
     const std::optional<std::uint32_t> method =
-        ReadAs<std::uint32_t>(state, kTrkSipRequestMethodType, &IQelDataState::GetValue2);
+        ReadAs<std::uint32_t>(state, kPttSipRequestMethodType, &IQelDataState::GetValue2);
     if (!method || *method != kSipMethodInvite)
         return false;
-    const std::optional<std::uint32_t> status = ReadAs<std::uint32_t>(state, kTrkSipResponseStatusCode, statusAccess);
+    const std::optional<std::uint32_t> status = ReadAs<std::uint32_t>(state, kPttSipResponseStatusCode, statusAccess);
     return status && *status == kSipStatusOk;
 }
 
@@ -34,18 +34,18 @@ std::int64_t NewTaskId(std::int64_t sessionId, std::int32_t cseq)
 
 void RecordNewTask(IQelDataState& state, std::int64_t sessionId)
 {
-    const std::optional<std::int32_t> cseq = ReadAs<std::int32_t>(state, kTrkSipCseq, &IQelDataState::GetValue2);
+    const std::optional<std::int32_t> cseq = ReadAs<std::int32_t>(state, kPttSipCseq, &IQelDataState::GetValue2);
     if (cseq)
-        WriteI64(state, kTrkCdmaPttNewTaskSessionId, NewTaskId(sessionId, *cseq));
+        WriteI64(state, kPttCdmaPttNewTaskSessionId, NewTaskId(sessionId, *cseq));
 }
 
 std::optional<std::int64_t> DeriveSessionId(IQelDataState& state)
 {
-    const std::optional<std::int64_t> udpSession = ReadAs<std::int64_t>(state, kTrkGprsUdpSession);
+    const std::optional<std::int64_t> udpSession = ReadAs<std::int64_t>(state, kPttGprsUdpSession);
     if (!udpSession)
         return std::nullopt;
     // The text is borrowed from this record, so the record outlives the generator call.
-    const QelRetVal callIdRecord = ReadRecord(state, kTrkSipCallId);
+    const QelRetVal callIdRecord = ReadRecord(state, kPttSipCallId);
     if (!callIdRecord.IsPresent())
         return std::nullopt;
     const char* callId = static_cast<const char*>(callIdRecord);
@@ -59,11 +59,11 @@ void TrackDerivedSession(IQelDataState& state)
     const std::optional<std::int64_t> sessionId = DeriveSessionId(state);
     if (!sessionId)
         return;
-    WriteI64(state, kTrkApplayServSessId, *sessionId);
-    WriteI64(state, kTrkSipSessionId, *sessionId);
+    WriteI64(state, kPttApplayServSessId, *sessionId);
+    WriteI64(state, kPttSipSessionId, *sessionId);
     if (!IsAcceptedPttSetup(state, &IQelDataState::GetValue))
         return;
-    const std::optional<std::uint32_t> direction = ReadAs<std::uint32_t>(state, kTrkIpDir);
+    const std::optional<std::uint32_t> direction = ReadAs<std::uint32_t>(state, kPttIpDir);
     if (!direction || *direction != kDirectionUplink)
         return;
     RecordNewTask(state, *sessionId);
@@ -75,10 +75,10 @@ void TrackHeldSession(IQelDataState& state)
     if (!IsAcceptedPttSetup(state, &IQelDataState::GetValue2))
         return;
     const std::optional<std::int64_t> sessionId =
-        ReadAs<std::int64_t>(state, kTrkSipSessionId, &IQelDataState::GetValue2);
+        ReadAs<std::int64_t>(state, kPttSipSessionId, &IQelDataState::GetValue2);
     if (!sessionId)
         return;
-    WriteI64(state, kTrkApplayServSessId, *sessionId);
+    WriteI64(state, kPttApplayServSessId, *sessionId);
     RecordNewTask(state, *sessionId);
 }
 
@@ -86,13 +86,13 @@ void TrackHeldSession(IQelDataState& state)
 
 void CListenerPTTSessionTracker::TrackSipSession(IQelDataState* state)
 {
-    const std::optional<std::int32_t> protocol = ReadAs<std::int32_t>(*state, kTrkGprsIpProtocol);
+    const std::optional<std::int32_t> protocol = ReadAs<std::int32_t>(*state, kPttGprsIpProtocol);
     if (!protocol || *protocol != kIpProtocolUdp)
         return;
-    const std::optional<std::int16_t> indication = ReadAs<std::int16_t>(*state, kTrkInternetProtIndication);
+    const std::optional<std::int16_t> indication = ReadAs<std::int16_t>(*state, kPttInternetProtIndication);
     if (!indication)
         return;
-    WriteI16(*state, kTrkApplayServSessProt, *indication);
+    WriteI16(*state, kPttApplayServSessProt, *indication);
     if (*indication == kIndicationSip)
         TrackDerivedSession(*state);
     else if (*indication == kIndicationPttSignalling)

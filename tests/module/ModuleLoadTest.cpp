@@ -53,6 +53,53 @@ TEST_F(ModuleLoad, ResolvedEveryNameOfBothUnitsInOrder)
     EXPECT_NE(Id("ATTR_ID_UniqueNeighborList"), kQelNoAttribute);
 }
 
+TEST_F(ModuleLoad, AttributeTablesKeepTheirFixedOrder)
+{
+    // A fresh schema numbers names from 1 in the order of their first lookup, so the IDs read back the order in
+    // which the start-up resolved the two units' names.
+    const char* const expected[] = {
+        "ATTR_ID_IP_DIR",
+        "ATTR_ID_GPRS_IP_PROTOCOL",
+        "ATTR_ID_INTERNET_PROT_INDICATION",
+        "ATTR_ID_APPLAY_SERV_SESS_PROT",
+        "ATTR_ID_GPRS_UDP_SESSION",
+        "ATTR_ID_APPLAY_SERV_SESS_ID",
+        "ATTR_ID_CDMA_PTT_NEW_TASK_SESSION_ID",
+        "ATTR_ID_GPRS_UDP_SOURCEPORT",
+        "ATTR_ID_GPRS_UDP_DESTINATIONPORT",
+        "ATTR_ID_GPRS_IP_SOURCE_ADDRESS",
+        "ATTR_ID_GPRS_IP_DEST_ADDRESS",
+        "ATTR_ID_A11_PSI",
+        "ATTR_ID_A11_MESSAGE_TYPE",
+        "ATTR_ID_GPRS_IP_SOURCE_ADDRESS_UL",
+        "ATTR_ID_GPRS_IP_DEST_ADDRESS_UL",
+        "ATTR_ID_GPRS_IP_SOURCE_ADDRESS_DL",
+        "ATTR_ID_GPRS_IP_DEST_ADDRESS_DL",
+        "ATTR_ID_GRE_KEY",
+        "ATTR_ID_NW_SOURCE_ADDRESS",
+        "ATTR_ID_NW_DEST_ADDRESS",
+        "ATTR_ID_SIP_REQUEST_METHOD_TYPE",
+        "ATTR_ID_SIP_RESPONSE_STATUS_CODE",
+        "ATTR_ID_SIP_CALL_ID",
+        "ATTR_ID_SIP_SESSION_ID",
+        "ATTR_SIP_CSEQ",
+        "ATTR_ID_INTERNET_APPLICATION",
+        "ATTR_ID_ARRAY_NGHBRPNLIST",
+        "ATTR_ID_CDMA_MSG_TYPE",
+        "ATTR_ID_ARRAY_CDMA_Unique_PN_List",
+        "ATTR_ID_EVDO_ROUTEUPDATE_NEIGHBORLIST_PILOT_PN",
+        "ATTR_ID_EVDO_OVERHEAD_SECTORPARAMETERS_PILOT_PN",
+        "ATTR_ID_ARRAY_EVDO_Unique_PN_List",
+        "ATTR_ID_CDMA1xEVDO_AI_MSG_TYPE",
+        "ATTR_ID_CDMA1xEVDO_AI_PROTOCOL_MSG_ID",
+        "ATTR_ID_UniqueNeighborList",
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(Id(expected[i]), static_cast<std::int32_t>(i + 1)) << expected[i];
+    EXPECT_EQ(GetSchema().GetAttributeName(static_cast<std::int32_t>(std::size(expected) + 1)), nullptr)
+        << "no name beyond the two tables";
+}
+
 TEST_F(ModuleLoad, ClonesCarryFactoryInformationAndAreFresh)
 {
     for (std::size_t i = 0; i < 2; ++i) {

@@ -1,6 +1,6 @@
 // Once a session is known, messages without text cost no heap allocation.
 #include "HeapCounter.h"
-#include "TrackerFixture.h"
+#include "PttFixture.h"
 
 namespace {
 
@@ -8,7 +8,7 @@ constexpr int kWarmUpRounds = 3;
 
 } // namespace
 
-TEST_F(CTrackerTest, SteadyStateMessagesWithoutTextAllocateNothing)
+TEST_F(CPttTest, SteadyStateMessagesWithoutTextAllocateNothing)
 {
     const CFields held =
         With(HeldSipSetup(42, QelMakeI32(1)),
@@ -36,7 +36,7 @@ TEST_F(CTrackerTest, SteadyStateMessagesWithoutTextAllocateNothing)
 }
 
 // The counter does see the tracker's allocations: a new session needs table entries.
-TEST_F(CTrackerTest, LearningANewSessionIsCounted)
+TEST_F(CPttTest, LearningANewSessionIsCounted)
 {
     Deliver(UplinkRegistration(7, kAddressP, kAddressQ));
     Load(UplinkRegistration(8, kAddressP, kAddressQ));

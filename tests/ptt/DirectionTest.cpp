@@ -1,5 +1,5 @@
 // What registrations teach the tracker, and how packets are classified by it.
-#include "TrackerFixture.h"
+#include "PttFixture.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ CFields PacketWithPsi(std::initializer_list<CField> extra)
 
 } // namespace
 
-TEST_F(CTrackerTest, RegistrationsTeachTunnelEndsAndAreClassified)
+TEST_F(CPttTest, RegistrationsTeachTunnelEndsAndAreClassified)
 {
     const std::uint32_t p = kAddressP;
     const std::uint32_t q = kAddressQ;
@@ -84,7 +84,7 @@ TEST_F(CTrackerTest, RegistrationsTeachTunnelEndsAndAreClassified)
     }
 }
 
-TEST_F(CTrackerTest, GreCarriedPacketsAreClassifiedByTheirSession)
+TEST_F(CPttTest, GreCarriedPacketsAreClassifiedByTheirSession)
 {
     Deliver(UplinkRegistration(7, kAddressP, kAddressQ));
     Deliver(Registration(3, 9, kAddressQ2, kAddressP2, {Address(kSourceDl, kAddressQ2), Address(kDestDl, kAddressP2)}));

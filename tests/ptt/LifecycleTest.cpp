@@ -4,7 +4,7 @@
 
 #include "CListenerFactory.h"
 #include "ListenerRequirements.h"
-#include "TrackerFixture.h"
+#include "PttFixture.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ CListenerPTTSessionTracker* FindPrototype()
 
 } // namespace
 
-TEST_F(CTrackerTest, FreshAndResetTrackersKnowNoKey)
+TEST_F(CPttTest, FreshAndResetTrackersKnowNoKey)
 {
     for (const std::uint32_t key : {0u, 7u, 0xFFFFFFFFu}) {
         EXPECT_EQ(m_tracker.LookupUplinkSourceAddress(key), -1) << key;
@@ -47,7 +47,7 @@ TEST_F(CTrackerTest, FreshAndResetTrackersKnowNoKey)
     EXPECT_EQ(RecordedDirection(GrePacket(7, kAddressP, kAddressQ)), kDirectionUndetermined);
 }
 
-TEST_F(CTrackerTest, LaterRegistrationOverwritesEachEndOnItsOwn)
+TEST_F(CPttTest, LaterRegistrationOverwritesEachEndOnItsOwn)
 {
     Deliver(UplinkRegistration(7, kAddressP, kAddressQ));
     Deliver(UplinkRegistration(7, kAddressP2, kAddressQ2));
@@ -62,7 +62,7 @@ TEST_F(CTrackerTest, LaterRegistrationOverwritesEachEndOnItsOwn)
     EXPECT_EQ(m_tracker.LookupUplinkDestAddress(7), kAddressQ);
 }
 
-TEST_F(CTrackerTest, InitializeTakesPartAndKeepsLearnedEntries)
+TEST_F(CPttTest, InitializeTakesPartAndKeepsLearnedEntries)
 {
     Deliver(UplinkRegistration(7, kAddressP, kAddressQ));
     m_state.Clear();
@@ -72,7 +72,7 @@ TEST_F(CTrackerTest, InitializeTakesPartAndKeepsLearnedEntries)
     EXPECT_EQ(m_tracker.LookupUplinkDestAddress(7), kAddressQ);
 }
 
-TEST_F(CTrackerTest, ClonesLearnOnTheirOwn)
+TEST_F(CPttTest, ClonesLearnOnTheirOwn)
 {
     CListenerPTTSessionTracker* prototype = FindPrototype();
     ASSERT_NE(prototype, nullptr);

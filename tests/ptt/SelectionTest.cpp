@@ -1,5 +1,5 @@
 // Which messages the tracker handles, and how it records direction and application port.
-#include "TrackerFixture.h"
+#include "PttFixture.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ CFields WithPorts(CFields fields)
 
 } // namespace
 
-TEST_F(CTrackerTest, SelectsUdpPacketsAndA11Registrations)
+TEST_F(CPttTest, SelectsUdpPacketsAndA11Registrations)
 {
     const CCase cases[] = {
         {"no protocol", Without(WithPorts(Udp(7)), {kIpProtocol}), {}},
@@ -76,14 +76,14 @@ TEST_F(CTrackerTest, SelectsUdpPacketsAndA11Registrations)
     }
 }
 
-TEST_F(CTrackerTest, RegistrationWithoutProtocolTeachesNothing)
+TEST_F(CPttTest, RegistrationWithoutProtocolTeachesNothing)
 {
     EXPECT_TRUE(Deliver(Without(UplinkRegistration(7, kAddressP, kAddressQ), {kIpProtocol})).empty());
     EXPECT_EQ(m_tracker.LookupUplinkSourceAddress(7), -1);
     EXPECT_EQ(m_tracker.LookupUplinkDestAddress(7), -1);
 }
 
-TEST_F(CTrackerTest, RecordsDirectionAndApplicationPort)
+TEST_F(CPttTest, RecordsDirectionAndApplicationPort)
 {
     // Session 7 runs uplink from P to Q.
     Deliver(UplinkRegistration(7, kAddressP, kAddressQ));

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <limits>
 
+#include "PttFixture.h"
 #include "QelHostFunctions.h"
-#include "TrackerFixture.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ struct CCase {
 
 } // namespace
 
-TEST_F(CTrackerTest, DerivesSessionIdsFromTheCallId)
+TEST_F(CPttTest, DerivesSessionIdsFromTheCallId)
 {
     Deliver(UplinkRegistration(7, kAddressP, kAddressQ));
     const std::int64_t id = Generated(kUdpSessionValue, kCallIdText);
@@ -102,7 +102,7 @@ TEST_F(CTrackerTest, DerivesSessionIdsFromTheCallId)
         EXPECT_EQ(Deliver(c.m_message), c.m_writes) << c.m_what;
 }
 
-TEST_F(CTrackerTest, TakesTheHeldSessionIdOfAnAcceptedSetup)
+TEST_F(CPttTest, TakesTheHeldSessionIdOfAnAcceptedSetup)
 {
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
@@ -144,7 +144,7 @@ TEST_F(CTrackerTest, TakesTheHeldSessionIdOfAnAcceptedSetup)
 }
 
 // Values carried over by the host reach only the reads that may take them.
-TEST_F(CTrackerTest, CarriedValuesServeOnlyTheirReads)
+TEST_F(CPttTest, CarriedValuesServeOnlyTheirReads)
 {
     const std::int64_t id = Generated(kUdpSessionValue, kCallIdText);
     const std::vector<std::string> derivedHandled = {I16(kSessProt, 7), U16(kAppPort, kDestPortValue),

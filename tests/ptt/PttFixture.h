@@ -91,7 +91,7 @@ private:
     std::unordered_map<std::int32_t, QelRetVal> m_mapRecords;
 };
 
-class CTrackerTest : public ::testing::Test {
+class CPttTest : public ::testing::Test {
 protected:
     // Makes `fields` the current message of the data state.
     void Load(const CFields& fields);

@@ -1,4 +1,4 @@
-#include "TrackerFixture.h"
+#include "PttFixture.h"
 
 #include <algorithm>
 
@@ -127,21 +127,21 @@ const QelRetVal* CCarriedFields::FindCarried(std::int32_t attributeId, std::int3
     return index == 0 && found != m_mapRecords.end() ? &found->second : nullptr;
 }
 
-void CTrackerTest::Load(const CFields& fields)
+void CPttTest::Load(const CFields& fields)
 {
     m_state.Clear();
     for (const CField& field : fields)
         ASSERT_TRUE(m_state.Put(AttributeId(field.m_name), 0, field.m_record)) << field.m_name;
 }
 
-std::vector<std::string> CTrackerTest::Deliver(const CFields& fields)
+std::vector<std::string> CPttTest::Deliver(const CFields& fields)
 {
     Load(fields);
     m_tracker.OnMessage(&m_state);
     return Describe(m_state.WriteLog());
 }
 
-std::uint8_t CTrackerTest::RecordedDirection(const CFields& fields)
+std::uint8_t CPttTest::RecordedDirection(const CFields& fields)
 {
     Load(Without(fields, {kIpDir}));
     m_tracker.OnMessage(&m_state);

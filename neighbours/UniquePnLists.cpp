@@ -1,0 +1,7 @@
+#include "UniquePnLists.h"
+
+CNeighbourLists& NeighbourLists()
+{
+    static CNeighbourLists lists;
+    return lists;
+}
