@@ -2,8 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "Diagnostics.h"
-#include "ExitStatus.h"
+#include "common/Diagnostics.h"
+#include "common/ExitStatus.h"
 
 namespace {
 

@@ -2,22 +2,22 @@
 #include <filesystem>
 #include <memory>
 
-#include "CArrayAttributes.h"
-#include "CInputWriter.h"
+#include "recording/CArrayAttributes.h"
+#include "output/CRecordingWriter.h"
 #include "CListenerFactory.h"
-#include "CMessageWriter.h"
+#include "output/CMessageWriter.h"
 #include "CModuleLoader.h"
-#include "COutputSink.h"
-#include "CReplay.h"
-#include "CRunProgress.h"
+#include "common/COutputSink.h"
+#include "run/CReplay.h"
+#include "run/CRunProgress.h"
 #include "CSchema.h"
-#include "CTraceWriter.h"
+#include "output/CTraceWriter.h"
 #include "CommandLine.h"
-#include "Diagnostics.h"
-#include "ExitStatus.h"
-#include "ListListeners.h"
-#include "ListenerCall.h"
-#include "ModulePaths.h"
+#include "common/Diagnostics.h"
+#include "common/ExitStatus.h"
+#include "output/ListListeners.h"
+#include "run/ListenerCall.h"
+#include "run/ModulePaths.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ std::unique_ptr<IResultWriter> MakeWriter(const CHostOptions& options, COutputSi
                                           CArrayAttributes& arrays)
 {
     if (options.m_bShowInput)
-        return std::make_unique<CInputWriter>(sink, schema, arrays);
+        return std::make_unique<CRecordingWriter>(sink, schema, arrays);
     if (options.m_bTrace)
         return std::make_unique<CTraceWriter>(sink, schema);
     return std::make_unique<CMessageWriter>(sink, schema, arrays);

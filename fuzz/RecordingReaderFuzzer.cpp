@@ -16,18 +16,18 @@
 #include <string_view>
 #include <vector>
 
-#include "CAnalysis.h"
-#include "CArrayAttributes.h"
+#include "run/CAnalysis.h"
+#include "recording/CArrayAttributes.h"
 #include "CCarriedValues.h"
 #include "CDataState.h"
-#include "CLineReader.h"
+#include "input/CLineReader.h"
 #include "CListenerFactory.h"
-#include "CMessageWriter.h"
-#include "COutputSink.h"
-#include "CRecordParser.h"
+#include "output/CMessageWriter.h"
+#include "common/COutputSink.h"
+#include "recording/CRecordParser.h"
 #include "CSchema.h"
-#include "CTraceWriter.h"
-#include "JsonText.h"
+#include "output/CTraceWriter.h"
+#include "common/JsonText.h"
 #include "QelRetValAccess.h"
 
 namespace dom = simdjson::dom;

@@ -3,8 +3,8 @@
 
 #include <limits>
 
-#include "JsonText.h"
 #include "QelRetValAccess.h"
+#include "common/JsonText.h"
 
 namespace {
 

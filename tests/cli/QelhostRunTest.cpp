@@ -4,8 +4,8 @@
 #include <regex>
 #include <sstream>
 
-#include "CLineReader.h"
 #include "QelhostFixture.h"
+#include "input/CLineReader.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // What `qelhost --show-input` prints for a capture agrees with tshark, frame by frame.
 #include <sstream>
 
-#include "CArrayAttributes.h"
-#include "CLineReader.h"
-#include "CRecordParser.h"
 #include "CSchema.h"
 #include "QelhostFixture.h"
 #include "TsharkAgreement.h"
+#include "input/CLineReader.h"
+#include "recording/CArrayAttributes.h"
+#include "recording/CRecordParser.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "CArrayAttributes.h"
 #include "CDataState.h"
-#include "CLineReader.h"
-#include "CRecordParser.h"
 #include "CSchema.h"
-#include "JsonText.h"
 #include "QelhostProcess.h"
+#include "common/JsonText.h"
+#include "input/CLineReader.h"
+#include "recording/CArrayAttributes.h"
+#include "recording/CRecordParser.h"
 
 namespace {
 

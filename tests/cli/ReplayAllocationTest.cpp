@@ -5,17 +5,17 @@
 #include <fstream>
 #include <string>
 
-#include "CArrayAttributes.h"
 #include "CListenerFactory.h"
-#include "CMessageWriter.h"
 #include "CModuleLoader.h"
-#include "COutputSink.h"
-#include "CReplay.h"
-#include "CRunProgress.h"
 #include "CSchema.h"
-#include "ExitStatus.h"
 #include "HeapCounter.h"
 #include "QelhostProcess.h"
+#include "common/COutputSink.h"
+#include "common/ExitStatus.h"
+#include "output/CMessageWriter.h"
+#include "recording/CArrayAttributes.h"
+#include "run/CReplay.h"
+#include "run/CRunProgress.h"
 
 namespace {
 

@@ -1,0 +1,197 @@
+#include "common/JsonText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "QelRetValAccess.h"
+
+namespace {
+
+constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Length of the well-formed UTF-8 sequence that starts `text` (at least one
+// byte, which is not ASCII), or 0 when it is not one.
+std::size_t Utf8SequenceLength(const unsigned char* text, std::size_t available)
+{
+    const unsigned char lead = text[0];
+    std::size_t length;
+    unsigned char low = 0x80; // range of the second byte
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0; // no overlong forms
+        else if (lead == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F; // nothing beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    if (available < length || text[1] < low || text[1] > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (!IsContinuation(text[i]))
+            return 0;
+    return length;
+}
+
+bool NeedsEscape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80; }
+
+void AppendEscaped(CTextBuffer& out, unsigned char byte)
+{
+    switch (byte) {
+    case '"':
+        out.Append("\\\"");
+        break;
+    case '\\':
+        out.Append("\\\\");
+        break;
+    case '\b':
+        out.Append("\\b");
+        break;
+    case '\f':
+        out.Append("\\f");
+        break;
+    case '\n':
+        out.Append("\\n");
+        break;
+    case '\r':
+        out.Append("\\r");
+        break;
+    case '\t':
+        out.Append("\\t");
+        break;
+    default: {
+        const char escape[] = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+        out.Append(escape, sizeof escape);
+    }
+    }
+}
+
+template <typename T> void AppendNumber(CTextBuffer& out, T value)
+{
+    // The longest shortest form of a double, "-2.2250738585072014e-308", and any integer fit.
+    constexpr std::size_t kLongestNumber = 32;
+    out.AppendWritten(kLongestNumber,
+                      [value](char* start) { return std::to_chars(start, start + kLongestNumber, value).ptr; });
+}
+
+} // namespace
+
+void AppendJsonString(CTextBuffer& out, std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    out.Push('"');
+    std::size_t i = 0;
+    while (i < size) {
+        std::size_t plain = i;
+        while (plain < size && !NeedsEscape(bytes[plain]))
+            ++plain;
+        out.Append(text.data() + i, plain - i);
+        i = plain;
+        if (i == size)
+            break;
+        if (bytes[i] < 0x80) {
+            AppendEscaped(out, bytes[i]);
+            ++i;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceLength(bytes + i, size - i);
+        if (length == 0) {
+            out.Append(kReplacementCharacter);
+            ++i;
+        } else {
+            out.Append(text.data() + i, length);
+            i += length;
+        }
+    }
+    out.Push('"');
+}
+
+std::string JsonString(std::string_view text)
+{
+    CTextBuffer quoted(text.size() + 2);
+    AppendJsonString(quoted, text);
+    return std::string(quoted.View());
+}
+
+void AppendJsonInteger(CTextBuffer& out, std::int64_t value) { AppendNumber(out, value); }
+
+void AppendJsonUnsigned(CTextBuffer& out, std::uint64_t value) { AppendNumber(out, value); }
+
+void AppendJsonDouble(CTextBuffer& out, double value)
+{
+    if (std::isfinite(value))
+        AppendNumber(out, value);
+    else
+        out.Append("null");
+}
+
+void AppendJsonFloat(CTextBuffer& out, float value)
+{
+    if (std::isfinite(value))
+        AppendNumber(out, value);
+    else
+        out.Append("null");
+}
+
+void AppendRecordValue(CTextBuffer& out, const QelRetVal& record)
+{
+    if (!record.IsPresent()) {
+        out.Append("null");
+        return;
+    }
+    const std::uint64_t bits = QelRetValAccess::Bits(record);
+    switch (record.typeCode) {
+    case kQelTypeDouble:
+        AppendJsonDouble(out, QelRetValAccess::AsDouble(record));
+        break;
+    case kQelTypeFloat:
+        AppendJsonFloat(out, QelRetValAccess::AsFloat(record));
+        break;
+    case kQelTypeInt64:
+        AppendNumber(out, static_cast<std::int64_t>(bits));
+        break;
+    case kQelTypeUInt64:
+        AppendNumber(out, bits);
+        break;
+    case kQelTypeUInt32:
+        AppendNumber(out, static_cast<std::uint32_t>(bits));
+        break;
+    case kQelTypeInt32:
+        AppendNumber(out, static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));
+        break;
+    case kQelTypeUInt16:
+        AppendNumber(out, static_cast<std::uint16_t>(bits));
+        break;
+    case kQelTypeInt16:
+        AppendNumber(out, static_cast<std::int16_t>(static_cast<std::uint16_t>(bits)));
+        break;
+    case kQelTypeUInt8:
+    case kQelTypeUInt8x:
+        AppendNumber(out, static_cast<std::uint8_t>(bits));
+        break;
+    case kQelTypeInt8:
+        AppendNumber(out, static_cast<std::int8_t>(static_cast<std::uint8_t>(bits)));
+        break;
+    case kQelTypeText: {
+        const char* text = QelRetValAccess::TextPointer(record);
+        AppendJsonString(out, text != nullptr ? std::string_view(text, QelRetValAccess::TextLength(record)) : "");
+        break;
+    }
+    default:
+        out.Append("null");
+    }
+}

@@ -1,0 +1,21 @@
+// Appending JSON values to a text. Everything appended is valid JSON: texts are
+// escaped and bytes that are not well-formed UTF-8 become U+FFFD.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/CTextBuffer.h"
+#include "QelRetVal.h"
+
+void AppendJsonString(CTextBuffer& out, std::string_view text);
+// The text as a JSON string.
+std::string JsonString(std::string_view text);
+void AppendJsonInteger(CTextBuffer& out, std::int64_t value);
+void AppendJsonUnsigned(CTextBuffer& out, std::uint64_t value);
+// Shortest text that reads back as the same value; null for infinities and NaN.
+void AppendJsonDouble(CTextBuffer& out, double value);
+void AppendJsonFloat(CTextBuffer& out, float value);
+// The record's value by its kind, exactly; null when the record holds none.
+void AppendRecordValue(CTextBuffer& out, const QelRetVal& record);

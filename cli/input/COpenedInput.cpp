@@ -1,0 +1,132 @@
+#include "input/COpenedInput.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "input/CLineReader.h"
+
+namespace {
+
+// The magic numbers libpcap reads, as their bytes stand in a file: pcap with
+// micro- and nanosecond stamps and the modified form, in both byte orders,
+// and pcapng's section header block type.
+constexpr std::string_view kCaptureMagics[] = {
+    {"\xD4\xC3\xB2\xA1", 4}, {"\xA1\xB2\xC3\xD4", 4}, {"\x4D\x3C\xB2\xA1", 4}, {"\xA1\xB2\x3C\x4D", 4},
+    {"\x34\xCD\xB2\xA1", 4}, {"\xA1\xB2\xCD\x34", 4}, {"\x0A\x0D\x0D\x0A", 4},
+};
+
+bool StartsSomeMagic(std::string_view start)
+{
+    for (const std::string_view magic : kCaptureMagics)
+        if (magic.substr(0, start.size()) == start)
+            return true;
+    return false;
+}
+
+bool IsCaptureMagic(std::string_view start)
+{
+    for (const std::string_view magic : kCaptureMagics)
+        if (start == magic)
+            return true;
+    return false;
+}
+
+// What a libpcap stream reads: the start bytes already taken, then the rest of the descriptor.
+struct CStreamCookie {
+    int m_fd;
+    bool m_bOwnsFd;
+    std::string m_strStart;
+    std::size_t m_startTaken = 0;
+};
+
+ssize_t ReadCookie(void* opaque, char* buffer, std::size_t size)
+{
+    auto* cookie = static_cast<CStreamCookie*>(opaque);
+    if (cookie->m_startTaken < cookie->m_strStart.size()) {
+        const std::size_t count = std::min(size, cookie->m_strStart.size() - cookie->m_startTaken);
+        std::memcpy(buffer, cookie->m_strStart.data() + cookie->m_startTaken, count);
+        cookie->m_startTaken += count;
+        return static_cast<ssize_t>(count);
+    }
+    for (;;) {
+        const ssize_t got = ::read(cookie->m_fd, buffer, size);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+int CloseCookie(void* opaque)
+{
+    const std::unique_ptr<CStreamCookie> cookie(static_cast<CStreamCookie*>(opaque));
+    return cookie->m_bOwnsFd ? ::close(cookie->m_fd) : 0;
+}
+
+} // namespace
+
+COpenedInput::~COpenedInput()
+{
+    if (m_bOwnsFd)
+        ::close(m_fd);
+}
+
+bool COpenedInput::Open(const std::string& path, std::string& error)
+{
+    if (path == "-") {
+        m_fd = STDIN_FILENO;
+    } else {
+        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0) {
+            error = std::string("cannot open: ") + std::strerror(errno);
+            return false;
+        }
+        m_bOwnsFd = true;
+    }
+    // Reads only while the bytes could still begin a capture, so a recording typed
+    // at a terminal is not held up.
+    while (m_startSize < kStartBytes && StartsSomeMagic(std::string_view(m_start, m_startSize))) {
+        const ssize_t got = ::read(m_fd, m_start + m_startSize, kStartBytes - m_startSize);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            error = std::string("cannot read: ") + std::strerror(errno);
+            return false;
+        }
+        m_startSize += static_cast<std::size_t>(got);
+    }
+    m_bCapture = IsCaptureMagic(std::string_view(m_start, m_startSize));
+    return true;
+}
+
+void COpenedInput::Release()
+{
+    m_fd = -1;
+    m_bOwnsFd = false;
+    m_startSize = 0;
+}
+
+void COpenedInput::HandTo(CLineReader& reader)
+{
+    reader.Open(m_fd, m_bOwnsFd, std::string_view(m_start, m_startSize));
+    Release();
+}
+
+std::FILE* COpenedInput::TakeStream(std::string& error)
+{
+    auto cookie = std::make_unique<CStreamCookie>(CStreamCookie{m_fd, m_bOwnsFd, std::string(m_start, m_startSize)});
+    const cookie_io_functions_t functions = {ReadCookie, nullptr, nullptr, CloseCookie};
+    std::FILE* stream = fopencookie(cookie.get(), "rb", functions);
+    if (stream == nullptr) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    cookie.release();
+    Release();
+    return stream;
+}

@@ -1,0 +1,32 @@
+// An attribute's value in a line of output: element 0 as it stands, or, for an
+// attribute shown as an array, every element in a JSON array. The writer's own
+// `appendElement(out, record)` prints each element.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "CDataState.h"
+#include "common/CTextBuffer.h"
+
+template <typename AppendElement>
+void AppendAttributeValue(CTextBuffer& out, const CDataState& state, std::int32_t id, bool asArray,
+                          AppendElement&& appendElement)
+{
+    if (!asArray) {
+        const QelRetVal* record = state.Find(id, 0);
+        if (record != nullptr)
+            appendElement(out, *record);
+        else
+            out.Append("null");
+        return;
+    }
+    out.Push('[');
+    const std::size_t count = state.ElementCount(id);
+    for (std::size_t index = 0; index < count; ++index) {
+        if (index > 0)
+            out.Append(", ");
+        appendElement(out, *state.Find(id, static_cast<std::int32_t>(index)));
+    }
+    out.Push(']');
+}

@@ -1,0 +1,37 @@
+#include "output/CMessageWriter.h"
+
+#include <algorithm>
+
+#include "output/AttributeValue.h"
+#include "recording/CArrayAttributes.h"
+#include "CDataState.h"
+#include "common/COutputSink.h"
+#include "common/JsonText.h"
+
+CMessageWriter::CMessageWriter(COutputSink& sink, const CSchema& schema, CArrayAttributes& arrays)
+    : m_sink(sink), m_arrays(arrays), m_keys(schema)
+{
+}
+
+bool CMessageWriter::IsArray(const CDataState& state, std::int32_t id) const
+{
+    return m_arrays.IsShownAsArray(state, id);
+}
+
+void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state, const std::vector<CListenerWrites>&)
+{
+    m_vecWritten.clear();
+    for (const CWriteLogEntry& entry : state.WriteLog())
+        if (std::find(m_vecWritten.begin(), m_vecWritten.end(), entry.m_attributeId) == m_vecWritten.end())
+            m_vecWritten.push_back(entry.m_attributeId);
+
+    CTextBuffer& out = m_sink.Buffer();
+    out.Append("{\"n\": ");
+    AppendNumber(out, number);
+    for (const std::int32_t id : m_vecWritten) {
+        out.Append(m_keys.Member(id));
+        AppendAttributeValue(out, state, id, IsArray(state, id), AppendRecordValue);
+    }
+    out.Append("}\n");
+    m_sink.LineDone();
+}

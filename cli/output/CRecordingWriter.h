@@ -1,0 +1,33 @@
+// --show-input: every message as a line of a recording, each attribute a typed
+// value of the kind it holds ({"u32": 7}), so that the output replays to the
+// same results. A capture's message follows a comment naming its frame
+// ("# frame F"); a recording's control records are shown as they were read.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "output/CAttributeKeys.h"
+#include "run/IResultWriter.h"
+
+class CArrayAttributes;
+class COutputSink;
+
+class CRecordingWriter final : public IResultWriter {
+public:
+    CRecordingWriter(COutputSink& sink, const CSchema& schema, CArrayAttributes& arrays);
+
+    void WriteMessage(std::uint64_t number, const CDataState& state,
+                      const std::vector<CListenerWrites>& writes) override;
+    void WriteInitialize(const CDataState& state) override;
+    void WriteReset() override;
+
+private:
+    // One line: the control record's kind (none for a message), then every attribute the state holds.
+    void WriteLine(std::string_view control, const CDataState& state);
+
+    COutputSink& m_sink;
+    CArrayAttributes& m_arrays;
+    CAttributeKeys m_keys;
+};

@@ -1,0 +1,402 @@
+#include "recording/CRecordParser.h"
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "recording/CArrayAttributes.h"
+#include "recording/CAttributeIdLookup.h"
+#include "CDataState.h"
+#include "input/CDocumentStream.h"
+#include "input/CLineReader.h"
+#include "common/JsonText.h"
+#include "QelRetValAccess.h"
+#include "recording/ValueKinds.h"
+
+// simdjson's DOM parser, not its on-demand one: a recording line is read whole,
+// and the DOM parser validates it in one pass and then hands out its values from
+// a tape, which measured markedly faster here for many short documents.
+namespace dom = simdjson::dom;
+
+static_assert(CLineReader::kLinePadding >= simdjson::SIMDJSON_PADDING, "lines carry the parser's padding");
+
+namespace {
+
+constexpr std::string_view kControlMember = "@";
+constexpr std::string_view kStatusMember = "status";
+constexpr std::string_view kInitializeRecord = "initialize";
+constexpr std::string_view kResetRecord = "reset";
+constexpr std::size_t kInitialParserCapacity = std::size_t{64} << 10;
+
+bool IsBlankOrComment(std::string_view line)
+{
+    for (const char c : line) {
+        if (c == ' ' || c == '\t' || c == '\r')
+            continue;
+        return c == '#';
+    }
+    return true;
+}
+
+std::string OutOfRange(const CValueKind& kind) { return "out of range for " + std::string(kind.m_name); }
+
+// Dotted-quad text, each part 0 to 255 without leading zeros; the first part is most significant.
+bool ParseIpv4(std::string_view text, std::uint32_t& address)
+{
+    constexpr int kParts = 4;
+    address = 0;
+    std::size_t position = 0;
+    for (int part = 0; part < kParts; ++part) {
+        if (part > 0 && (position >= text.size() || text[position++] != '.'))
+            return false;
+        const std::size_t start = position;
+        std::uint32_t value = 0;
+        while (position < text.size() && text[position] >= '0' && text[position] <= '9' && position - start < 3)
+            value = value * 10 + static_cast<std::uint32_t>(text[position++] - '0');
+        const std::size_t digits = position - start;
+        if (digits == 0 || value > 255 || (digits > 1 && text[start] == '0'))
+            return false;
+        address = (address << 8) | value;
+    }
+    return position == text.size();
+}
+
+// The bits a value of an integer kind occupies.
+std::uint64_t KindMask(const CValueKind& kind) { return kind.m_min < 0 ? (kind.m_max << 1) | 1 : kind.m_max; }
+
+// A value as read from a line, before it is stored: records are made in place
+// in the data state, not built and moved.
+struct CLineValue {
+    enum class EForm { kAbsent, kNumeric, kText };
+
+    void SetNumeric(std::uint32_t typeCode, std::uint64_t bits)
+    {
+        m_form = EForm::kNumeric;
+        m_typeCode = typeCode;
+        m_bits = bits;
+    }
+    void SetDouble(double number)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &number, sizeof bits);
+        SetNumeric(kQelTypeDouble, bits);
+    }
+    void SetText(std::string_view text)
+    {
+        m_form = EForm::kText;
+        m_text = text;
+    }
+
+    EForm m_form = EForm::kAbsent;
+    std::uint32_t m_typeCode = 0;
+    std::uint64_t m_bits = 0;
+    std::string_view m_text; // lives in the JSON parser until the next line
+    std::int32_t m_status = kQelStatusOk;
+};
+
+// Reads the attributes of one line into its data state. File-local, so that the
+// compiler may fold the steps of every member's value into one another.
+class CMemberReader {
+public:
+    CMemberReader(CDataState& state, CArrayAttributes& arrays, std::string& error)
+        : m_state(state), m_arrays(arrays), m_error(error)
+    {
+    }
+
+    // A scalar, typed value or array of them for the attribute `id`, named `name` in the line.
+    bool Read(std::string_view name, std::int32_t id, dom::element element);
+    // Sets the error about the attribute named `name`.
+    bool Fail(std::string_view name, std::string_view what);
+
+private:
+    bool Fail(std::string_view what) { return Fail(m_name, what); }
+    // A scalar or typed value; a null leaves `value` absent.
+    bool ReadElement(dom::element element, CLineValue& value);
+    bool ReadTyped(dom::object object, CLineValue& value);
+    bool ReadKindValue(const CValueKind& kind, dom::element element, CLineValue& value);
+    bool ReadInteger(const CValueKind& kind, dom::element element, CLineValue& value);
+    // False when the data state refuses the index.
+    bool Store(std::int32_t id, std::int32_t index, const CLineValue& value);
+
+    CDataState& m_state;
+    CArrayAttributes& m_arrays;
+    std::string& m_error;
+    std::string_view m_name; // of the attribute being read
+};
+
+bool CMemberReader::Fail(std::string_view name, std::string_view what)
+{
+    m_error = "attribute " + JsonString(name) + ": ";
+    m_error.append(what);
+    return false;
+}
+
+bool CMemberReader::Read(std::string_view name, std::int32_t id, dom::element element)
+{
+    m_name = name;
+    if (m_state.ElementCount(id) != 0)
+        return Fail("given more than once");
+    if (!element.is_array()) {
+        CLineValue value;
+        if (!ReadElement(element, value))
+            return false;
+        // A null leaves the attribute out of the message.
+        if (value.m_form != CLineValue::EForm::kAbsent)
+            Store(id, 0, value);
+        return true;
+    }
+    m_arrays.Mark(id);
+    std::int32_t index = 0;
+    for (const dom::element item : dom::array(element)) {
+        // A null element stays in its place as an absent record.
+        CLineValue value;
+        if (!ReadElement(item, value))
+            return false;
+        if (!Store(id, index, value))
+            return Fail("an array holds at most " + std::to_string(kQelMaxElementIndex + 1) + " elements");
+        ++index;
+    }
+    return true;
+}
+
+bool CMemberReader::Store(std::int32_t id, std::int32_t index, const CLineValue& value)
+{
+    switch (value.m_form) {
+    case CLineValue::EForm::kNumeric:
+        return m_state.PutNumeric(id, index, value.m_typeCode, value.m_bits, value.m_status);
+    case CLineValue::EForm::kText:
+        return m_state.Put(id, index,
+                           QelRetValAccess::MakeText(value.m_text.data(), value.m_text.size(), value.m_status));
+    case CLineValue::EForm::kAbsent:
+        break;
+    }
+    return m_state.Put(id, index, QelRetVal());
+}
+
+bool CMemberReader::ReadElement(dom::element element, CLineValue& value)
+{
+    switch (element.type()) {
+    case dom::element_type::INT64: {
+        const std::int64_t integer = element.get_int64().value_unsafe();
+        if (integer >= INT32_MIN && integer <= INT32_MAX)
+            value.SetNumeric(kQelTypeInt32, static_cast<std::uint32_t>(integer));
+        else
+            value.SetNumeric(kQelTypeInt64, static_cast<std::uint64_t>(integer));
+        return true;
+    }
+    case dom::element_type::UINT64:
+        value.SetNumeric(kQelTypeUInt64, element.get_uint64().value_unsafe());
+        return true;
+    case dom::element_type::DOUBLE:
+        value.SetDouble(element.get_double().value_unsafe());
+        return true;
+    case dom::element_type::STRING:
+        value.SetText(element.get_string().value_unsafe());
+        return true;
+    case dom::element_type::BOOL:
+        value.SetNumeric(kQelTypeUInt8, element.get_bool().value_unsafe() ? 1 : 0);
+        return true;
+    case dom::element_type::NULL_VALUE:
+        return true;
+    case dom::element_type::OBJECT:
+        return ReadTyped(element.get_object().value_unsafe(), value);
+    case dom::element_type::ARRAY:
+        break;
+    }
+    return Fail("an array cannot hold arrays");
+}
+
+bool CMemberReader::ReadTyped(dom::object object, CLineValue& value)
+{
+    const CValueKind* kind = nullptr;
+    std::int64_t status = kQelStatusOk;
+    for (const dom::key_value_pair member : object) {
+        if (member.key == kStatusMember) {
+            if (member.value.get_int64().get(status) != simdjson::SUCCESS || status < INT32_MIN || status > INT32_MAX)
+                return Fail("a status must be a 32-bit integer");
+            continue;
+        }
+        const CValueKind* named = FindValueKind(member.key);
+        if (named == nullptr)
+            return Fail("unknown kind " + JsonString(member.key));
+        if (kind != nullptr)
+            return Fail("a typed value holds one kind");
+        kind = named;
+        if (!ReadKindValue(*kind, member.value, value))
+            return false;
+    }
+    if (kind == nullptr)
+        return Fail("a typed value needs a kind");
+    value.m_status = static_cast<std::int32_t>(status);
+    return true;
+}
+
+bool CMemberReader::ReadKindValue(const CValueKind& kind, dom::element element, CLineValue& value)
+{
+    switch (kind.m_class) {
+    case EValueClass::kInteger:
+        return ReadInteger(kind, element, value);
+    case EValueClass::kFloat: {
+        double number = 0;
+        if (element.get_double().get(number) != simdjson::SUCCESS)
+            return Fail(std::string(kind.m_name) + " needs a number");
+        if (kind.m_typeCode == kQelTypeDouble) {
+            value.SetDouble(number);
+        } else {
+            if (std::fabs(number) > FLT_MAX)
+                return Fail(OutOfRange(kind));
+            const auto single = static_cast<float>(number);
+            std::uint32_t bits;
+            std::memcpy(&bits, &single, sizeof bits);
+            value.SetNumeric(kQelTypeFloat, bits);
+        }
+        return true;
+    }
+    case EValueClass::kText:
+    case EValueClass::kAddress:
+        break;
+    }
+    std::string_view text;
+    if (element.get_string().get(text) != simdjson::SUCCESS)
+        return Fail(std::string(kind.m_name) + " needs a text");
+    if (kind.m_class == EValueClass::kText) {
+        value.SetText(text);
+        return true;
+    }
+    std::uint32_t address = 0;
+    if (!ParseIpv4(text, address))
+        return Fail("bad IPv4 address " + JsonString(text));
+    value.SetNumeric(kind.m_typeCode, address);
+    return true;
+}
+
+bool CMemberReader::ReadInteger(const CValueKind& kind, dom::element element, CLineValue& value)
+{
+    std::uint64_t bits = 0;
+    bool inRange = false;
+    switch (element.type()) {
+    case dom::element_type::INT64: {
+        const std::int64_t integer = element.get_int64().value_unsafe();
+        inRange = integer < 0 ? integer >= kind.m_min : static_cast<std::uint64_t>(integer) <= kind.m_max;
+        bits = static_cast<std::uint64_t>(integer);
+        break;
+    }
+    case dom::element_type::UINT64:
+        bits = element.get_uint64().value_unsafe();
+        inRange = bits <= kind.m_max;
+        break;
+    default:
+        return Fail(std::string(kind.m_name) + " needs an integer");
+    }
+    if (!inRange)
+        return Fail(OutOfRange(kind));
+    value.SetNumeric(kind.m_typeCode, bits & KindMask(kind));
+    return true;
+}
+
+} // namespace
+
+struct CRecordParser::CImpl {
+    CImpl(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader)
+        : m_arrays(arrays), m_ids(schema)
+    {
+        if (reader != nullptr)
+            m_pStream = std::make_unique<CDocumentStream>(*reader);
+    }
+
+    bool Parse(std::string_view line, CDataState& state, ERecordKind& kind, std::string& error);
+
+private:
+    // Grows the parser's buffers in large steps, not to each new longest line.
+    simdjson::error_code Reserve(std::size_t length);
+
+    CArrayAttributes& m_arrays;
+    CAttributeIdLookup m_ids;
+    std::unique_ptr<CDocumentStream> m_pStream;
+    dom::parser m_parser; // for lines parsed alone
+};
+
+simdjson::error_code CRecordParser::CImpl::Reserve(std::size_t length)
+{
+    if (length <= m_parser.capacity())
+        return simdjson::SUCCESS;
+    return m_parser.allocate(std::max({length, 2 * m_parser.capacity(), kInitialParserCapacity}));
+}
+
+bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, ERecordKind& kind, std::string& error)
+{
+    state.Clear();
+    kind = ERecordKind::kNone;
+    if (IsBlankOrComment(line))
+        return true;
+
+    dom::element document;
+    if (m_pStream == nullptr || !m_pStream->Next(line, document)) {
+        simdjson::error_code code = Reserve(line.size());
+        if (code == simdjson::SUCCESS)
+            code = m_parser.parse(line.data(), line.size(), false).get(document);
+        if (code != simdjson::SUCCESS) {
+            error = std::string("not valid JSON (") + simdjson::error_message(code) + ")";
+            return false;
+        }
+    }
+    dom::object object;
+    if (document.get_object().get(object) != simdjson::SUCCESS) {
+        error = "not a JSON object";
+        return false;
+    }
+
+    CMemberReader reader(state, m_arrays, error);
+    bool hasControl = false;
+    bool hasAttributes = false;
+    std::string_view control;
+    m_ids.BeginLine();
+    for (const dom::key_value_pair member : object) {
+        if (member.key == kControlMember) {
+            if (hasControl)
+                return reader.Fail(member.key, "given more than once");
+            if (member.value.get_string().get(control) != simdjson::SUCCESS)
+                return reader.Fail(member.key, "the kind of a control record must be a text");
+            hasControl = true;
+            continue;
+        }
+        std::int32_t id = 0;
+        if (!m_ids.Lookup(member.key, id))
+            return reader.Fail(member.key, member.key.empty() ? "an attribute name cannot be empty"
+                                                              : "an attribute name cannot hold a NUL character");
+        hasAttributes = true;
+        if (!reader.Read(member.key, id, member.value))
+            return false;
+    }
+
+    if (!hasControl) {
+        kind = ERecordKind::kMessage;
+    } else if (control == kInitializeRecord) {
+        kind = ERecordKind::kInitialize;
+    } else if (control == kResetRecord) {
+        if (hasAttributes) {
+            error = "a reset record takes no attributes";
+            return false;
+        }
+        kind = ERecordKind::kReset;
+    } else {
+        error = "unknown control record " + JsonString(control);
+        return false;
+    }
+    return true;
+}
+
+CRecordParser::CRecordParser(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader)
+    : m_pImpl(std::make_unique<CImpl>(schema, arrays, reader))
+{
+}
+
+CRecordParser::~CRecordParser() = default;
+
+bool CRecordParser::Parse(std::string_view line, CDataState& state, ERecordKind& kind, std::string& error)
+{
+    return m_pImpl->Parse(line, state, kind, error);
+}

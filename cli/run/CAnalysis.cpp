@@ -1,0 +1,68 @@
+#include "run/CAnalysis.h"
+
+#include <algorithm>
+
+#include "CDataState.h"
+#include "CListenerFactory.h"
+#include "IQelDataStateListener.h"
+#include "common/JsonText.h"
+#include "run/ListenerCall.h"
+#include "ListenerRequirements.h"
+
+CAnalysis::CAnalysis(const CListenerFactory& factory)
+{
+    for (std::size_t position = 0; position < factory.GetCount(); ++position) {
+        IQelDataStateListener* prototype = factory.GetPrototype(position);
+        CWorking working;
+        CallListener(*prototype, "Clone", [&] { working.m_pInstance.reset(prototype->Clone()); });
+        if (!working.m_pInstance)
+            continue;
+        IQelDataStateListener& instance = *working.m_pInstance;
+        CallListener(instance, "GetRequirements",
+                     [&] { working.m_pRequirements = instance.GetRequirements(kUnusedListenerArgument); });
+        working.m_strQuotedName = JsonString(instance.GetFactoryInfo().m_strName);
+        m_vecWorking.push_back(std::move(working));
+    }
+}
+
+CAnalysis::~CAnalysis() = default;
+
+std::vector<std::int32_t> CAnalysis::GetValue2Attributes() const
+{
+    std::vector<std::int32_t> ids;
+    for (const CWorking& working : m_vecWorking)
+        if (working.m_pRequirements != nullptr)
+            ids.insert(ids.end(), working.m_pRequirements->m_setGetValue2Inputs.begin(),
+                       working.m_pRequirements->m_setGetValue2Inputs.end());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+void CAnalysis::Initialize(CDataState& state)
+{
+    for (CWorking& working : m_vecWorking) {
+        IQelDataStateListener& instance = *working.m_pInstance;
+        CallListener(instance, "Initialize", [&] { working.m_bAccepted = instance.Initialize(&state); });
+    }
+}
+
+void CAnalysis::Reset()
+{
+    for (CWorking& working : m_vecWorking) {
+        IQelDataStateListener& instance = *working.m_pInstance;
+        CallListener(instance, "Reset", [&] { instance.Reset(kUnusedListenerArgument); });
+    }
+}
+
+void CAnalysis::HandleMessage(CDataState& state, std::vector<CListenerWrites>& writes)
+{
+    writes.clear();
+    for (CWorking& working : m_vecWorking) {
+        if (!working.m_bAccepted)
+            continue;
+        IQelDataStateListener& instance = *working.m_pInstance;
+        CallListener(instance, "OnMessage", [&] { instance.OnMessage(&state); });
+        writes.push_back(CListenerWrites{&working.m_strQuotedName, state.WriteLog().size()});
+    }
+}

@@ -1,0 +1,64 @@
+#include "run/CRunProgress.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr auto kProgressInterval = std::chrono::milliseconds(500);
+
+} // namespace
+
+CRunProgress::CRunProgress(bool quiet)
+    : m_bQuiet(quiet), m_bShowProgress(!quiet && isatty(STDERR_FILENO) != 0), m_start(std::chrono::steady_clock::now()),
+      m_lastShown(m_start)
+{
+}
+
+double CRunProgress::Seconds() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+}
+
+void CRunProgress::ShowProgress()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastShown < kProgressInterval)
+        return;
+    m_lastShown = now;
+    m_bProgressShown = true;
+    std::fprintf(stderr, "\rqelhost: %llu messages, %.1f s", static_cast<unsigned long long>(m_counts.m_messages),
+                 Seconds());
+    std::fflush(stderr);
+}
+
+void CRunProgress::Finish()
+{
+    if (m_bQuiet)
+        return;
+    if (m_bProgressShown)
+        std::fputs("\r\033[K", stderr);
+    const double seconds = Seconds();
+    const double rate = seconds > 0 ? static_cast<double>(m_counts.m_messages) / seconds : 0;
+    std::fprintf(stderr, "qelhost: %llu messages, %llu writes, %.3f s, %.0f messages/s",
+                 static_cast<unsigned long long>(m_counts.m_messages),
+                 static_cast<unsigned long long>(m_counts.m_writes), seconds, rate);
+    if (m_counts.m_skipped != 0)
+        std::fprintf(stderr, ", %llu bad lines skipped", static_cast<unsigned long long>(m_counts.m_skipped));
+    std::fputs("\n", stderr);
+    if (m_counts.m_captures != 0)
+        PrintDecoded();
+}
+
+void CRunProgress::PrintDecoded() const
+{
+    // What the decoder left undecoded or found damaged is named with its count, so nothing is dropped unseen.
+    std::fprintf(stderr, "qelhost: %llu frames decoded", static_cast<unsigned long long>(m_counts.m_decoded.m_frames));
+    bool anyOutcome = false;
+    m_counts.m_decoded.ForEachOutcome([&anyOutcome](const char* name, std::uint64_t count) {
+        std::fprintf(stderr, "%s%s %llu", anyOutcome ? ", " : " (", name, static_cast<unsigned long long>(count));
+        anyOutcome = true;
+    });
+    std::fputs(anyOutcome ? ")\n" : "\n", stderr);
+}
