@@ -2,20 +2,20 @@
 #include <filesystem>
 #include <memory>
 
-#include "recording/CArrayAttributes.h"
-#include "output/CRecordingWriter.h"
 #include "CListenerFactory.h"
-#include "output/CMessageWriter.h"
 #include "CModuleLoader.h"
-#include "common/COutputSink.h"
-#include "run/CReplay.h"
-#include "run/CRunProgress.h"
 #include "CSchema.h"
-#include "output/CTraceWriter.h"
 #include "CommandLine.h"
+#include "common/COutputSink.h"
 #include "common/Diagnostics.h"
 #include "common/ExitStatus.h"
+#include "output/CMessageWriter.h"
+#include "output/CRecordingWriter.h"
+#include "output/CTraceWriter.h"
 #include "output/ListListeners.h"
+#include "recording/CArrayAttributes.h"
+#include "run/CReplay.h"
+#include "run/CRunProgress.h"
 #include "run/ListenerCall.h"
 #include "run/ModulePaths.h"
 

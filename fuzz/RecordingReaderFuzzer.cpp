@@ -16,19 +16,19 @@
 #include <string_view>
 #include <vector>
 
-#include "run/CAnalysis.h"
-#include "recording/CArrayAttributes.h"
 #include "CCarriedValues.h"
 #include "CDataState.h"
-#include "input/CLineReader.h"
 #include "CListenerFactory.h"
-#include "output/CMessageWriter.h"
-#include "common/COutputSink.h"
-#include "recording/CRecordParser.h"
 #include "CSchema.h"
-#include "output/CTraceWriter.h"
-#include "common/JsonText.h"
 #include "QelRetValAccess.h"
+#include "common/COutputSink.h"
+#include "common/JsonText.h"
+#include "input/CLineReader.h"
+#include "output/CMessageWriter.h"
+#include "output/CTraceWriter.h"
+#include "recording/CArrayAttributes.h"
+#include "recording/CRecordParser.h"
+#include "run/CAnalysis.h"
 
 namespace dom = simdjson::dom;
 

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libgmock-dev
   libcli11-dev libsimdjson-dev libpcap-dev
-  tshark python3-scapy valgrind
+  tshark python3-scapy valgrind clang-format clang-tidy
 )
 # Extra sets, asked for by name: bench, fuzz, m32, windows.
 for extra in "$@"; do

@@ -2,7 +2,8 @@
 # Sets up, builds and runs every test: every fuzz target for a minute, the
 # benchmarks (built only), qelhost under valgrind over the examples, then the
 # suite in the sanitizer build, the host's 32-bit data model, its own platform
-# (32-bit Windows, tests under wine), and last the normal build, warnings as errors.
+# (32-bit Windows, tests under wine), the normal build with warnings as errors,
+# and last the lint: formatting, layering and clang-tidy.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh m32 windows fuzz bench
@@ -20,3 +21,5 @@ for preset in asan m32 windows ci; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "== lint (formatting, layering, clang-tidy)"
+scripts/lint.sh build/ci

@@ -126,7 +126,8 @@ std::FILE* COpenedInput::TakeStream(std::string& error)
         error = std::strerror(errno);
         return nullptr;
     }
-    cookie.release();
+    // The stream owns the cookie from here on and frees it when closed.
+    static_cast<void>(cookie.release());
     Release();
     return stream;
 }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "output/AttributeValue.h"
-#include "recording/CArrayAttributes.h"
 #include "CDataState.h"
 #include "common/COutputSink.h"
 #include "common/JsonText.h"
+#include "output/AttributeValue.h"
+#include "recording/CArrayAttributes.h"
 
 CMessageWriter::CMessageWriter(COutputSink& sink, const CSchema& schema, CArrayAttributes& arrays)
     : m_sink(sink), m_arrays(arrays), m_keys(schema)

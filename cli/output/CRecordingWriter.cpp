@@ -1,10 +1,10 @@
 #include "output/CRecordingWriter.h"
 
-#include "output/AttributeValue.h"
-#include "recording/CArrayAttributes.h"
 #include "CDataState.h"
 #include "common/COutputSink.h"
 #include "common/JsonText.h"
+#include "output/AttributeValue.h"
+#include "recording/CArrayAttributes.h"
 #include "recording/ValueKinds.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <set>
 
-#include "output/CAttributeKeys.h"
 #include "CListenerFactory.h"
-#include "common/COutputSink.h"
 #include "IQelDataStateListener.h"
-#include "common/JsonText.h"
-#include "run/ListenerCall.h"
 #include "ListenerRequirements.h"
+#include "common/COutputSink.h"
+#include "common/JsonText.h"
+#include "output/CAttributeKeys.h"
+#include "run/ListenerCall.h"
 
 namespace {
 

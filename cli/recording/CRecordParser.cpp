@@ -7,13 +7,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "recording/CArrayAttributes.h"
-#include "recording/CAttributeIdLookup.h"
 #include "CDataState.h"
+#include "QelRetValAccess.h"
+#include "common/JsonText.h"
 #include "input/CDocumentStream.h"
 #include "input/CLineReader.h"
-#include "common/JsonText.h"
-#include "QelRetValAccess.h"
+#include "recording/CArrayAttributes.h"
+#include "recording/CAttributeIdLookup.h"
 #include "recording/ValueKinds.h"
 
 // simdjson's DOM parser, not its on-demand one: a recording line is read whole,

@@ -5,9 +5,9 @@
 #include "CDataState.h"
 #include "CListenerFactory.h"
 #include "IQelDataStateListener.h"
+#include "ListenerRequirements.h"
 #include "common/JsonText.h"
 #include "run/ListenerCall.h"
-#include "ListenerRequirements.h"
 
 CAnalysis::CAnalysis(const CListenerFactory& factory)
 {

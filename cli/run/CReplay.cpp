@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <iterator>
 
-#include "run/CAnalysis.h"
-#include "capture/CCaptureSource.h"
 #include "CCarriedValues.h"
-#include "input/COpenedInput.h"
-#include "common/COutputSink.h"
-#include "run/CRunProgress.h"
 #include "CSchema.h"
+#include "capture/CCaptureSource.h"
+#include "common/COutputSink.h"
 #include "common/Diagnostics.h"
 #include "common/ExitStatus.h"
+#include "input/COpenedInput.h"
 #include "link/LinkLayer.h"
+#include "run/CAnalysis.h"
+#include "run/CRunProgress.h"
 #include "run/ListenerCall.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "DecodeOutcome.h"
 #include "PacketDataCodes.h"
 
-
 struct CIpv4Packet {
     // kOk, kIpv4Truncated or kIpv4BadHeader (nothing else is set), kIpv4Fragment or kIpv4CutShort.
     EDecodeOutcome m_outcome = EDecodeOutcome::kOk;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "a11/A11.h"
 #include "DecodeTestSupport.h"
+#include "a11/A11.h"
 
 namespace {
 

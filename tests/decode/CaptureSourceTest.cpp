@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "capture/CCaptureSource.h"
 #include "DecodeTestSupport.h"
+#include "capture/CCaptureSource.h"
 #include "link/LinkLayer.h"
 
 namespace {

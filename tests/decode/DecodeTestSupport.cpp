@@ -4,9 +4,9 @@
 #include <memory>
 #include <sstream>
 
-#include "capture/CCaptureSource.h"
 #include "CSchema.h"
 #include "QelRetValAccess.h"
+#include "capture/CCaptureSource.h"
 
 Bytes Hex(const std::string& text)
 {

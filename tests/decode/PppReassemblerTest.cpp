@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ppp/CPppReassembler.h"
 #include "DecodeTestSupport.h"
+#include "ppp/CPppReassembler.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "indication/CIndicationMap.h"
 #include "DecodeTestSupport.h"
+#include "indication/CIndicationMap.h"
 #include "udp/UdpSession.h"
 
 namespace {

@@ -39,10 +39,16 @@ protected:
         return WrittenValues(m_state, kEvdoOut);
     }
 
-    static std::vector<std::int64_t> Cdma() { const CUniquePnList& list = NeighbourLists().cdmaUniquePns;
-        return {list.begin(), list.end()}; }
-    static std::vector<std::int64_t> Evdo() { const CUniquePnList& list = NeighbourLists().evdoUniquePns;
-        return {list.begin(), list.end()}; }
+    static std::vector<std::int64_t> Cdma()
+    {
+        const CUniquePnList& list = NeighbourLists().cdmaUniquePns;
+        return {list.begin(), list.end()};
+    }
+    static std::vector<std::int64_t> Evdo()
+    {
+        const CUniquePnList& list = NeighbourLists().evdoUniquePns;
+        return {list.begin(), list.end()};
+    }
 
     CListenerUniqueNborList m_listener;
     CDataState m_state;
