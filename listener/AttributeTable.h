@@ -65,6 +65,25 @@ constexpr std::array<std::size_t, Length> ListOrder(const CAttributeRow (&rows)[
     return order;
 }
 
+// The names of the rows in a list's order.
+template <std::size_t Count, std::size_t N>
+constexpr std::array<const char*, Count> NamesInOrder(const CAttributeRow (&rows)[N],
+                                                      const std::array<std::size_t, Count>& order)
+{
+    std::array<const char*, Count> names{};
+    for (std::size_t i = 0; i < Count; ++i)
+        names[i] = rows[order[i]].m_name;
+    return names;
+}
+
+template <std::size_t N> constexpr std::array<const char*, N> NamesInRowOrder(const CAttributeRow (&rows)[N])
+{
+    std::array<const char*, N> names{};
+    for (std::size_t i = 0; i < N; ++i)
+        names[i] = rows[i].m_name;
+    return names;
+}
+
 // Resolves `count` names in order, asking the host for its schema accessor afresh for each one.
 // Whatever the schema answers is stored unchecked.
 void ResolveAttributeIds(const char* const* names, std::int32_t* ids, std::size_t count);
@@ -83,6 +102,12 @@ template <std::size_t N, const CAttributeRow (&Rows)[N]> struct CAttributeTable 
     static constexpr auto kOutputOrder = ListOrder<kOutputCount>(Rows, EAttributeList::kOutputs);
     static constexpr auto kGetValue2Order = ListOrder<kGetValue2InsertCount>(Rows, EAttributeList::kGetValue2Inserts);
 
+    // The names in row order, and those of each list in its order.
+    static constexpr auto kNames = NamesInRowOrder(Rows);
+    static constexpr auto kInputNames = NamesInOrder(Rows, kInputOrder);
+    static constexpr auto kOutputNames = NamesInOrder(Rows, kOutputOrder);
+    static constexpr auto kGetValue2Names = NamesInOrder(Rows, kGetValue2Order);
+
     // Zero until the module's start-up resolves them.
     struct CIds {
         std::array<std::int32_t, N> m_attributes;
@@ -93,9 +118,9 @@ template <std::size_t N, const CAttributeRow (&Rows)[N]> struct CAttributeTable 
     // The attribute IDs in row order; then the input list and the output list, each entry by a lookup of its own.
     static void Resolve(CIds& ids)
     {
-        ResolveInOrder(IdentityOrder(), ids.m_attributes);
-        ResolveInOrder(kInputOrder, ids.m_inputs);
-        ResolveInOrder(kOutputOrder, ids.m_outputs);
+        ResolveAttributeIds(kNames.data(), ids.m_attributes.data(), N);
+        ResolveAttributeIds(kInputNames.data(), ids.m_inputs.data(), kInputCount);
+        ResolveAttributeIds(kOutputNames.data(), ids.m_outputs.data(), kOutputCount);
     }
 
     // The inputs, the outputs, then the GetValue2 inserts in their order, taken from the attribute IDs.
@@ -106,24 +131,6 @@ template <std::size_t N, const CAttributeRow (&Rows)[N]> struct CAttributeTable 
             getValue2[i] = ids.m_attributes[kGetValue2Order[i]];
         return FillRequirementRecord(requirements, ids.m_inputs.data(), kInputCount, ids.m_outputs.data(), kOutputCount,
                                      getValue2.data(), kGetValue2InsertCount);
-    }
-
-private:
-    static constexpr std::array<std::size_t, N> IdentityOrder()
-    {
-        std::array<std::size_t, N> order{};
-        for (std::size_t i = 0; i < N; ++i)
-            order[i] = i;
-        return order;
-    }
-
-    template <std::size_t Count>
-    static void ResolveInOrder(const std::array<std::size_t, Count>& order, std::array<std::int32_t, Count>& ids)
-    {
-        std::array<const char*, Count> names{};
-        for (std::size_t i = 0; i < Count; ++i)
-            names[i] = Rows[order[i]].m_name;
-        ResolveAttributeIds(names.data(), ids.data(), Count);
     }
 };
 

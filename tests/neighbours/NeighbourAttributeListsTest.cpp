@@ -8,12 +8,9 @@
 
 namespace {
 
-template <std::size_t Count> std::vector<std::string> NamesOf(const std::array<std::size_t, Count>& order)
+template <std::size_t Count> std::vector<std::string> Names(const std::array<const char*, Count>& names)
 {
-    std::vector<std::string> names;
-    for (const std::size_t row : order)
-        names.emplace_back(kNeighbourAttributeRows[row].m_name);
-    return names;
+    return {names.begin(), names.end()};
 }
 
 } // namespace
@@ -21,12 +18,12 @@ template <std::size_t Count> std::vector<std::string> NamesOf(const std::array<s
 TEST(NeighbourAttributeLists, InListOrder)
 {
     EXPECT_EQ(
-        NamesOf(CNeighbourAttributeTable::kInputOrder),
+        Names(CNeighbourAttributeTable::kInputNames),
         (std::vector<std::string>{"ATTR_ID_ARRAY_NGHBRPNLIST", "ATTR_ID_CDMA_MSG_TYPE",
                                   "ATTR_ID_EVDO_ROUTEUPDATE_NEIGHBORLIST_PILOT_PN",
                                   "ATTR_ID_EVDO_OVERHEAD_SECTORPARAMETERS_PILOT_PN", "ATTR_ID_CDMA1xEVDO_AI_MSG_TYPE",
                                   "ATTR_ID_CDMA1xEVDO_AI_PROTOCOL_MSG_ID", "ATTR_ID_UniqueNeighborList"}));
-    EXPECT_EQ(NamesOf(CNeighbourAttributeTable::kOutputOrder),
+    EXPECT_EQ(Names(CNeighbourAttributeTable::kOutputNames),
               (std::vector<std::string>{"ATTR_ID_ARRAY_CDMA_Unique_PN_List", "ATTR_ID_ARRAY_EVDO_Unique_PN_List"}));
     EXPECT_EQ(CNeighbourAttributeTable::kGetValue2InsertCount, 0u);
 }
