@@ -1,24 +1,25 @@
-// A value per attribute ID: a table for the small IDs the schema hands out
-// (from 1 upward), a map for any others.
+// A value per attribute ID, made on first use: an array for the schema's dense
+// IDs, a map for any others. (The data state keeps its own slots, stamped per
+// message and grown on demand, since every listener read goes through them.)
 #pragma once
 
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
+#include "AttributeIdRange.h"
+
 template <typename T> class CAttributeIdTable {
 public:
-    CAttributeIdTable() : m_vecDense(kDenseIdLimit) {}
+    CAttributeIdTable() : m_vecDense(kQelDenseAttributeIdLimit) {}
 
     // The value of `id`, value-initialised when first asked for.
     T& operator[](std::int32_t id)
     {
-        return id >= 0 && id < kDenseIdLimit ? m_vecDense[static_cast<std::size_t>(id)] : m_mapSparse[id];
+        return IsDenseAttributeId(id) ? m_vecDense[static_cast<std::size_t>(id)] : m_mapSparse[id];
     }
 
 private:
-    static constexpr std::int32_t kDenseIdLimit = 4096;
-
     std::vector<T> m_vecDense;
     std::unordered_map<std::int32_t, T> m_mapSparse;
 };

@@ -30,7 +30,7 @@ void CDataState::Clear()
 
 CDataState::CSlot& CDataState::SlotBeyondTable(std::int32_t attributeId)
 {
-    if (attributeId < 0 || attributeId >= kDenseIdLimit)
+    if (!IsDenseAttributeId(attributeId))
         return m_mapSparseSlots[attributeId];
     m_vecSlots.resize(static_cast<std::size_t>(attributeId) + 1);
     return m_vecSlots.back();
@@ -39,7 +39,7 @@ CDataState::CSlot& CDataState::SlotBeyondTable(std::int32_t attributeId)
 const CDataState::CSlot* CDataState::SparseSlotForRead(std::int32_t attributeId) const
 {
     // The dense table covers its IDs whether or not it has grown to them.
-    if (attributeId >= 0 && attributeId < kDenseIdLimit)
+    if (IsDenseAttributeId(attributeId))
         return nullptr;
     const auto found = m_mapSparseSlots.find(attributeId);
     if (found == m_mapSparseSlots.end() || found->second.m_generation != m_generation)

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "AttributeIdRange.h"
 #include "IQelDataState.h"
 #include "QelRetValAccess.h"
 
@@ -93,9 +94,6 @@ public:
     void SetCarriedValues(const IQelCarriedValues* carried) { m_pCarried = carried; }
 
 private:
-    // IDs below this live in the dense table; the schema hands out small IDs.
-    static constexpr std::int32_t kDenseIdLimit = 4096;
-
     // 32 bytes, so that finding a slot takes a shift, not a division.
     struct CSlot {
         std::uint32_t m_generation = 0; // equals the data state's for a slot of the current message
