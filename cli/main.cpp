@@ -102,7 +102,8 @@ int LoadAndRun(const CHostOptions& options)
         ReportProblem("output", "cannot write: " + sink.Error());
         return kExitIo;
     }
-    if (status == kExitOk)
+    // A capture damaged after some frames still gets its summary: those frames stand.
+    if (status == kExitOk || (status == kExitBadInput && progress.Counts().m_damagedCaptures != 0))
         progress.Finish();
     return status;
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libgmock-dev
-  libcli11-dev libsimdjson-dev libpcap-dev
+  libcli11-dev libsimdjson-dev libpcap-dev zlib1g-dev
   tshark python3-scapy valgrind clang-format clang-tidy
 )
 # Extra sets, asked for by name: bench, fuzz, m32, windows.
@@ -14,7 +14,7 @@ for extra in "$@"; do
   case "$extra" in
     bench) packages+=(libbenchmark-dev) ;;
     fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
-    m32) packages+=(g++-multilib libgtest-dev:i386 libsimdjson14:i386 libpcap0.8-dev:i386) ;;
+    m32) packages+=(g++-multilib libgtest-dev:i386 libsimdjson14:i386 libpcap0.8-dev:i386 zlib1g-dev:i386) ;;
     windows) packages+=(g++-mingw-w64-i686 wine wine32:i386) ;;
     *) echo "setup.sh: unknown extra '$extra' (known: bench fuzz m32 windows)" >&2; exit 2 ;;
   esac

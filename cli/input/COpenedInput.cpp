@@ -8,35 +8,12 @@
 #include <memory>
 #include <string_view>
 
+#include "capture/CaptureFormat.h"
 #include "input/CLineReader.h"
 
 namespace {
 
-// The magic numbers libpcap reads, as their bytes stand in a file: pcap with
-// micro- and nanosecond stamps and the modified form, in both byte orders,
-// and pcapng's section header block type.
-constexpr std::string_view kCaptureMagics[] = {
-    {"\xD4\xC3\xB2\xA1", 4}, {"\xA1\xB2\xC3\xD4", 4}, {"\x4D\x3C\xB2\xA1", 4}, {"\xA1\xB2\x3C\x4D", 4},
-    {"\x34\xCD\xB2\xA1", 4}, {"\xA1\xB2\xCD\x34", 4}, {"\x0A\x0D\x0D\x0A", 4},
-};
-
-bool StartsSomeMagic(std::string_view start)
-{
-    for (const std::string_view magic : kCaptureMagics)
-        if (magic.substr(0, start.size()) == start)
-            return true;
-    return false;
-}
-
-bool IsCaptureMagic(std::string_view start)
-{
-    for (const std::string_view magic : kCaptureMagics)
-        if (start == magic)
-            return true;
-    return false;
-}
-
-// What a libpcap stream reads: the start bytes already taken, then the rest of the descriptor.
+// What the capture source's stream reads: the start bytes already taken, then the rest of the descriptor.
 struct CStreamCookie {
     int m_fd;
     bool m_bOwnsFd;
@@ -88,7 +65,7 @@ bool COpenedInput::Open(const std::string& path, std::string& error)
     }
     // Reads only while the bytes could still begin a capture, so a recording typed
     // at a terminal is not held up.
-    while (m_startSize < kStartBytes && StartsSomeMagic(std::string_view(m_start, m_startSize))) {
+    while (m_startSize < kStartBytes && MayStartCapture(std::string_view(m_start, m_startSize))) {
         const ssize_t got = ::read(m_fd, m_start + m_startSize, kStartBytes - m_startSize);
         if (got == 0)
             break;
@@ -100,7 +77,7 @@ bool COpenedInput::Open(const std::string& path, std::string& error)
         }
         m_startSize += static_cast<std::size_t>(got);
     }
-    m_bCapture = IsCaptureMagic(std::string_view(m_start, m_startSize));
+    m_bCapture = IsCaptureStart(std::string_view(m_start, m_startSize));
     return true;
 }
 

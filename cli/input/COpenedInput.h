@@ -1,11 +1,13 @@
 // An input opened once and told apart by its first bytes: a capture file (pcap
-// or pcapng) or a recording (anything else). The bytes read to tell go on to
+// or pcapng, or either gzip-compressed) or a recording (anything else). The bytes read to tell go on to
 // whichever reader takes the input, so a pipe works as well as a file.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <string>
+
+#include "capture/CaptureFormat.h"
 
 class CLineReader;
 
@@ -24,11 +26,11 @@ public:
 
     // Hands the whole input on; this object holds nothing afterwards.
     void HandTo(CLineReader& reader);
-    // A stream of the whole input for libpcap, which closes it; null with the reason.
+    // A stream of the whole input for the capture source, which closes it; null with the reason.
     std::FILE* TakeStream(std::string& error);
 
 private:
-    static constexpr std::size_t kStartBytes = 4; // a capture file's magic number
+    static constexpr std::size_t kStartBytes = kCaptureMagicBytes;
 
     void Release();
 

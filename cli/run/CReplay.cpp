@@ -117,7 +117,6 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysis& analysis, CCarriedVal
         Report(source.Error());
         return kExitBadInput;
     }
-    WarnOfUnreadLinkType(source.LinkType());
     CFrameDecoder decoder(m_options.m_decoder, m_schema);
     const CCarriedValuesBinding binding(decoder.State(), carried);
     // A capture holds no initialize record.
@@ -127,6 +126,7 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysis& analysis, CCarriedVal
     while (status == kExitOk && source.Next(frame)) {
         m_frame = frame.m_number;
         m_writer.SetFrame(m_frame);
+        CountUnreadLinkType(frame);
         decoder.Decode(frame, [&](CDataState& state) { HandleMessage(state, analysis, carried); });
         if (!OutputWritten())
             status = kExitIo;
@@ -136,7 +136,9 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysis& analysis, CCarriedVal
     ++counts.m_captures;
     counts.m_decoded += decoder.Counters();
     if (status == kExitOk && source.Failed()) {
+        // The frames before the damage stand: the summary still counts them.
         Report(source.Error());
+        ++counts.m_damagedCaptures;
         status = kExitBadInput;
     }
     return status;
@@ -206,13 +208,15 @@ bool CReplay::OutputWritten()
     return false;
 }
 
-void CReplay::WarnOfUnreadLinkType(std::int32_t linkType)
+void CReplay::CountUnreadLinkType(const CCaptureFrame& frame)
 {
-    if (std::find(std::begin(kSupportedLinkTypes), std::end(kSupportedLinkTypes), linkType) !=
+    if (std::find(std::begin(kSupportedLinkTypes), std::end(kSupportedLinkTypes), frame.m_linkType) !=
         std::end(kSupportedLinkTypes))
         return;
-    Report(m_strInputName, "link type " + std::to_string(linkType) +
-                               " is not one the decoder reads: its frames give messages without attributes");
+    ++m_progress.Counts().m_unreadLinkTypes[frame.m_linkType];
+    if (frame.m_bNewLinkType)
+        Report(Place(), "link type " + std::to_string(frame.m_linkType) +
+                            " is not one the decoder reads: its frames give messages without attributes");
 }
 
 std::string CReplay::Place() const

@@ -8,6 +8,7 @@
 
 #include "CDataState.h"
 #include "CFrameDecoder.h"
+#include "capture/CaptureFrame.h"
 #include "input/CLineReader.h"
 #include "recording/CRecordParser.h"
 #include "run/IResultWriter.h"
@@ -44,8 +45,9 @@ private:
     void InitializeWithEmptyState(CAnalysis& analysis);
     // False, after reporting, once the output cannot be written.
     bool OutputWritten();
-    // A capture whose link type the decoder does not read gives messages without attributes: said once.
-    void WarnOfUnreadLinkType(std::int32_t linkType);
+    // Frames of a link type the decoder does not read give messages without attributes:
+    // counted by link type, and said at the first frame of each.
+    void CountUnreadLinkType(const CCaptureFrame& frame);
     // The input's line or frame being handled, for a report.
     std::string Place() const;
     // Reports on standard error after the results so far are written out.

@@ -60,5 +60,10 @@ void CRunProgress::PrintDecoded() const
         std::fprintf(stderr, "%s%s %llu", anyOutcome ? ", " : " (", name, static_cast<unsigned long long>(count));
         anyOutcome = true;
     });
+    for (const auto& [linkType, count] : m_counts.m_unreadLinkTypes) {
+        std::fprintf(stderr, "%sunsupported-link-type %ld %llu", anyOutcome ? ", " : " (", static_cast<long>(linkType),
+                     static_cast<unsigned long long>(count));
+        anyOutcome = true;
+    }
     std::fputs(anyOutcome ? ")\n" : "\n", stderr);
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 
 #include "DecodeOutcome.h"
 
@@ -12,7 +13,9 @@ struct CRunCounts {
     std::uint64_t m_writes = 0;
     std::uint64_t m_skipped = 0; // bad lines skipped with --skip-bad
     std::uint64_t m_captures = 0;
-    CDecodeCounters m_decoded; // over every capture of the run
+    CDecodeCounters m_decoded;                               // over every capture of the run
+    std::map<std::int32_t, std::uint64_t> m_unreadLinkTypes; // frames by link type the decoder does not read
+    std::uint64_t m_damagedCaptures = 0;                     // captures that ended in damage after their frames
 };
 
 class CRunProgress {

@@ -1,94 +1,100 @@
 #include "capture/CCaptureSource.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
-#include <pcap/pcap.h>
-
-#include "link/LinkLayer.h"
+#include "capture/CPcapReader.h"
+#include "capture/CPcapngReader.h"
+#include "capture/CaptureFormat.h"
+#ifdef QEL_HAVE_ZLIB
+#include "capture/CGzipInput.h"
+#endif
 
 namespace {
 
 constexpr const char* kStandardInput = "-";
 
-// libpcap reports a platform's DLT_* value; the decoder speaks the file format's LINKTYPE_*.
-std::int32_t ToLinkType(int dlt)
-{
-    switch (dlt) {
-    case DLT_RAW:
-        return kLinkTypeRaw;
-    case DLT_LOOP:
-        return kLinkTypeLoop;
-    default:
-        return dlt;
-    }
-}
-
 } // namespace
+
+CCaptureSource::CCaptureSource() = default;
 
 CCaptureSource::~CCaptureSource() { Close(); }
 
 void CCaptureSource::Close()
 {
-    if (m_pHandle != nullptr)
-        pcap_close(m_pHandle);
-    m_pHandle = nullptr;
+    m_pReader.reset();
+    m_pGzipInput.reset();
+    m_pFileInput.reset();
 }
 
-void CCaptureSource::Begin(const std::string& name)
+bool CCaptureSource::Fail(const std::string& what)
 {
+    m_error = m_name + ": " + what;
     Close();
-    m_name = name;
-    m_error.clear();
-    m_frameCount = 0;
-}
-
-bool CCaptureSource::Opened(pcap* handle, const std::string& reason)
-{
-    m_pHandle = handle;
-    if (m_pHandle == nullptr) {
-        // Some of libpcap's messages name the file themselves.
-        m_error = reason.rfind(m_name + ":", 0) == 0 ? reason : m_name + ": " + reason;
-        return false;
-    }
-    m_linkType = ToLinkType(pcap_datalink(m_pHandle));
-    return true;
+    return false;
 }
 
 bool CCaptureSource::Open(const std::string& path)
 {
-    Begin(path == kStandardInput ? "standard input" : path);
-    char message[PCAP_ERRBUF_SIZE] = "";
-    return Opened(path == kStandardInput ? pcap_fopen_offline(stdin, message)
-                                         : pcap_open_offline(path.c_str(), message),
-                  message);
+    if (path == kStandardInput)
+        return Open(stdin, "standard input");
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    if (stream == nullptr) {
+        Close();
+        m_name = path;
+        return Fail(std::string("cannot open: ") + std::strerror(errno));
+    }
+    return Open(stream, path);
 }
 
 bool CCaptureSource::Open(std::FILE* stream, const std::string& name)
 {
-    Begin(name);
-    char message[PCAP_ERRBUF_SIZE] = "";
-    pcap* handle = pcap_fopen_offline(stream, message);
-    if (handle == nullptr)
-        std::fclose(stream); // libpcap keeps a stream only once it has opened it
-    return Opened(handle, message);
+    Close();
+    m_name = name;
+    m_error.clear();
+    m_vecLinkTypesSeen.clear();
+    m_pFileInput = std::make_unique<CStreamInput>(stream);
+    CByteInput* input = m_pFileInput.get();
+    const CCaptureMagic* magic = FindCaptureMagic(input->Peek(kCaptureMagicBytes));
+    if (magic != nullptr && magic->m_format == ECaptureFormat::kGzip) {
+#ifdef QEL_HAVE_ZLIB
+        m_pGzipInput = std::make_unique<CGzipInput>(*input);
+        input = m_pGzipInput.get();
+        magic = FindCaptureMagic(input->Peek(kCaptureMagicBytes));
+        if (magic != nullptr && magic->m_format == ECaptureFormat::kGzip)
+            magic = nullptr; // one layer of compression, as tshark reads
+#else
+        return Fail("compressed with gzip, which this build does not read (built without zlib)");
+#endif
+    }
+    if (input->Failed())
+        return Fail(input->Error());
+    if (magic == nullptr)
+        return Fail(m_pGzipInput ? "decompressed, it is neither a pcap nor a pcapng capture"
+                                 : "neither a pcap nor a pcapng capture");
+    if (magic->m_format == ECaptureFormat::kPcapng)
+        m_pReader = std::make_unique<CPcapngReader>(*input);
+    else
+        m_pReader = std::make_unique<CPcapReader>(*input, magic->m_decimals);
+    if (!m_pReader->Open())
+        return Fail(m_pReader->Error());
+    return true;
 }
 
 bool CCaptureSource::Next(CCaptureFrame& frame)
 {
-    if (m_pHandle == nullptr)
+    if (!m_pReader)
         return false;
-    pcap_pkthdr* header = nullptr;
-    const u_char* data = nullptr;
-    const int result = pcap_next_ex(m_pHandle, &header, &data);
-    if (result == 1) {
-        frame.m_number = ++m_frameCount;
-        frame.m_linkType = m_linkType;
-        frame.m_bytes = CByteView(data, header->caplen);
-        frame.m_wireLength = header->len;
-        return true;
+    if (!m_pReader->Next(frame)) {
+        if (!m_pReader->Error().empty())
+            m_error = m_name + ": " + m_pReader->Error();
+        Close();
+        return false;
     }
-    if (result != PCAP_ERROR_BREAK)
-        m_error = m_name + ": frame " + std::to_string(m_frameCount + 1) + ": " + pcap_geterr(m_pHandle);
-    Close();
-    return false;
+    frame.m_bNewLinkType =
+        std::find(m_vecLinkTypesSeen.begin(), m_vecLinkTypesSeen.end(), frame.m_linkType) == m_vecLinkTypesSeen.end();
+    if (frame.m_bNewLinkType)
+        m_vecLinkTypesSeen.push_back(frame.m_linkType);
+    return true;
 }

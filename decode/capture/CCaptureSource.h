@@ -1,25 +1,21 @@
-// Reads the frames of a capture file (pcap or pcapng, told apart by content)
-// through libpcap. Frames are numbered from 1, as tshark numbers them.
+// Reads the frames of a capture file: pcapng with our own block reader, classic
+// pcap through libpcap, and either of them compressed with gzip, told apart by
+// content, never by name. Frames are numbered from 1, as tshark numbers them.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "ByteView.h"
-
-struct pcap; // libpcap's handle
-
-struct CCaptureFrame {
-    std::uint64_t m_number = 0;     // 1-based
-    std::int32_t m_linkType = 0;    // kLinkType* (LinkLayer.h)
-    CByteView m_bytes;              // the captured bytes; valid until the next call of Next
-    std::uint32_t m_wireLength = 0; // the frame's length on the wire (m_bytes may be shorter)
-};
+#include "capture/CByteInput.h"
+#include "capture/CaptureFrame.h"
+#include "capture/ICaptureReader.h"
 
 class CCaptureSource {
 public:
-    CCaptureSource() = default;
+    CCaptureSource();
     ~CCaptureSource();
     CCaptureSource(const CCaptureSource&) = delete;
     CCaptureSource& operator=(const CCaptureSource&) = delete;
@@ -37,18 +33,16 @@ public:
     bool Failed() const { return !m_error.empty(); }
     // "<file>: <what went wrong>", or "<file>: frame <n>: <what went wrong>".
     const std::string& Error() const { return m_error; }
-    // The capture's link type (kLinkType*).
-    std::int32_t LinkType() const { return m_linkType; }
 
 private:
     void Close();
-    void Begin(const std::string& name);
-    // Takes libpcap's handle, or for a null handle sets the error from libpcap's reason.
-    bool Opened(pcap* handle, const std::string& reason);
+    bool Fail(const std::string& what);
 
-    pcap* m_pHandle = nullptr;
     std::string m_name;
     std::string m_error;
-    std::int32_t m_linkType = 0;
-    std::uint64_t m_frameCount = 0;
+    // Dropped in the reverse order: the reader reads the decompressed input, which reads the file's.
+    std::unique_ptr<CByteInput> m_pFileInput;
+    std::unique_ptr<CByteInput> m_pGzipInput;
+    std::unique_ptr<ICaptureReader> m_pReader;
+    std::vector<std::int32_t> m_vecLinkTypesSeen;
 };

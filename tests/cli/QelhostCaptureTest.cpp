@@ -260,17 +260,22 @@ std::vector<CHostileCapture> HostileCaptures()
          "frame 2: invalid packet capture length 300000", "", 1},
         {"ZeroLengthFrame", header + good + PcapRecord(Bytes()) + good, 3, "", "(link-truncated 1)", 0},
         {"UnknownLinkType", PcapHeader(kLinkUser0) + good + good, 2,
-         "link type 147 is not one the decoder reads: its frames give messages without attributes\n",
-         "(link-unsupported 2)", 0},
+         "frame 1: link type 147 is not one the decoder reads: its frames give messages without attributes\n",
+         "(link-unsupported 2, unsupported-link-type 147 2)", 0},
         {"TruncatedFileHeader", header.substr(0, 10), 0, "truncated dump file; tried to read 24 file header bytes", "",
          1},
         {"TruncatedRecordHeader", header + good + good.substr(0, 7), 1,
          "frame 2: truncated dump file; tried to read 16 header bytes", "", 1},
         {"FrameCutShort", header + good + good.substr(0, 30), 1,
          "frame 2: truncated dump file; tried to read " + std::to_string(frame.size()) + " captured bytes", "", 1},
-        {"TruncatedPcapngSectionHeader", pcapng.substr(0, 10), 0, "unknown file format", "", 1},
-        {"PcapngBlockCutShort", pcapng.substr(0, blockEnd(4) + 20), 2, "frame 3: truncated pcapng dump file", "", 1},
-        {"AbsurdPcapngBlockLength", absurdBlock, 2, "frame 3: pcapng block size 4294967040", "", 1},
+        {"TruncatedPcapngSectionHeader", pcapng.substr(0, 10), 0,
+         "the capture is cut short after 10 bytes of a block header (section header block at byte 0)", "", 1},
+        {"PcapngBlockCutShort", pcapng.substr(0, blockEnd(4) + 20), 2,
+         "frame 3: the capture is cut short after 20 of the block's 104 bytes (enhanced packet block at byte 344)", "",
+         1},
+        {"AbsurdPcapngBlockLength", absurdBlock, 2,
+         "frame 3: its length 4294967040 is over the 16 MiB the reader takes (enhanced packet block at byte 344)", "",
+         1},
     };
 }
 
@@ -291,11 +296,12 @@ TEST_P(QelhostHostileCaptureTest, EndsInAClearMessageKeepingEveryEarlierResult)
         const std::string report = "qelhost: hostile.pcap: " + hostile.m_report;
         EXPECT_EQ(result.m_err.substr(0, report.size()), report) << result.m_err;
     }
-    if (hostile.m_status != 0) {
-        EXPECT_EQ(CountLines(result.m_err), 1u) << "no summary after the fault: " << result.m_err;
+    if (hostile.m_status != 0 && hostile.m_lines == 0) {
+        EXPECT_EQ(CountLines(result.m_err), 1u) << "no summary for a file without frames: " << result.m_err;
     } else {
-        EXPECT_NE(result.m_err.find("qelhost: " + std::to_string(hostile.m_lines) + " frames decoded " +
-                                    hostile.m_counted + "\n"),
+        // Damage after some frames leaves them standing: the summary counts them.
+        const std::string counted = hostile.m_counted.empty() ? "" : " " + hostile.m_counted;
+        EXPECT_NE(result.m_err.find("qelhost: " + std::to_string(hostile.m_lines) + " frames decoded" + counted + "\n"),
                   std::string::npos)
             << result.m_err;
     }

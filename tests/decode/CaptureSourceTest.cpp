@@ -32,7 +32,6 @@ TEST(CaptureSource, NumbersFramesFromOne)
 {
     CCaptureSource source;
     ASSERT_TRUE(source.Open(ExampleFile("ptt-call.pcap"))) << source.Error();
-    EXPECT_EQ(source.LinkType(), kLinkTypeEthernet);
     const CRead read = ReadAll(source);
     EXPECT_FALSE(read.m_failed) << read.m_error;
     ASSERT_EQ(read.m_numbers.size(), 12U);

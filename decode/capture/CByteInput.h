@@ -1,0 +1,55 @@
+// A capture's bytes read forward once: from a stream, or decompressed from
+// another input. Its first bytes can be looked at before they are read, so that
+// the reader that takes the input still reads them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class CByteInput {
+public:
+    static constexpr std::size_t kMaxPeekBytes = 8;
+
+    CByteInput() = default;
+    virtual ~CByteInput() = default;
+    CByteInput(const CByteInput&) = delete;
+    CByteInput& operator=(const CByteInput&) = delete;
+
+    // Up to `size` bytes into `buffer`; fewer only at the end of the input or on an
+    // error (then Failed()).
+    std::size_t Read(void* buffer, std::size_t size);
+    // The first `size` bytes (at most kMaxPeekBytes; fewer when the input is shorter),
+    // left for Read. Only before the first Read.
+    std::string_view Peek(std::size_t size);
+
+    bool Failed() const { return !m_error.empty(); }
+    // What went wrong, e.g. "cannot read: Input/output error".
+    const std::string& Error() const { return m_error; }
+
+protected:
+    // Some bytes, none at the end of the input or on an error (then SetError).
+    virtual std::size_t ReadSome(std::uint8_t* buffer, std::size_t size) = 0;
+    void SetError(const std::string& error) { m_error = error; }
+
+private:
+    std::uint8_t m_peeked[kMaxPeekBytes] = {};
+    std::size_t m_peekedSize = 0;
+    std::size_t m_peekedTaken = 0;
+    std::string m_error;
+};
+
+// A stdio stream, which the input closes.
+class CStreamInput final : public CByteInput {
+public:
+    explicit CStreamInput(std::FILE* stream) : m_pStream(stream) {}
+    ~CStreamInput() override;
+
+protected:
+    std::size_t ReadSome(std::uint8_t* buffer, std::size_t size) override;
+
+private:
+    std::FILE* m_pStream;
+};

@@ -1,0 +1,20 @@
+// A frame's capture time, exactly as the capture holds it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct CCaptureTime {
+    std::int64_t m_seconds = 0;      // since 1970-01-01 00:00 UTC; before it, the whole second before the time
+    std::uint32_t m_nanoseconds = 0; // after m_seconds, below 1,000,000,000
+    // The decimals the capture's resolution calls for, as tshark's epoch time column
+    // prints them: 6 for microseconds, 9 for anything finer than a microsecond
+    // (0, 1, 2 or 3 for resolutions coarser than a microsecond).
+    std::uint8_t m_decimals = 0;
+    bool m_bKnown = false; // false for a frame stored without a time (a pcapng simple packet block)
+};
+
+// "1700000000.654321": the seconds, then m_decimals digits of the fraction (cut, not
+// rounded), no point for 0 decimals; empty for an unknown time. tshark prints a time
+// before 1970 the same way: -1.25 s as "-2.750000".
+std::string EpochText(const CCaptureTime& time);
