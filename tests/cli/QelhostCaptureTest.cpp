@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "DecodeTestSupport.h"
+#include "PcapngBuilder.h"
 #include "QelhostFixture.h"
 
 namespace {
@@ -250,6 +251,16 @@ std::vector<CHostileCapture> HostileCaptures()
         }
         return at;
     };
+    const std::string gzip = ReadFile(DataFile("times-usec.pcap.gz"));
+    const std::string mixed = CPcapngBuilder()
+                                  .Section()
+                                  .Interface(kLinkEthernet)
+                                  .Interface(kLinkUser0)
+                                  .Enhanced(0, 0, frame)
+                                  .Enhanced(1, 0, frame)
+                                  .Enhanced(1, 0, frame)
+                                  .Enhanced(0, 0, frame)
+                                  .Bytes();
     std::string absurdBlock = pcapng.substr(0, blockEnd(5));
     const std::uint32_t absurd = 0xFFFFFF00;
     std::memcpy(&absurdBlock[blockEnd(4) + 4], &absurd, sizeof absurd);
@@ -262,6 +273,11 @@ std::vector<CHostileCapture> HostileCaptures()
         {"UnknownLinkType", PcapHeader(kLinkUser0) + good + good, 2,
          "frame 1: link type 147 is not one the decoder reads: its frames give messages without attributes\n",
          "(link-unsupported 2, unsupported-link-type 147 2)", 0},
+        {"UnknownLinkTypeAmongOthers", mixed, 4,
+         "frame 2: link type 147 is not one the decoder reads: its frames give messages without attributes\n",
+         "(link-unsupported 2, unsupported-link-type 147 2)", 0},
+        {"GzipCutShort", gzip.substr(0, gzip.size() * 3 / 4), 6, "frame 7: gzip: the compressed data is cut short\n",
+         "(ppp-not-ipv4 1, ppp-frame-incomplete 1)", 1},
         {"TruncatedFileHeader", header.substr(0, 10), 0, "truncated dump file; tried to read 24 file header bytes", "",
          1},
         {"TruncatedRecordHeader", header + good + good.substr(0, 7), 1,

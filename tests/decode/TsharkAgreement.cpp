@@ -201,12 +201,12 @@ void WritePcap(const std::string& path, const Bytes& frame)
 
 } // namespace
 
-std::vector<CTsharkRow> RunTshark(const std::string& path)
+std::vector<CTsharkRow> RunTshark(const std::string& path, const std::string& options,
+                                  const std::vector<std::string>& fields)
 {
-    std::string command = std::string(QEL_TSHARK) +
-                          " -n -o ppp.fcs_type:16-bit -T fields -E separator=/t -E occurrence=a -E aggregator=, -r '" +
-                          path + "'";
-    for (const std::string& field : kFields)
+    std::string command = std::string(QEL_TSHARK) + " -n " + options +
+                          " -T fields -E separator=/t -E occurrence=a -E aggregator=, -r '" + path + "'";
+    for (const std::string& field : fields)
         command += " -e " + field;
     command += " 2>/dev/null";
 
@@ -223,20 +223,49 @@ std::vector<CTsharkRow> RunTshark(const std::string& path)
         line.pop_back();
         const std::vector<std::string> columns = Split(line, '\t');
         CTsharkRow row;
-        for (std::size_t i = 0; i < kFields.size() && i < columns.size(); ++i)
+        for (std::size_t i = 0; i < fields.size() && i < columns.size(); ++i)
             if (!columns[i].empty())
-                row[kFields[i]] = Split(columns[i], ',');
+                row[fields[i]] = Split(columns[i], ',');
         rows.push_back(row);
         line.clear();
     }
     return rows;
 }
 
+std::vector<CTsharkRow> RunTshark(const std::string& path)
+{
+    return RunTshark(path, "-o ppp.fcs_type:16-bit", kFields);
+}
+
+std::vector<CTsharkFrame> RunTsharkFrames(const std::string& path)
+{
+    // Wireshark's own encapsulation numbers for the link types the decoder reads.
+    static constexpr std::pair<int, std::int32_t> kEncapsulations[] = {
+        {1, kLinkTypeEthernet},  {15, kLinkTypeNull},       {174, kLinkTypeLoop},
+        {25, kLinkTypeLinuxSll}, {210, kLinkTypeLinuxSll2}, {7, kLinkTypeRaw},
+    };
+    std::vector<CTsharkFrame> frames;
+    // -t e: the time column in seconds since the epoch, at the precision of the frame's file or interface.
+    for (const CTsharkRow& row : RunTshark(path, "-t e", {"frame.number", "_ws.col.Time", "frame.encap_type"})) {
+        CTsharkFrame frame;
+        frame.m_number = FrameNumber(row);
+        frame.m_time = TextOccurrence(row, "_ws.col.Time", 0).value_or("");
+        const int encapsulation = static_cast<int>(Occurrence(row, "frame.encap_type", 0).value_or(-1));
+        for (const auto& [wireshark, linkType] : kEncapsulations)
+            if (wireshark == encapsulation)
+                frame.m_linkType = linkType;
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
 std::vector<std::string> AgreementCaptures()
 {
-    return {ExampleFile("ptt-call.pcap"), DataFile("ptt-call.pcapng"), DataFile("gre-variants.pcap"),
-            DataFile("link-raw.pcap"),    DataFile("link-null.pcap"),  DataFile("link-loop.pcap"),
-            DataFile("link-sll.pcap"),    DataFile("link-sll2.pcap"),  DataFile("link-vlan.pcap")};
+    return {ExampleFile("ptt-call.pcap"),  DataFile("ptt-call.pcapng"),     DataFile("gre-variants.pcap"),
+            DataFile("link-raw.pcap"),     DataFile("link-null.pcap"),      DataFile("link-loop.pcap"),
+            DataFile("link-sll.pcap"),     DataFile("link-sll2.pcap"),      DataFile("link-vlan.pcap"),
+            DataFile("mixed-link.pcapng"), DataFile("two-sections.pcapng"), DataFile("two-sections.pcapng.gz"),
+            DataFile("times-nsec.pcap"),   DataFile("times-usec.pcap.gz")};
 }
 
 std::string CaptureTestName(const std::string& path)

@@ -15,7 +15,18 @@ using CTsharkRow = std::map<std::string, std::vector<std::string>>;
 // tshark's fields for every frame of a capture (FCS-16 stripped from HDLC-framed PPP).
 std::vector<CTsharkRow> RunTshark(const std::string& path);
 
-// The captures both read: the example and the test captures of every link type and GRE form.
+// What tshark shows of every frame: its number, its time as tshark's epoch time column
+// prints it (the decimals of the frame's time resolution), and its link type (LINKTYPE_*;
+// kNoTsharkLinkType for one the decoder does not read).
+constexpr std::int32_t kNoTsharkLinkType = -1;
+struct CTsharkFrame {
+    std::uint64_t m_number = 0;
+    std::string m_time;
+    std::int32_t m_linkType = kNoTsharkLinkType;
+};
+std::vector<CTsharkFrame> RunTsharkFrames(const std::string& path);
+
+// The captures both read: the example and the test captures of every link type, GRE form and capture form.
 std::vector<std::string> AgreementCaptures();
 // A capture's file name as a test name.
 std::string CaptureTestName(const std::string& path);
