@@ -22,6 +22,9 @@ if [ ! -f "$inputs/capture.pcap" ]; then
   /usr/bin/python3 bench/make_bench_inputs.py "$inputs" "$messages" "$frames"
   /usr/bin/python3 bench/make_bench_inputs.py "$inputs/small" 10000 10
 fi
+# The same capture as pcapng (our block reader) and compressed (zlib in front of libpcap).
+[ -f "$inputs/capture.pcapng" ] || editcap -F pcapng "$inputs/capture.pcap" "$inputs/capture.pcapng"
+[ -f "$inputs/capture.pcap.gz" ] || gzip -kn "$inputs/capture.pcap"
 
 tshark_fields=(frame.number ip.src ip.dst udp.srcport udp.dstport a11.type a11.ext.key gre.key
                sip.Call-ID sip.CSeq.seq sip.CSeq.method sip.Method sip.Status-Code)
@@ -29,10 +32,12 @@ tshark_args=(-n -o ppp.fcs_type:16-bit -T fields)
 for f in "${tshark_fields[@]}"; do tshark_args+=(-e "$f"); done
 
 declare -A best peak
-names=(recording capture tshark floor)
+names=(recording capture pcapng gzip tshark floor)
 declare -A commands=(
   [recording]="$bin/qelhost -q -o /dev/null $inputs/recording.jsonl"
   [capture]="$bin/qelhost -q -o /dev/null --indication 40000=9 $inputs/capture.pcap"
+  [pcapng]="$bin/qelhost -q -o /dev/null --indication 40000=9 $inputs/capture.pcapng"
+  [gzip]="$bin/qelhost -q -o /dev/null --indication 40000=9 $inputs/capture.pcap.gz"
   [tshark]="tshark -r $inputs/capture.pcap ${tshark_args[*]}"
   [floor]="$bin/pcap_read_floor $inputs/capture.pcap"
 )
@@ -59,9 +64,12 @@ echo "| what | items | seconds | items/s |"
 echo "|---|---|---|---|"
 echo "| qelhost, recording | $messages messages | ${best[recording]} | $rec_rate |"
 echo "| qelhost, capture | $frames frames | ${best[capture]} | $cap_rate |"
+echo "| qelhost, same capture as pcapng | $frames frames | ${best[pcapng]} | $(rate "$frames" "${best[pcapng]}") |"
+echo "| qelhost, same capture gzip-compressed | $frames frames | ${best[gzip]} | $(rate "$frames" "${best[gzip]}") |"
 echo "| tshark field export, capture | $frames frames | ${best[tshark]} | $tsh_rate |"
 echo "| libpcap read loop, capture | $frames frames | ${best[floor]} | $flo_rate |"
 echo
 awk "BEGIN{printf \"qelhost/tshark on the capture: %.1fx the frames per second\n\", $cap_rate / $tsh_rate}"
 awk "BEGIN{printf \"qelhost/floor on the capture: %.2fx the floor's time\n\", ${best[capture]} / (${best[floor]} > 0 ? ${best[floor]} : 0.001)}"
+awk "BEGIN{printf \"qelhost pcapng/pcap on the same capture: %.2fx the time\n\", ${best[pcapng]} / (${best[capture]} > 0 ? ${best[capture]} : 0.001)}"
 awk "BEGIN{printf \"qelhost peak memory: %d KiB on $messages messages, %d KiB on 10000 (%.2fx)\n\", ${peak[recording]}, $small_kb, ${peak[recording]} / $small_kb}"

@@ -9,7 +9,7 @@ namespace {
 
 constexpr const char* kDescription =
     "Loads listener plug-in modules, makes working instances of every registered listener, and replays\n"
-    "recorded messages (JSON Lines) or the frames of a packet capture (pcap or pcapng) through them,\n"
+    "recorded messages (JSON Lines) or the frames of a packet capture (pcap, pcapng, gzip'd) through them,\n"
     "printing what the listeners write.";
 
 constexpr const char* kPppFcs16 = "16";
@@ -22,7 +22,8 @@ constexpr const char* kFooter = R"(Input: one JSON object per line; blank lines 
   "status": N), or an array of these (an array attribute).
   {"@": "initialize", ...attributes...} initialises every listener with those attributes;
   {"@": "reset"} resets every listener. Each input file is one analysis.
-  An input that begins like a pcap or pcapng file is a capture: every frame is decoded into messages
+  An input that begins like a pcap or pcapng file, plain or compressed with gzip, is a capture
+  (told by content, not name): every frame is decoded by its own link type into messages
   (A11 registration, GRE-carried PPP and IPv4, UDP, SIP).
 
 Output: one line per message, {"n": N, ...every attribute a listener wrote...};

@@ -96,6 +96,11 @@ def main():
             if link_type == 1:
                 for target, data in layers(frame).items():
                     write(target, f"{base}-{i}", data)
+    # Whole capture files of every form for the capture reader.
+    for path in sorted(glob.glob(os.path.join(ROOT, "examples", "*.pcap*")) +
+                       glob.glob(os.path.join(ROOT, "tests", "decode", "data", "*.pcap*"))):
+        with open(path, "rb") as f:
+            write("fuzz_capture_reader", os.path.basename(path), f.read())
     for path in sorted(glob.glob(os.path.join(ROOT, "examples", "*.jsonl"))):
         with open(path, "rb") as f:
             write("fuzz_recording_reader", os.path.basename(path), f.read())
