@@ -8,8 +8,8 @@ struct CCaptureTime {
     std::int64_t m_seconds = 0;      // since 1970-01-01 00:00 UTC; before it, the whole second before the time
     std::uint32_t m_nanoseconds = 0; // after m_seconds, below 1,000,000,000
     // The decimals the capture's resolution calls for, as tshark's epoch time column
-    // prints them: 6 for microseconds, 9 for anything finer than a microsecond
-    // (0, 1, 2 or 3 for resolutions coarser than a microsecond).
+    // prints them: the finest of 0, 1, 2, 3, 6 and 9 that the resolution reaches
+    // (6 for microseconds, 9 for nanoseconds; 10^-7 s gives 6, 2^-10 s gives 3).
     std::uint8_t m_decimals = 0;
     bool m_bKnown = false; // false for a frame stored without a time (a pcapng simple packet block)
 };

@@ -51,7 +51,7 @@ constexpr std::size_t kPcapngSimplePacketFixedBytes = 4;
     X(CustomNoCopy, 0x40000BADu, "custom block", 0)
 
 enum class EPcapngBlock : std::uint32_t {
-#define QEL_PCAPNG_BLOCK_ENUMERATOR(name, code, text, fixed) k##name = code,
+#define QEL_PCAPNG_BLOCK_ENUMERATOR(name, code, text, fixed) k##name = (code),
     QEL_PCAPNG_BLOCK_TYPES(QEL_PCAPNG_BLOCK_ENUMERATOR)
 #undef QEL_PCAPNG_BLOCK_ENUMERATOR
 };
