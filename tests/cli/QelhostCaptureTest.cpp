@@ -89,12 +89,14 @@ TEST_F(QelhostCaptureTest, CapturesAreToldByTheirContentNotTheirName)
     const std::string pcap = ReadFile(ExampleFile("ptt-call.pcap"));
     m_folder.Write("call.jsonl", pcap);
     m_folder.Write("call.txt", ReadFile(DataFile("ptt-call.pcapng")));
+    // The same frames (other times), compressed.
+    m_folder.Write("call.data", ReadFile(DataFile("times-usec.pcap.gz")));
     m_folder.Write("recording.pcap", "{\"TEST_IN\": 3}\n");
     const CProcessResult named = Run("", {ExampleFile("ptt-call.pcap")});
     ASSERT_EQ(named.m_status, 0) << named.m_err;
     EXPECT_EQ(CountLines(named.m_out), 12u);
     EXPECT_EQ(named.m_out.rfind(R"({"n": 1, "frame": 1, )", 0), 0u) << named.m_out;
-    for (const char* renamed : {"call.jsonl", "call.txt"}) {
+    for (const char* renamed : {"call.jsonl", "call.txt", "call.data"}) {
         const CProcessResult result = Run("", {renamed});
         EXPECT_EQ(result.m_out, named.m_out) << renamed;
         EXPECT_EQ(result.m_status, 0) << renamed << result.m_err;
@@ -111,7 +113,7 @@ TEST_F(QelhostCaptureTest, PipesCarryCapturesAndRecordingsAlike)
 {
     const std::string example = ExampleFile("ptt-call.pcap");
     const std::string recording = std::string(EXAMPLES_DIR) + "/ptt-call.jsonl";
-    for (const std::string& input : {example, recording}) {
+    for (const std::string& input : {example, recording, DataFile("two-sections.pcapng.gz")}) {
         const CProcessResult direct = Run("", {input});
         const CProcessResult piped =
             RunShell("cat '" + input + "' | \"$QELHOST\" --module '" + TEST_MODULE_PATH + "' -q -");
