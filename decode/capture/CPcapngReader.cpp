@@ -56,7 +56,7 @@ bool CPcapngReader::ReadExactly(std::uint8_t* buffer, std::size_t size, std::uin
     if (m_input.Failed())
         return Fail(m_input.Error());
     const std::string have = std::to_string(m_offset - m_blockOffset);
-    return Fail(blockLength == 0 ? "the capture is cut short after " + have + " bytes of a block header"
+    return Fail(blockLength == 0 ? "the capture is cut short after " + have + " bytes of a block, before its length"
                                  : "the capture is cut short after " + have + " of the block's " +
                                        std::to_string(blockLength) + " bytes");
 }
