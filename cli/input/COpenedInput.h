@@ -1,6 +1,7 @@
 // An input opened once and told apart by its first bytes: a capture file (pcap
-// or pcapng, or either gzip-compressed) or a recording (anything else). The bytes read to tell go on to
-// whichever reader takes the input, so a pipe works as well as a file.
+// or pcapng, or either gzip-compressed) or a recording (anything else). The
+// bytes read to tell go on to whichever reader takes the input, so a pipe works
+// as well as a file.
 #pragma once
 
 #include <cstddef>
