@@ -1,9 +1,12 @@
 #include "CommandLine.h"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 
 #include "common/Diagnostics.h"
 #include "common/ExitStatus.h"
+#include "common/SameFile.h"
 
 namespace {
 
@@ -21,18 +24,21 @@ constexpr const char* kFooter = R"(Input: one JSON object per line; blank lines 
   {"u16": 5} (kinds f64 f32 i64 u64 u32 i32 u16 i16 u8 i8 u8x text ipv4, optionally with
   "status": N), or an array of these (an array attribute).
   {"@": "initialize", ...attributes...} initialises every listener with those attributes;
-  {"@": "reset"} resets every listener. Each input file is one analysis.
+  {"@": "reset"} resets every listener; "@ts": SECONDS on a message gives its time.
+  Each input file is one analysis, unless --one-analysis.
   An input that begins like a pcap or pcapng file, plain or compressed with gzip, is a capture
   (told by content, not name): every frame is decoded by its own link type into messages
   (A11 registration, GRE-carried PPP and IPv4, UDP, SIP).
 
-Output: one line per message, {"n": N, ...every attribute a listener wrote...};
+Output: one line per message, {"n": N, ...every attribute a listener wrote..., ...-e attributes...};
   with --trace one line per write: {"n", "listener", "attr", "index", "type", "value"};
-  a capture's lines carry "frame": F (1-based) after "n". With --show-input each message's own
-  attributes as a recording (typed values), a capture's after a "# frame F" comment.
+  after "n" come "file": NAME when there are several inputs, "frame": F (1-based) for a capture's
+  message and "ts": SECONDS (the frame's capture time, or the message's "@ts"). With --show-input
+  each message's own attributes as a recording (typed values, its time as "@ts"), a capture's
+  after a "# frame F" comment.
 
 Exit status: 0 done; 1 malformed line, unknown control record or damaged capture; 2 bad command line;
-  3 input not opened or read, or output not written; 4 module not loaded; 5 a listener failed;
+  3 an input not opened or read (the others are still read), or output not written; 4 module not loaded; 5 a listener failed;
   6 any other failure.
 )";
 
@@ -77,13 +83,29 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         ->allow_extra_args(false);
     app.add_flag("--skip-bad", options.m_bSkipBad, "Report and skip malformed lines instead of stopping");
     app.add_flag("-q,--quiet", options.m_bQuiet, "No summary or progress on standard error");
+    app.add_option("-e", options.m_vecFields,
+                   "Add the input attribute NAME to each message line that holds it, after the listeners' writes "
+                   "(repeatable)")
+        ->type_name("NAME")
+        ->allow_extra_args(false)
+        ->excludes(trace)
+        ->excludes("--show-input");
+    app.add_flag("--one-analysis", options.m_bOneAnalysis,
+                 "Make all inputs one analysis, in the order given (listeners and decoder keep what they learnt, "
+                 "as for rotated captures)");
+    app.add_flag("-l", options.m_bFlushEachMessage, "Write out every message's lines at once (for live use)");
+    app.add_flag("--int64-as-string", options.m_bInt64AsString,
+                 "Print values of 64-bit integer kinds as JSON strings of their digits");
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        const int status = app.exit(error);
-        return status == 0 ? kExitOk : kExitUsage;
+        if (error.get_exit_code() == 0)
+            return app.exit(error) == 0 ? kExitOk : kExitUsage;
+        ReportProblem(std::string(error.what()) + " (qelhost --help lists the options)");
+        return kExitUsage;
     }
+    options.m_bCaptureOptionGiven = app.count("--ppp-fcs") + app.count("--indication") != 0;
     for (const std::string& mapping : indications) {
         if (!options.m_decoder.m_indications.AddMapping(mapping)) {
             ReportProblem("--indication " + mapping,
@@ -94,7 +116,21 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
     options.m_decoder.m_pppFcs = pppFcs == kPppFcsNone ? EPppFcs::kNone : EPppFcs::kFcs16;
     options.m_vecInputs = std::move(read);
     options.m_vecInputs.insert(options.m_vecInputs.end(), positional.begin(), positional.end());
-    if (options.m_vecInputs.empty())
+    if (options.m_vecInputs.empty()) {
+        if (!options.m_bList && isatty(STDIN_FILENO) != 0) {
+            ReportProblem("no input: give recordings or captures as FILE arguments, or pipe one into standard "
+                          "input (qelhost --help)");
+            return kExitUsage;
+        }
         options.m_vecInputs.emplace_back("-");
+    }
+    if (!options.m_strOutput.empty() && options.m_strOutput != "-") {
+        for (const std::string& input : options.m_vecInputs) {
+            if (input != "-" && IsSameFile(options.m_strOutput, input)) {
+                ReportProblem("-o " + options.m_strOutput, "is also an input (" + input + "): it would be overwritten");
+                return kExitUsage;
+            }
+        }
+    }
     return -1;
 }

@@ -15,9 +15,15 @@ struct CHostOptions {
     bool m_bList = false;
     bool m_bSkipBad = false;
     bool m_bQuiet = false;
-    bool m_bShowInput = false; // print the messages' input attributes; no listener runs
+    bool m_bShowInput = false;            // print the messages' input attributes; no listener runs
+    bool m_bOneAnalysis = false;          // every input one analysis, in the order given
+    bool m_bFlushEachMessage = false;     // -l
+    bool m_bInt64AsString = false;        // 64-bit integer values as JSON strings
+    bool m_bCaptureOptionGiven = false;   // --ppp-fcs or --indication, which only captures use
+    std::vector<std::string> m_vecFields; // -e: input attributes added to each message line
 };
 
 // Fills `options` from the arguments. Returns -1 when the run goes on, else the
-// exit status of a run that ends here (--help, or a usage error already reported).
+// exit status of a run that ends here (--help, or a usage error already reported):
+// an output that is also an input, or no input given while standard input is a terminal.
 int ParseCommandLine(int argc, char** argv, CHostOptions& options);

@@ -1,4 +1,6 @@
 // qelhost: loads listener plug-ins and replays recorded messages or captured frames through them.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -6,9 +8,11 @@
 #include "CModuleLoader.h"
 #include "CSchema.h"
 #include "CommandLine.h"
+#include "DecodeAttributes.h"
 #include "common/COutputSink.h"
 #include "common/Diagnostics.h"
 #include "common/ExitStatus.h"
+#include "input/COpenedInput.h"
 #include "output/CMessageWriter.h"
 #include "output/CRecordingWriter.h"
 #include "output/CTraceWriter.h"
@@ -44,17 +48,58 @@ int LoadModules(const CHostOptions& options)
     return kExitOk;
 }
 
-std::unique_ptr<IResultWriter> MakeWriter(const CHostOptions& options, COutputSink& sink, CSchema& schema,
-                                          CArrayAttributes& arrays)
+// Whether every input is a regular file that holds a recording; standard input and
+// other files that cannot be read twice count as maybe captures.
+bool OnlyRecordings(const std::vector<std::string>& inputs)
 {
-    if (options.m_bShowInput)
-        return std::make_unique<CRecordingWriter>(sink, schema, arrays);
-    if (options.m_bTrace)
-        return std::make_unique<CTraceWriter>(sink, schema);
-    return std::make_unique<CMessageWriter>(sink, schema, arrays);
+    for (const std::string& input : inputs) {
+        struct stat status = {};
+        if (input == "-" || ::stat(input.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            return false;
+        COpenedInput opened;
+        std::string error;
+        if (!opened.Open(input, error) || opened.IsCapture())
+            return false;
+    }
+    return true;
 }
 
-int Run(const CHostOptions& options, COutputSink& sink, CRunProgress& progress)
+// The attributes of the decoder whose values a recording shows as dotted IPv4 addresses.
+std::vector<std::int32_t> AddressAttributes(CSchema& schema)
+{
+    std::vector<std::int32_t> ids;
+    for (const CDecodeAttribute& attribute : kDecodeAttributes)
+        if (attribute.m_form == EDecodeValueForm::kIpv4)
+            ids.push_back(schema.GetAttributeId(attribute.m_name));
+    return ids;
+}
+
+// The IDs of the -e attributes: each a name the decoder or a loaded listener uses.
+bool ResolveFields(const CHostOptions& options, CSchema& schema, std::vector<std::int32_t>& ids)
+{
+    const CDecodeAttributeIds decoded(schema); // gives the decoder's names their IDs
+    for (const std::string& name : options.m_vecFields) {
+        const std::int32_t id = schema.FindAttributeId(name);
+        if (id == kQelNoAttribute) {
+            ReportProblem("-e " + name, "no such attribute: neither the decoder nor a listener uses it");
+            return false;
+        }
+        ids.push_back(id);
+    }
+    return true;
+}
+
+std::unique_ptr<IResultWriter> MakeWriter(const CHostOptions& options, COutputSink& sink, CSchema& schema,
+                                          CArrayAttributes& arrays, const CWriterOptions& writerOptions)
+{
+    if (options.m_bShowInput)
+        return std::make_unique<CRecordingWriter>(sink, schema, arrays, AddressAttributes(schema));
+    if (options.m_bTrace)
+        return std::make_unique<CTraceWriter>(sink, schema, options.m_bInt64AsString);
+    return std::make_unique<CMessageWriter>(sink, schema, arrays, writerOptions);
+}
+
+int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutputSink& sink, CRunProgress& progress)
 {
     CSchema& schema = GetSchema();
     if (options.m_bList) {
@@ -65,24 +110,31 @@ int Run(const CHostOptions& options, COutputSink& sink, CRunProgress& progress)
     const CListenerFactory noListeners;
     const CListenerFactory& factory = options.m_bShowInput ? noListeners : GetListenerFactory();
     CArrayAttributes arrays(schema);
-    const std::unique_ptr<IResultWriter> writer = MakeWriter(options, sink, schema, arrays);
+    const std::unique_ptr<IResultWriter> writer = MakeWriter(options, sink, schema, arrays, writerOptions);
     CReplayOptions replayOptions;
     replayOptions.m_bSkipBad = options.m_bSkipBad;
+    replayOptions.m_bOneAnalysis = options.m_bOneAnalysis;
+    replayOptions.m_bFlushEachMessage = options.m_bFlushEachMessage;
+    replayOptions.m_bReportUnread = !options.m_bShowInput;
+    replayOptions.m_vecAlsoRead = writerOptions.m_vecFields;
     replayOptions.m_decoder = options.m_decoder;
     CReplay replay(factory, schema, arrays, *writer, sink, progress, replayOptions);
-    for (const std::string& input : options.m_vecInputs) {
-        const int status = replay.ReplayInput(input);
-        if (status != kExitOk)
-            return status;
-    }
-    return kExitOk;
+    return replay.ReplayInputs(options.m_vecInputs);
 }
 
 int LoadAndRun(const CHostOptions& options)
 {
+    if (options.m_bCaptureOptionGiven && !options.m_bList && OnlyRecordings(options.m_vecInputs)) {
+        ReportProblem("--ppp-fcs and --indication apply to captures, and every input is a recording");
+        return kExitUsage;
+    }
     const int loaded = options.m_bShowInput ? kExitOk : LoadModules(options);
     if (loaded != kExitOk)
         return loaded;
+    CWriterOptions writerOptions;
+    writerOptions.m_bInt64AsString = options.m_bInt64AsString;
+    if (!ResolveFields(options, GetSchema(), writerOptions.m_vecFields))
+        return kExitUsage;
     COutputSink sink;
     std::string error;
     if (!sink.Open(options.m_strOutput, error)) {
@@ -92,7 +144,7 @@ int LoadAndRun(const CHostOptions& options)
     CRunProgress progress(options.m_bQuiet || options.m_bList);
     int status = kExitOk;
     try {
-        status = Run(options, sink, progress);
+        status = Run(options, writerOptions, sink, progress);
     } catch (const CListenerFailure& failure) {
         sink.Flush();
         ReportProblem("listener", failure.what());
@@ -102,8 +154,10 @@ int LoadAndRun(const CHostOptions& options)
         ReportProblem("output", "cannot write: " + sink.Error());
         return kExitIo;
     }
-    // A capture damaged after some frames still gets its summary: those frames stand.
-    if (status == kExitOk || (status == kExitBadInput && progress.Counts().m_damagedCaptures != 0))
+    // A capture damaged after some frames still gets its summary: those frames stand; so does a
+    // run that skipped an input it could not read.
+    if (status == kExitOk || (status == kExitBadInput && progress.Counts().m_damagedCaptures != 0) ||
+        (status == kExitIo && !sink.Failed()))
         progress.Finish();
     return status;
 }

@@ -10,37 +10,37 @@
 #include "IQelSchemaAccessor2.h"
 #include "QelRetVal.h"
 
-// X(enumerator, schema name, type code)
+// X(enumerator, schema name, type code, how a recording shows it)
 #define QEL_DECODE_ATTRIBUTES(X)                                                                                       \
     /* Outermost IPv4 header: addresses, first octet most significant. */                                              \
-    X(NwSourceAddress, "ATTR_ID_NW_SOURCE_ADDRESS", kQelTypeUInt32)                                                    \
-    X(NwDestAddress, "ATTR_ID_NW_DEST_ADDRESS", kQelTypeUInt32)                                                        \
+    X(NwSourceAddress, "ATTR_ID_NW_SOURCE_ADDRESS", kQelTypeUInt32, kIpv4)                                             \
+    X(NwDestAddress, "ATTR_ID_NW_DEST_ADDRESS", kQelTypeUInt32, kIpv4)                                                 \
     /* Innermost IPv4 header. */                                                                                       \
-    X(IpProtocol, "ATTR_ID_GPRS_IP_PROTOCOL", kQelTypeUInt8)                                                           \
-    X(IpSourceAddress, "ATTR_ID_GPRS_IP_SOURCE_ADDRESS", kQelTypeUInt32)                                               \
-    X(IpDestAddress, "ATTR_ID_GPRS_IP_DEST_ADDRESS", kQelTypeUInt32)                                                   \
+    X(IpProtocol, "ATTR_ID_GPRS_IP_PROTOCOL", kQelTypeUInt8, kPlain)                                                   \
+    X(IpSourceAddress, "ATTR_ID_GPRS_IP_SOURCE_ADDRESS", kQelTypeUInt32, kIpv4)                                        \
+    X(IpDestAddress, "ATTR_ID_GPRS_IP_DEST_ADDRESS", kQelTypeUInt32, kIpv4)                                            \
     /* Its UDP header, the flow's session value and the application-protocol indication. */                            \
-    X(UdpSourcePort, "ATTR_ID_GPRS_UDP_SOURCEPORT", kQelTypeUInt16)                                                    \
-    X(UdpDestPort, "ATTR_ID_GPRS_UDP_DESTINATIONPORT", kQelTypeUInt16)                                                 \
-    X(UdpSession, "ATTR_ID_GPRS_UDP_SESSION", kQelTypeInt64)                                                           \
-    X(Indication, "ATTR_ID_INTERNET_PROT_INDICATION", kQelTypeInt16)                                                   \
+    X(UdpSourcePort, "ATTR_ID_GPRS_UDP_SOURCEPORT", kQelTypeUInt16, kPlain)                                            \
+    X(UdpDestPort, "ATTR_ID_GPRS_UDP_DESTINATIONPORT", kQelTypeUInt16, kPlain)                                         \
+    X(UdpSession, "ATTR_ID_GPRS_UDP_SESSION", kQelTypeInt64, kPlain)                                                   \
+    X(Indication, "ATTR_ID_INTERNET_PROT_INDICATION", kQelTypeInt16, kPlain)                                           \
     /* A11 registration: message type, session key, and the tunnel ends by the direction of the message. */            \
-    X(A11MessageType, "ATTR_ID_A11_MESSAGE_TYPE", kQelTypeUInt8)                                                       \
-    X(A11Psi, "ATTR_ID_A11_PSI", kQelTypeUInt32)                                                                       \
-    X(IpSourceAddressUl, "ATTR_ID_GPRS_IP_SOURCE_ADDRESS_UL", kQelTypeUInt32)                                          \
-    X(IpDestAddressUl, "ATTR_ID_GPRS_IP_DEST_ADDRESS_UL", kQelTypeUInt32)                                              \
-    X(IpSourceAddressDl, "ATTR_ID_GPRS_IP_SOURCE_ADDRESS_DL", kQelTypeUInt32)                                          \
-    X(IpDestAddressDl, "ATTR_ID_GPRS_IP_DEST_ADDRESS_DL", kQelTypeUInt32)                                              \
+    X(A11MessageType, "ATTR_ID_A11_MESSAGE_TYPE", kQelTypeUInt8, kPlain)                                               \
+    X(A11Psi, "ATTR_ID_A11_PSI", kQelTypeUInt32, kPlain)                                                               \
+    X(IpSourceAddressUl, "ATTR_ID_GPRS_IP_SOURCE_ADDRESS_UL", kQelTypeUInt32, kIpv4)                                   \
+    X(IpDestAddressUl, "ATTR_ID_GPRS_IP_DEST_ADDRESS_UL", kQelTypeUInt32, kIpv4)                                       \
+    X(IpSourceAddressDl, "ATTR_ID_GPRS_IP_SOURCE_ADDRESS_DL", kQelTypeUInt32, kIpv4)                                   \
+    X(IpDestAddressDl, "ATTR_ID_GPRS_IP_DEST_ADDRESS_DL", kQelTypeUInt32, kIpv4)                                       \
     /* GRE key of the tunnel. */                                                                                       \
-    X(GreKey, "ATTR_ID_GRE_KEY", kQelTypeUInt32)                                                                       \
+    X(GreKey, "ATTR_ID_GRE_KEY", kQelTypeUInt32, kPlain)                                                               \
     /* SIP: Call-ID text, CSeq number, method code (of the request, or of a response's CSeq), status code. */          \
-    X(SipCallId, "ATTR_ID_SIP_CALL_ID", kQelTypeText)                                                                  \
-    X(SipCSeq, "ATTR_SIP_CSEQ", kQelTypeUInt32)                                                                        \
-    X(SipMethod, "ATTR_ID_SIP_REQUEST_METHOD_TYPE", kQelTypeUInt32)                                                    \
-    X(SipStatusCode, "ATTR_ID_SIP_RESPONSE_STATUS_CODE", kQelTypeUInt32)
+    X(SipCallId, "ATTR_ID_SIP_CALL_ID", kQelTypeText, kPlain)                                                          \
+    X(SipCSeq, "ATTR_SIP_CSEQ", kQelTypeUInt32, kPlain)                                                                \
+    X(SipMethod, "ATTR_ID_SIP_REQUEST_METHOD_TYPE", kQelTypeUInt32, kPlain)                                            \
+    X(SipStatusCode, "ATTR_ID_SIP_RESPONSE_STATUS_CODE", kQelTypeUInt32, kPlain)
 
 enum class EDecodeAttribute : std::size_t {
-#define QEL_DECODE_ATTRIBUTE_ENUM(name, schemaName, typeCode) k##name,
+#define QEL_DECODE_ATTRIBUTE_ENUM(name, schemaName, typeCode, form) k##name,
     QEL_DECODE_ATTRIBUTES(QEL_DECODE_ATTRIBUTE_ENUM)
 #undef QEL_DECODE_ATTRIBUTE_ENUM
         kCount
@@ -48,13 +48,17 @@ enum class EDecodeAttribute : std::size_t {
 
 constexpr std::size_t kDecodeAttributeCount = static_cast<std::size_t>(EDecodeAttribute::kCount);
 
+// How a recording shows a value: as its type code's kind, or a u32 as a dotted IPv4 address.
+enum class EDecodeValueForm { kPlain, kIpv4 };
+
 struct CDecodeAttribute {
     const char* m_name;
     std::uint32_t m_typeCode;
+    EDecodeValueForm m_form;
 };
 
 constexpr CDecodeAttribute kDecodeAttributes[kDecodeAttributeCount] = {
-#define QEL_DECODE_ATTRIBUTE_ROW(name, schemaName, typeCode) {schemaName, typeCode},
+#define QEL_DECODE_ATTRIBUTE_ROW(name, schemaName, typeCode, form) {schemaName, typeCode, EDecodeValueForm::form},
     QEL_DECODE_ATTRIBUTES(QEL_DECODE_ATTRIBUTE_ROW)
 #undef QEL_DECODE_ATTRIBUTE_ROW
 };

@@ -87,6 +87,32 @@ template <typename T> void AppendNumber(CTextBuffer& out, T value)
                       [value](char* start) { return std::to_chars(start, start + kLongestNumber, value).ptr; });
 }
 
+// The shortest text that reads back as the same value, always with a point or an
+// exponent: without one a reader takes it for an integer, which changes its kind
+// and, past 64 bits, cannot be read at all. A whole number of up to 16 digits gains
+// ".0"; a longer one is written with an exponent (1.8446744073709552e+19), as its
+// digits beyond the 17th are not the value's own.
+template <typename T> void AppendFloating(CTextBuffer& out, T value)
+{
+    if (!std::isfinite(value)) {
+        out.Append("null");
+        return;
+    }
+    constexpr std::size_t kLongestNumber = 48;
+    constexpr std::ptrdiff_t kMostWholeDigits = 16;
+    out.AppendWritten(kLongestNumber, [value](char* start) {
+        char* end = std::to_chars(start, start + kLongestNumber, value).ptr;
+        for (const char* c = start; c != end; ++c)
+            if (*c == '.' || *c == 'e')
+                return end;
+        if (end - start - (*start == '-' ? 1 : 0) > kMostWholeDigits)
+            return std::to_chars(start, start + kLongestNumber, value, std::chars_format::scientific).ptr;
+        *end++ = '.';
+        *end++ = '0';
+        return end;
+    });
+}
+
 } // namespace
 
 void AppendJsonString(CTextBuffer& out, std::string_view text)
@@ -131,23 +157,13 @@ void AppendJsonInteger(CTextBuffer& out, std::int64_t value) { AppendNumber(out,
 
 void AppendJsonUnsigned(CTextBuffer& out, std::uint64_t value) { AppendNumber(out, value); }
 
-void AppendJsonDouble(CTextBuffer& out, double value)
-{
-    if (std::isfinite(value))
-        AppendNumber(out, value);
-    else
-        out.Append("null");
-}
+void AppendJsonDouble(CTextBuffer& out, double value) { AppendFloating(out, value); }
 
-void AppendJsonFloat(CTextBuffer& out, float value)
-{
-    if (std::isfinite(value))
-        AppendNumber(out, value);
-    else
-        out.Append("null");
-}
+void AppendJsonFloat(CTextBuffer& out, float value) { AppendFloating(out, value); }
 
-void AppendRecordValue(CTextBuffer& out, const QelRetVal& record)
+void AppendRecordValue(CTextBuffer& out, const QelRetVal& record) { AppendRecordValue(out, record, false); }
+
+void AppendRecordValue(CTextBuffer& out, const QelRetVal& record, bool int64AsString)
 {
     if (!record.IsPresent()) {
         out.Append("null");
@@ -162,10 +178,18 @@ void AppendRecordValue(CTextBuffer& out, const QelRetVal& record)
         AppendJsonFloat(out, QelRetValAccess::AsFloat(record));
         break;
     case kQelTypeInt64:
+        if (int64AsString)
+            out.Push('"');
         AppendNumber(out, static_cast<std::int64_t>(bits));
+        if (int64AsString)
+            out.Push('"');
         break;
     case kQelTypeUInt64:
+        if (int64AsString)
+            out.Push('"');
         AppendNumber(out, bits);
+        if (int64AsString)
+            out.Push('"');
         break;
     case kQelTypeUInt32:
         AppendNumber(out, static_cast<std::uint32_t>(bits));

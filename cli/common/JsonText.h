@@ -14,8 +14,12 @@ void AppendJsonString(CTextBuffer& out, std::string_view text);
 std::string JsonString(std::string_view text);
 void AppendJsonInteger(CTextBuffer& out, std::int64_t value);
 void AppendJsonUnsigned(CTextBuffer& out, std::uint64_t value);
-// Shortest text that reads back as the same value; null for infinities and NaN.
+// Shortest text that reads back as the same value, with a point or an exponent, so
+// that it reads back as a floating-point number; null for infinities and NaN.
 void AppendJsonDouble(CTextBuffer& out, double value);
 void AppendJsonFloat(CTextBuffer& out, float value);
 // The record's value by its kind, exactly; null when the record holds none.
 void AppendRecordValue(CTextBuffer& out, const QelRetVal& record);
+// The same, with a value of a 64-bit integer kind as a JSON string of its decimal digits
+// when `int64AsString` (readers that hold numbers as doubles keep them exact so).
+void AppendRecordValue(CTextBuffer& out, const QelRetVal& record, bool int64AsString);

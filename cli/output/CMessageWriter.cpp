@@ -8,14 +8,24 @@
 #include "output/AttributeValue.h"
 #include "recording/CArrayAttributes.h"
 
-CMessageWriter::CMessageWriter(COutputSink& sink, const CSchema& schema, CArrayAttributes& arrays)
-    : m_sink(sink), m_arrays(arrays), m_keys(schema)
+CMessageWriter::CMessageWriter(COutputSink& sink, const CSchema& schema, CArrayAttributes& arrays,
+                               const CWriterOptions& options)
+    : m_sink(sink), m_arrays(arrays), m_keys(schema), m_options(options)
 {
 }
 
 bool CMessageWriter::IsArray(const CDataState& state, std::int32_t id) const
 {
     return m_arrays.IsShownAsArray(state, id);
+}
+
+void CMessageWriter::AppendMember(CTextBuffer& out, const CDataState& state, std::int32_t id)
+{
+    out.Append(m_keys.Member(id));
+    const bool int64AsString = m_options.m_bInt64AsString;
+    AppendAttributeValue(out, state, id, IsArray(state, id), [int64AsString](CTextBuffer& to, const QelRetVal& record) {
+        AppendRecordValue(to, record, int64AsString);
+    });
 }
 
 void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state, const std::vector<CListenerWrites>&)
@@ -28,10 +38,12 @@ void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state,
     CTextBuffer& out = m_sink.Buffer();
     out.Append("{\"n\": ");
     AppendNumber(out, number);
-    for (const std::int32_t id : m_vecWritten) {
-        out.Append(m_keys.Member(id));
-        AppendAttributeValue(out, state, id, IsArray(state, id), AppendRecordValue);
-    }
+    for (const std::int32_t id : m_vecWritten)
+        AppendMember(out, state, id);
+    for (const std::int32_t id : m_options.m_vecFields)
+        if (state.ElementCount(id) != 0 &&
+            std::find(m_vecWritten.begin(), m_vecWritten.end(), id) == m_vecWritten.end())
+            AppendMember(out, state, id);
     out.Append("}\n");
     m_sink.LineDone();
 }

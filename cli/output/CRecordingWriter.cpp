@@ -1,6 +1,7 @@
 #include "output/CRecordingWriter.h"
 
 #include "CDataState.h"
+#include "QelRetValAccess.h"
 #include "common/COutputSink.h"
 #include "common/JsonText.h"
 #include "output/AttributeValue.h"
@@ -9,10 +10,26 @@
 
 namespace {
 
-// A typed value of the record's own kind, {"KIND": VALUE}, with "status" for an absent record.
-void AppendTyped(CTextBuffer& out, const QelRetVal& record)
+constexpr std::string_view kAddressKind = "ipv4";
+
+// A u32 as a dotted address, first octet most significant.
+void AppendAddress(CTextBuffer& out, std::uint32_t address)
 {
-    const std::string_view kind = TypeCodeName(record.typeCode);
+    out.Push('"');
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        AppendJsonUnsigned(out, (address >> shift) & 0xFF);
+        if (shift != 0)
+            out.Push('.');
+    }
+    out.Push('"');
+}
+
+// A typed value of the record's own kind, {"KIND": VALUE}, with "status" for an absent
+// record; a u32 of an address attribute as {"ipv4": "a.b.c.d"}.
+void AppendTyped(CTextBuffer& out, const QelRetVal& record, bool isAddress)
+{
+    const bool asAddress = isAddress && record.typeCode == kQelTypeUInt32;
+    const std::string_view kind = asAddress ? kAddressKind : TypeCodeName(record.typeCode);
     if (kind.empty()) {
         // No recording can hold a record of this type code: shown as absent.
         out.Append("null");
@@ -21,13 +38,14 @@ void AppendTyped(CTextBuffer& out, const QelRetVal& record)
     out.Push('{');
     AppendJsonString(out, kind);
     out.Append(": ");
-    if (record.IsPresent()) {
-        AppendRecordValue(out, record);
-    } else {
-        // The value of an absent record is kept too, with its status.
-        QelRetVal present(record);
-        present.status = kQelStatusOk;
+    // The value of an absent record is kept too, with its status.
+    QelRetVal present(record);
+    present.status = kQelStatusOk;
+    if (asAddress)
+        AppendAddress(out, static_cast<std::uint32_t>(QelRetValAccess::Bits(present)));
+    else
         AppendRecordValue(out, present);
+    if (!record.IsPresent()) {
         out.Append(", \"status\": ");
         AppendJsonInteger(out, record.status);
     }
@@ -36,9 +54,12 @@ void AppendTyped(CTextBuffer& out, const QelRetVal& record)
 
 } // namespace
 
-CRecordingWriter::CRecordingWriter(COutputSink& sink, const CSchema& schema, CArrayAttributes& arrays)
+CRecordingWriter::CRecordingWriter(COutputSink& sink, const CSchema& schema, CArrayAttributes& arrays,
+                                   const std::vector<std::int32_t>& addresses)
     : m_sink(sink), m_arrays(arrays), m_keys(schema)
 {
+    for (const std::int32_t id : addresses)
+        m_addresses[id] = 1;
 }
 
 void CRecordingWriter::WriteMessage(std::uint64_t, const CDataState& state, const std::vector<CListenerWrites>&)
@@ -68,6 +89,10 @@ void CRecordingWriter::WriteLine(std::string_view control, const CDataState& sta
     if (!first) {
         out.Append("\"@\": ");
         AppendJsonString(out, control);
+    } else if (!Time().empty()) {
+        out.Append("\"@ts\": ");
+        out.Append(Time());
+        first = false;
     }
     for (const std::int32_t id : state.PresentIds()) {
         if (!first)
@@ -75,7 +100,10 @@ void CRecordingWriter::WriteLine(std::string_view control, const CDataState& sta
         first = false;
         out.Append(m_keys.Quoted(id));
         out.Append(": ");
-        AppendAttributeValue(out, state, id, m_arrays.IsShownAsArray(state, id), AppendTyped);
+        const bool isAddress = m_addresses[id] != 0;
+        AppendAttributeValue(
+            out, state, id, m_arrays.IsShownAsArray(state, id),
+            [isAddress](CTextBuffer& to, const QelRetVal& record) { AppendTyped(to, record, isAddress); });
     }
     out.Append("}\n");
     m_sink.LineDone();

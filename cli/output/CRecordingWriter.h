@@ -1,7 +1,8 @@
 // --show-input: every message as a line of a recording, each attribute a typed
 // value of the kind it holds ({"u32": 7}), so that the output replays to the
 // same results. A capture's message follows a comment naming its frame
-// ("# frame F"); a recording's control records are shown as they were read.
+// ("# frame F") and carries its time as "@ts"; a recording's control records are
+// shown as they were read. Address attributes show as {"ipv4": "a.b.c.d"}.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,9 @@ class COutputSink;
 
 class CRecordingWriter final : public IResultWriter {
 public:
-    CRecordingWriter(COutputSink& sink, const CSchema& schema, CArrayAttributes& arrays);
+    // `addresses`: the attributes whose u32 values are IPv4 addresses.
+    CRecordingWriter(COutputSink& sink, const CSchema& schema, CArrayAttributes& arrays,
+                     const std::vector<std::int32_t>& addresses);
 
     void WriteMessage(std::uint64_t number, const CDataState& state,
                       const std::vector<CListenerWrites>& writes) override;
@@ -30,4 +33,5 @@ private:
     COutputSink& m_sink;
     CArrayAttributes& m_arrays;
     CAttributeKeys m_keys;
+    CAttributeIdTable<std::uint8_t> m_addresses; // 1 for an address attribute
 };

@@ -5,7 +5,10 @@
 #include "common/JsonText.h"
 #include "recording/ValueKinds.h"
 
-CTraceWriter::CTraceWriter(COutputSink& sink, const CSchema& schema) : m_sink(sink), m_keys(schema) {}
+CTraceWriter::CTraceWriter(COutputSink& sink, const CSchema& schema, bool int64AsString)
+    : m_sink(sink), m_keys(schema), m_bInt64AsString(int64AsString)
+{
+}
 
 void CTraceWriter::WriteMessage(std::uint64_t number, const CDataState& state,
                                 const std::vector<CListenerWrites>& writes)
@@ -31,7 +34,7 @@ void CTraceWriter::WriteMessage(std::uint64_t number, const CDataState& state,
             else
                 AppendJsonUnsigned(out, entry.m_record.typeCode);
             out.Append(", \"value\": ");
-            AppendRecordValue(out, entry.m_record);
+            AppendRecordValue(out, entry.m_record, m_bInt64AsString);
             out.Append("}\n");
             m_sink.LineDone();
         }

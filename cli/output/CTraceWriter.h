@@ -9,7 +9,8 @@ class COutputSink;
 
 class CTraceWriter final : public IResultWriter {
 public:
-    CTraceWriter(COutputSink& sink, const CSchema& schema);
+    // `int64AsString`: 64-bit integer values as JSON strings of their digits.
+    CTraceWriter(COutputSink& sink, const CSchema& schema, bool int64AsString);
 
     void WriteMessage(std::uint64_t number, const CDataState& state,
                       const std::vector<CListenerWrites>& writes) override;
@@ -17,4 +18,5 @@ public:
 private:
     COutputSink& m_sink;
     CAttributeKeys m_keys;
+    bool m_bInt64AsString;
 };

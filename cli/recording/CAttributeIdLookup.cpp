@@ -2,7 +2,10 @@
 
 #include "IQelSchemaAccessor2.h"
 
-CAttributeIdLookup::CAttributeIdLookup(IQelSchemaAccessor2& schema) : m_schema(schema) {}
+CAttributeIdLookup::CAttributeIdLookup(IQelSchemaAccessor2& schema, INewNameWatcher* watcher)
+    : m_schema(schema), m_pWatcher(watcher)
+{
+}
 
 bool CAttributeIdLookup::LookupUnexpected(std::string_view name, std::int32_t& id)
 {
@@ -31,5 +34,7 @@ std::uint32_t CAttributeIdLookup::Find(std::string_view name)
     const auto position = static_cast<std::uint32_t>(m_vecNames.size());
     m_vecNames.push_back(CName{std::move(text), id});
     m_index.Add(hash, position);
+    if (m_pWatcher != nullptr)
+        m_pWatcher->OnNewName(name, id);
     return position;
 }

@@ -12,9 +12,16 @@
 
 class IQelSchemaAccessor2;
 
+// Told of each distinct attribute name the first time an input line holds it.
+class INewNameWatcher {
+public:
+    virtual ~INewNameWatcher() = default;
+    virtual void OnNewName(std::string_view name, std::int32_t id) = 0;
+};
+
 class CAttributeIdLookup {
 public:
-    explicit CAttributeIdLookup(IQelSchemaAccessor2& schema);
+    explicit CAttributeIdLookup(IQelSchemaAccessor2& schema, INewNameWatcher* watcher = nullptr);
 
     // Lines of a recording mostly repeat the member order of earlier lines, so
     // the name that followed the previous one last time is tried before hashing.
@@ -46,6 +53,7 @@ private:
     std::uint32_t Find(std::string_view name);
 
     IQelSchemaAccessor2& m_schema;
+    INewNameWatcher* m_pWatcher;
     std::vector<CName> m_vecNames;    // in order of first sight; positions never change
     CHashIndex m_index;               // over m_vecNames
     std::uint32_t m_first = kNone;    // the name that began the last line

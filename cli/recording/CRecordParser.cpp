@@ -9,6 +9,7 @@
 
 #include "CDataState.h"
 #include "QelRetValAccess.h"
+#include "common/EpochTime.h"
 #include "common/JsonText.h"
 #include "input/CDocumentStream.h"
 #include "input/CLineReader.h"
@@ -26,6 +27,8 @@ static_assert(CLineReader::kLinePadding >= simdjson::SIMDJSON_PADDING, "lines ca
 namespace {
 
 constexpr std::string_view kControlMember = "@";
+constexpr std::string_view kTimeMember = "@ts";
+constexpr std::string_view kQuotedTimeMember = "\"@ts\"";
 constexpr std::string_view kStatusMember = "status";
 constexpr std::string_view kInitializeRecord = "initialize";
 constexpr std::string_view kResetRecord = "reset";
@@ -39,6 +42,37 @@ bool IsBlankOrComment(std::string_view line)
         return c == '#';
     }
     return true;
+}
+
+bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The text of the number given to the member `quotedName` (spelt without escapes) of
+// an object in `line`, or empty. A match counts only after '{' or ',': inside a JSON
+// text every quote is escaped, so the name found is a member's name.
+std::string_view MemberNumberText(std::string_view line, std::string_view quotedName)
+{
+    for (std::size_t found = line.find(quotedName); found != std::string_view::npos;
+         found = line.find(quotedName, found + 1)) {
+        std::size_t before = found;
+        while (before > 0 && IsJsonSpace(line[before - 1]))
+            --before;
+        if (before == 0 || (line[before - 1] != '{' && line[before - 1] != ','))
+            continue;
+        std::size_t position = found + quotedName.size();
+        while (position < line.size() && IsJsonSpace(line[position]))
+            ++position;
+        if (position == line.size() || line[position] != ':')
+            continue;
+        ++position;
+        while (position < line.size() && IsJsonSpace(line[position]))
+            ++position;
+        const std::size_t start = position;
+        while (position < line.size() && std::strchr("-+.0123456789eE", line[position]) != nullptr &&
+               line[position] != '\0')
+            ++position;
+        return line.substr(start, position - start);
+    }
+    return {};
 }
 
 std::string OutOfRange(const CValueKind& kind) { return "out of range for " + std::string(kind.m_name); }
@@ -300,24 +334,48 @@ bool CMemberReader::ReadInteger(const CValueKind& kind, dom::element element, CL
 } // namespace
 
 struct CRecordParser::CImpl {
-    CImpl(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader)
-        : m_arrays(arrays), m_ids(schema)
+    CImpl(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader, INewNameWatcher* watcher)
+        : m_arrays(arrays), m_ids(schema, watcher)
     {
         if (reader != nullptr)
             m_pStream = std::make_unique<CDocumentStream>(*reader);
     }
 
     bool Parse(std::string_view line, CDataState& state, ERecordKind& kind, std::string& error);
+    std::string_view Time() const { return m_time; }
 
 private:
+    // The "@ts" member's number text, checked.
+    bool ReadTime(std::string_view line, dom::element value, std::string& error);
+
     // Grows the parser's buffers in large steps, not to each new longest line.
     simdjson::error_code Reserve(std::size_t length);
 
     CArrayAttributes& m_arrays;
     CAttributeIdLookup m_ids;
     std::unique_ptr<CDocumentStream> m_pStream;
-    dom::parser m_parser; // for lines parsed alone
+    dom::parser m_parser;    // for lines parsed alone
+    std::string_view m_time; // of the last message, in its line
 };
+
+bool CRecordParser::CImpl::ReadTime(std::string_view line, dom::element value, std::string& error)
+{
+    if (!m_time.empty()) {
+        error = "\"@ts\" given more than once";
+        return false;
+    }
+    if (value.is_number())
+        m_time = MemberNumberText(line, kQuotedTimeMember);
+    if (m_time.empty() && value.is_number()) {
+        error = "\"@ts\" must be spelt without escapes";
+        return false;
+    }
+    if (!IsEpochTimeText(m_time)) {
+        error = "\"@ts\" must be seconds since the epoch with at most 9 decimals, as 1700000000.123456";
+        return false;
+    }
+    return true;
+}
 
 simdjson::error_code CRecordParser::CImpl::Reserve(std::size_t length)
 {
@@ -330,6 +388,7 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
 {
     state.Clear();
     kind = ERecordKind::kNone;
+    m_time = {};
     if (IsBlankOrComment(line))
         return true;
 
@@ -363,6 +422,11 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
             hasControl = true;
             continue;
         }
+        if (member.key == kTimeMember) {
+            if (!ReadTime(line, member.value, error))
+                return false;
+            continue;
+        }
         std::int32_t id = 0;
         if (!m_ids.Lookup(member.key, id))
             return reader.Fail(member.key, member.key.empty() ? "an attribute name cannot be empty"
@@ -372,6 +436,10 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
             return false;
     }
 
+    if (hasControl && !m_time.empty()) {
+        error = "only a message takes \"@ts\"";
+        return false;
+    }
     if (!hasControl) {
         kind = ERecordKind::kMessage;
     } else if (control == kInitializeRecord) {
@@ -389,8 +457,9 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
     return true;
 }
 
-CRecordParser::CRecordParser(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader)
-    : m_pImpl(std::make_unique<CImpl>(schema, arrays, reader))
+CRecordParser::CRecordParser(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader,
+                             INewNameWatcher* watcher)
+    : m_pImpl(std::make_unique<CImpl>(schema, arrays, reader, watcher))
 {
 }
 
@@ -400,3 +469,5 @@ bool CRecordParser::Parse(std::string_view line, CDataState& state, ERecordKind&
 {
     return m_pImpl->Parse(line, state, kind, error);
 }
+
+std::string_view CRecordParser::Time() const { return m_pImpl->Time(); }

@@ -8,6 +8,7 @@
 class CArrayAttributes;
 class CDataState;
 class CLineReader;
+class INewNameWatcher;
 class IQelSchemaAccessor2;
 
 enum class ERecordKind {
@@ -20,8 +21,10 @@ enum class ERecordKind {
 class CRecordParser {
 public:
     // With a reader, the lines it holds are parsed many at a time (see CDocumentStream);
-    // Parse is then given the lines it hands out, as it hands them out.
-    CRecordParser(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader = nullptr);
+    // Parse is then given the lines it hands out, as it hands them out. A watcher is told
+    // of every distinct attribute name the first time a line holds it.
+    CRecordParser(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader = nullptr,
+                  INewNameWatcher* watcher = nullptr);
     ~CRecordParser();
     CRecordParser(const CRecordParser&) = delete;
     CRecordParser& operator=(const CRecordParser&) = delete;
@@ -30,6 +33,9 @@ public:
     // CLineReader::kLinePadding readable bytes. False with the reason for a
     // malformed line or an unknown control record.
     bool Parse(std::string_view line, CDataState& state, ERecordKind& kind, std::string& error);
+    // The time the last message parsed gave in "@ts", as its number text; empty for none.
+    // It lies in that line.
+    std::string_view Time() const;
 
 private:
     struct CImpl;

@@ -27,16 +27,30 @@ CAnalysis::CAnalysis(const CListenerFactory& factory)
 
 CAnalysis::~CAnalysis() = default;
 
-std::vector<std::int32_t> CAnalysis::GetValue2Attributes() const
+template <typename Select> std::vector<std::int32_t> CAnalysis::Union(Select select) const
 {
     std::vector<std::int32_t> ids;
     for (const CWorking& working : m_vecWorking)
         if (working.m_pRequirements != nullptr)
-            ids.insert(ids.end(), working.m_pRequirements->m_setGetValue2Inputs.begin(),
-                       working.m_pRequirements->m_setGetValue2Inputs.end());
+            select(*working.m_pRequirements, ids);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
+}
+
+std::vector<std::int32_t> CAnalysis::GetValue2Attributes() const
+{
+    return Union([](const ListenerRequirements& requirements, std::vector<std::int32_t>& ids) {
+        ids.insert(ids.end(), requirements.m_setGetValue2Inputs.begin(), requirements.m_setGetValue2Inputs.end());
+    });
+}
+
+std::vector<std::int32_t> CAnalysis::ReadAttributes() const
+{
+    return Union([](const ListenerRequirements& requirements, std::vector<std::int32_t>& ids) {
+        ids.insert(ids.end(), requirements.m_setInputs.begin(), requirements.m_setInputs.end());
+        ids.insert(ids.end(), requirements.m_setGetValue2Inputs.begin(), requirements.m_setGetValue2Inputs.end());
+    });
 }
 
 void CAnalysis::Initialize(CDataState& state)

@@ -23,6 +23,8 @@ public:
 
     // Every attribute that some instance reads through GetValue2.
     std::vector<std::int32_t> GetValue2Attributes() const;
+    // Every attribute that some instance reads, by any means.
+    std::vector<std::int32_t> ReadAttributes() const;
 
     // Initialize on every instance; an instance that declines gets no messages until it accepts again.
     void Initialize(CDataState& state);
@@ -32,6 +34,9 @@ public:
     void HandleMessage(CDataState& state, std::vector<CListenerWrites>& writes);
 
 private:
+    // The distinct IDs of the instances' sets that `select` picks, in ascending order.
+    template <typename Select> std::vector<std::int32_t> Union(Select select) const;
+
     struct CWorking {
         std::unique_ptr<IQelDataStateListener> m_pInstance;
         const ListenerRequirements* m_pRequirements;

@@ -9,6 +9,7 @@
 #include "common/COutputSink.h"
 #include "common/Diagnostics.h"
 #include "common/ExitStatus.h"
+#include "common/JsonText.h"
 #include "input/COpenedInput.h"
 #include "link/LinkLayer.h"
 #include "run/CAnalysis.h"
@@ -38,16 +39,98 @@ private:
 
 } // namespace
 
+struct CReplay::CAnalysisRun {
+    CAnalysisRun(const CListenerFactory& factory, std::int32_t callIdAttribute, const CDecoderOptions& decoder,
+                 CSchema& schema)
+        : m_analysis(factory),
+          // Only what some listener can ask GetValue2 for is carried: the union of the
+          // instances' GetValue2 sets, decliners included, since a later initialize may accept them.
+          m_carried(callIdAttribute, m_analysis.GetValue2Attributes()), m_decoderOptions(decoder), m_schema(schema)
+    {
+    }
+
+    // The analysis's decoder, made for its first capture.
+    CFrameDecoder& Decoder()
+    {
+        if (!m_pDecoder)
+            m_pDecoder = std::make_unique<CFrameDecoder>(m_decoderOptions, m_schema);
+        return *m_pDecoder;
+    }
+
+    CAnalysis m_analysis;
+    CCarriedValues m_carried;
+    const CDecoderOptions& m_decoderOptions;
+    CSchema& m_schema;
+    std::unique_ptr<CFrameDecoder> m_pDecoder;
+    bool m_bInitialized = false;
+};
+
 CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttributes& arrays, IResultWriter& writer,
                  COutputSink& sink, CRunProgress& progress, const CReplayOptions& options)
     : m_factory(factory), m_schema(schema), m_writer(writer), m_sink(sink), m_progress(progress), m_options(options),
-      m_callIdAttribute(schema.GetAttributeId(kCallIdAttributeName)), m_parser(schema, arrays, &m_reader)
+      m_callIdAttribute(schema.GetAttributeId(kCallIdAttributeName)),
+      m_unread([this](std::string_view what) { Report(Place(), what); }),
+      m_parser(schema, arrays, &m_reader, m_options.m_bReportUnread ? &m_unread : nullptr)
 {
+    if (!m_options.m_bReportUnread)
+        return;
+    const CAnalysis probe(m_factory);
+    for (const std::int32_t id : probe.ReadAttributes())
+        m_unread.MarkKnown(id);
+    const CDecodeAttributeIds decoded(schema);
+    for (std::size_t attribute = 0; attribute < kDecodeAttributeCount; ++attribute)
+        m_unread.MarkKnown(decoded[static_cast<EDecodeAttribute>(attribute)]);
+    for (const std::int32_t id : m_options.m_vecAlsoRead)
+        m_unread.MarkKnown(id);
 }
 
-int CReplay::ReplayInput(const std::string& path)
+CReplay::~CReplay() = default;
+
+int CReplay::ReplayInputs(const std::vector<std::string>& paths)
 {
-    m_strInputName = path == "-" ? kStandardInputName : path;
+    int failed = kExitOk;
+    std::unique_ptr<CAnalysisRun> run;
+    for (const std::string& path : paths) {
+        m_strInputName = path == "-" ? kStandardInputName : path;
+        if (paths.size() > 1) {
+            m_strFileMember = ", \"file\": " + JsonString(m_strInputName);
+            m_writer.SetFileMember(m_strFileMember);
+        }
+        int status = kExitOk;
+        try {
+            if (!run || !m_options.m_bOneAnalysis) {
+                if (run)
+                    EndAnalysis(*run);
+                run = std::make_unique<CAnalysisRun>(m_factory, m_callIdAttribute, m_options.m_decoder, m_schema);
+            }
+            status = ReplayInput(path, *run);
+        } catch (const CListenerFailure& failure) {
+            Report(Place(), failure.what());
+            status = kExitListener;
+        }
+        m_reader.Close();
+        m_writer.SetFrame(0);
+        m_writer.SetTime({});
+        // An input that could not be read is skipped; anything else ends the run.
+        if (status == kExitIo && !m_sink.Failed())
+            failed = kExitIo;
+        else if (status != kExitOk)
+            return status;
+    }
+    m_progress.Counts().m_unreadNames = m_unread.Unnamed();
+    if (run) {
+        try {
+            EndAnalysis(*run);
+        } catch (const CListenerFailure& failure) {
+            Report("listener", failure.what());
+            return kExitListener;
+        }
+    }
+    return failed;
+}
+
+int CReplay::ReplayInput(const std::string& path, CAnalysisRun& run)
+{
     m_bCapture = false;
     m_frame = 0;
     COpenedInput input;
@@ -56,34 +139,30 @@ int CReplay::ReplayInput(const std::string& path)
         return kExitIo;
     }
     m_bCapture = input.IsCapture();
-    int status = kExitOk;
-    try {
-        CAnalysis analysis(m_factory);
-        // Only what some listener can ask GetValue2 for is carried: the union of the
-        // instances' GetValue2 sets, decliners included, since a later initialize may accept them.
-        CCarriedValues carried(m_callIdAttribute, analysis.GetValue2Attributes());
-        status = m_bCapture ? ReplayCapture(input, analysis, carried) : ReplayRecording(input, analysis, carried);
-    } catch (const CListenerFailure& failure) {
-        Report(Place(), failure.what());
-        status = kExitListener;
-    }
-    m_reader.Close();
-    m_writer.SetFrame(0);
-    return status;
+    return m_bCapture ? ReplayCapture(input, run) : ReplayRecording(input, run);
 }
 
-int CReplay::ReplayRecording(COpenedInput& input, CAnalysis& analysis, CCarriedValues& carried)
+void CReplay::EndAnalysis(CAnalysisRun& run)
+{
+    if (!run.m_bInitialized)
+        InitializeWithEmptyState(run);
+    if (run.m_pDecoder) {
+        run.m_pDecoder->Finish();
+        m_progress.Counts().m_decoded += run.m_pDecoder->Counters();
+    }
+}
+
+int CReplay::ReplayRecording(COpenedInput& input, CAnalysisRun& run)
 {
     input.HandTo(m_reader);
-    const CCarriedValuesBinding binding(m_state, carried);
-    m_bInitialized = false;
+    const CCarriedValuesBinding binding(m_state, run.m_carried);
     int status = kExitOk;
     bool goOn = true;
     while (goOn) {
         std::string_view line;
         switch (m_reader.Next(line, m_strError)) {
         case CLineReader::EResult::kLine:
-            goOn = HandleLine(line, analysis, carried, status);
+            goOn = HandleLine(line, run, status);
             break;
         case CLineReader::EResult::kTooLong:
             goOn = BadLine("line of " + std::to_string(CLineReader::kMaxLineBytes >> 20) + " MiB or more");
@@ -100,12 +179,10 @@ int CReplay::ReplayRecording(COpenedInput& input, CAnalysis& analysis, CCarriedV
             break;
         }
     }
-    if (status == kExitOk && !m_bInitialized)
-        InitializeWithEmptyState(analysis);
     return status;
 }
 
-int CReplay::ReplayCapture(COpenedInput& input, CAnalysis& analysis, CCarriedValues& carried)
+int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
 {
     std::FILE* stream = input.TakeStream(m_strError);
     if (stream == nullptr) {
@@ -117,34 +194,35 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysis& analysis, CCarriedVal
         Report(source.Error());
         return kExitBadInput;
     }
-    CFrameDecoder decoder(m_options.m_decoder, m_schema);
-    const CCarriedValuesBinding binding(decoder.State(), carried);
+    CFrameDecoder& decoder = run.Decoder();
+    const CCarriedValuesBinding binding(decoder.State(), run.m_carried);
     // A capture holds no initialize record.
-    InitializeWithEmptyState(analysis);
+    if (!run.m_bInitialized)
+        InitializeWithEmptyState(run);
     int status = kExitOk;
     CCaptureFrame frame;
     while (status == kExitOk && source.Next(frame)) {
         m_frame = frame.m_number;
         m_writer.SetFrame(m_frame);
+        m_writer.SetTime(frame.m_time.m_bKnown ? FormatEpochTime(frame.m_time.m_seconds, frame.m_time.m_nanoseconds,
+                                                                 frame.m_time.m_decimals, m_time)
+                                               : std::string_view());
         CountUnreadLinkType(frame);
-        decoder.Decode(frame, [&](CDataState& state) { HandleMessage(state, analysis, carried); });
+        decoder.Decode(frame, [&](CDataState& state) { HandleMessage(state, run); });
         if (!OutputWritten())
             status = kExitIo;
     }
-    decoder.Finish();
-    CRunCounts& counts = m_progress.Counts();
-    ++counts.m_captures;
-    counts.m_decoded += decoder.Counters();
+    ++m_progress.Counts().m_captures;
     if (status == kExitOk && source.Failed()) {
         // The frames before the damage stand: the summary still counts them.
         Report(source.Error());
-        ++counts.m_damagedCaptures;
+        ++m_progress.Counts().m_damagedCaptures;
         status = kExitBadInput;
     }
     return status;
 }
 
-bool CReplay::HandleLine(std::string_view line, CAnalysis& analysis, CCarriedValues& carried, int& status)
+bool CReplay::HandleLine(std::string_view line, CAnalysisRun& run, int& status)
 {
     ERecordKind kind = ERecordKind::kNone;
     if (!m_parser.Parse(line, m_state, kind, m_strError)) {
@@ -156,22 +234,23 @@ bool CReplay::HandleLine(std::string_view line, CAnalysis& analysis, CCarriedVal
     if (kind == ERecordKind::kNone)
         return true;
     // An analysis that does not begin with an initialize record begins with an empty one.
-    if (!m_bInitialized && kind != ERecordKind::kInitialize)
-        InitializeWithEmptyState(analysis);
-    m_bInitialized = true;
+    if (!run.m_bInitialized && kind != ERecordKind::kInitialize)
+        InitializeWithEmptyState(run);
+    run.m_bInitialized = true;
     switch (kind) {
     case ERecordKind::kMessage:
-        HandleMessage(m_state, analysis, carried);
+        m_writer.SetTime(m_parser.Time());
+        HandleMessage(m_state, run);
         break;
     case ERecordKind::kInitialize:
-        carried.Clear();
+        run.m_carried.Clear();
         m_writer.WriteInitialize(m_state);
-        analysis.Initialize(m_state);
+        run.m_analysis.Initialize(m_state);
         break;
     case ERecordKind::kReset:
-        carried.Clear();
+        run.m_carried.Clear();
         m_writer.WriteReset();
-        analysis.Reset();
+        run.m_analysis.Reset();
         break;
     case ERecordKind::kNone:
         break;
@@ -182,22 +261,25 @@ bool CReplay::HandleLine(std::string_view line, CAnalysis& analysis, CCarriedVal
     return false;
 }
 
-void CReplay::HandleMessage(CDataState& state, CAnalysis& analysis, CCarriedValues& carried)
+void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run)
 {
     CRunCounts& counts = m_progress.Counts();
     ++counts.m_messages;
-    carried.SelectFor(state);
-    analysis.HandleMessage(state, m_vecWrites);
+    run.m_carried.SelectFor(state);
+    run.m_analysis.HandleMessage(state, m_vecWrites);
     counts.m_writes += state.WriteLog().size();
     m_writer.WriteMessage(counts.m_messages, state, m_vecWrites);
-    carried.KeepFrom(state);
+    run.m_carried.KeepFrom(state);
+    if (m_options.m_bFlushEachMessage)
+        m_sink.Flush();
     m_progress.Tick();
 }
 
-void CReplay::InitializeWithEmptyState(CAnalysis& analysis)
+void CReplay::InitializeWithEmptyState(CAnalysisRun& run)
 {
     m_emptyState.Clear();
-    analysis.Initialize(m_emptyState);
+    run.m_analysis.Initialize(m_emptyState);
+    run.m_bInitialized = true;
 }
 
 bool CReplay::OutputWritten()

@@ -1,21 +1,23 @@
-// Replays inputs through the registered listeners, one analysis per input: a
-// recording line by line, a capture frame by frame through the decoder.
+// Replays inputs through the registered listeners: a recording line by line, a
+// capture frame by frame through the decoder. Each input is its own analysis, or
+// all of them one analysis in the order given.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CDataState.h"
 #include "CFrameDecoder.h"
 #include "capture/CaptureFrame.h"
+#include "common/EpochTime.h"
 #include "input/CLineReader.h"
 #include "recording/CRecordParser.h"
+#include "run/CUnreadNames.h"
 #include "run/IResultWriter.h"
 
-class CAnalysis;
 class CArrayAttributes;
-class CCarriedValues;
 class CListenerFactory;
 class COpenedInput;
 class COutputSink;
@@ -23,7 +25,11 @@ class CRunProgress;
 class CSchema;
 
 struct CReplayOptions {
-    bool m_bSkipBad = false; // report a malformed line and go on
+    bool m_bSkipBad = false;                 // report a malformed line and go on
+    bool m_bOneAnalysis = false;             // every input one analysis: listeners and decoder kept across inputs
+    bool m_bFlushEachMessage = false;        // write out each message's lines before reading on
+    bool m_bReportUnread = false;            // name recording attributes no listener reads
+    std::vector<std::int32_t> m_vecAlsoRead; // attributes shown on request, not unread though no listener reads them
     CDecoderOptions m_decoder;
 };
 
@@ -31,18 +37,29 @@ class CReplay {
 public:
     CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttributes& arrays, IResultWriter& writer,
             COutputSink& sink, CRunProgress& progress, const CReplayOptions& options);
+    ~CReplay();
+    CReplay(const CReplay&) = delete;
+    CReplay& operator=(const CReplay&) = delete;
 
-    // Replays one input ("-" for standard input). Returns kExitOk to go on with
-    // the next input, else the exit status, after reporting what went wrong.
-    int ReplayInput(const std::string& path);
+    // Replays the inputs ("-" for standard input) in order. An input that cannot be
+    // opened or read is reported and the rest are read; the exit status then says so.
+    // A malformed input, a listener's failure or an output that cannot be written
+    // ends the run. Returns the exit status, after reporting what went wrong.
+    int ReplayInputs(const std::vector<std::string>& paths);
 
 private:
-    int ReplayRecording(COpenedInput& input, CAnalysis& analysis, CCarriedValues& carried);
-    int ReplayCapture(COpenedInput& input, CAnalysis& analysis, CCarriedValues& carried);
+    struct CAnalysisRun; // the listeners, carried values and decoder of one analysis
+
+    // Replays one input; kExitOk to go on.
+    int ReplayInput(const std::string& path, CAnalysisRun& run);
+    int ReplayRecording(COpenedInput& input, CAnalysisRun& run);
+    int ReplayCapture(COpenedInput& input, CAnalysisRun& run);
+    // Ends an analysis: one that read no record is still initialised; the decoder's counts go to the summary.
+    void EndAnalysis(CAnalysisRun& run);
     // Handles one line; false ends the input (`status` says why).
-    bool HandleLine(std::string_view line, CAnalysis& analysis, CCarriedValues& carried, int& status);
-    void HandleMessage(CDataState& state, CAnalysis& analysis, CCarriedValues& carried);
-    void InitializeWithEmptyState(CAnalysis& analysis);
+    bool HandleLine(std::string_view line, CAnalysisRun& run, int& status);
+    void HandleMessage(CDataState& state, CAnalysisRun& run);
+    void InitializeWithEmptyState(CAnalysisRun& run);
     // False, after reporting, once the output cannot be written.
     bool OutputWritten();
     // Frames of a link type the decoder does not read give messages without attributes:
@@ -64,6 +81,7 @@ private:
     CReplayOptions m_options;
     std::int32_t m_callIdAttribute;
 
+    CUnreadNames m_unread;
     CLineReader m_reader;
     CRecordParser m_parser;
     CDataState m_state;      // every record of a recording, cleared between records
@@ -71,7 +89,8 @@ private:
     std::vector<CListenerWrites> m_vecWrites;
     std::string m_strError;
     std::string m_strInputName;
+    std::string m_strFileMember; // `, "file": NAME` of the input, when lines name their file
     bool m_bCapture = false;
-    std::uint64_t m_frame = 0; // of a capture: the frame being decoded, 0 before the first
-    bool m_bInitialized = false;
+    std::uint64_t m_frame = 0;         // of a capture: the frame being decoded, 0 before the first
+    char m_time[kEpochTimeBytes] = {}; // the frame's time as text
 };

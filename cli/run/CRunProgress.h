@@ -16,6 +16,7 @@ struct CRunCounts {
     CDecodeCounters m_decoded;                               // over every capture of the run
     std::map<std::int32_t, std::uint64_t> m_unreadLinkTypes; // frames by link type the decoder does not read
     std::uint64_t m_damagedCaptures = 0;                     // captures that ended in damage after their frames
+    std::uint64_t m_unreadNames = 0;                         // attribute names no listener reads, beyond those named
 };
 
 class CRunProgress {

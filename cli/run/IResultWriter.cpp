@@ -5,8 +5,13 @@
 void IResultWriter::AppendNumber(CTextBuffer& out, std::uint64_t number) const
 {
     AppendJsonUnsigned(out, number);
-    if (m_frame == 0)
-        return;
-    out.Append(", \"frame\": ");
-    AppendJsonUnsigned(out, m_frame);
+    out.Append(m_fileMember);
+    if (m_frame != 0) {
+        out.Append(", \"frame\": ");
+        AppendJsonUnsigned(out, m_frame);
+    }
+    if (!m_time.empty()) {
+        out.Append(", \"ts\": ");
+        out.Append(m_time);
+    }
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CDataState;
@@ -26,14 +27,24 @@ public:
     virtual void WriteInitialize(const CDataState&) {}
     virtual void WriteReset() {}
 
+    // The input file the next messages come from as `, "file": NAME`, or empty when
+    // lines name no file; it must outlive the messages.
+    void SetFileMember(std::string_view member) { m_fileMember = member; }
     // The capture frame (1-based) the next messages come from; 0 for a recording's messages.
     void SetFrame(std::uint64_t frame) { m_frame = frame; }
+    // The next message's time as its JSON number text (seconds since the epoch), or
+    // empty for none; the text must last until that message is written.
+    void SetTime(std::string_view time) { m_time = time; }
 
 protected:
     std::uint64_t Frame() const { return m_frame; }
-    // The message's number, then `, "frame": F` for a message of a capture.
+    std::string_view Time() const { return m_time; }
+    // The message's number, then `, "file": NAME` when lines name their file,
+    // `, "frame": F` for a message of a capture and `, "ts": T` when it has a time.
     void AppendNumber(CTextBuffer& out, std::uint64_t number) const;
 
 private:
+    std::string_view m_fileMember;
     std::uint64_t m_frame = 0;
+    std::string_view m_time;
 };

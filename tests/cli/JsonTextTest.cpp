@@ -56,7 +56,12 @@ TEST(JsonText, RecordsPrintTheirExactValueByKind)
         {QelRetValAccess::MakeNumeric(kQelTypeInt8, 0xFFFFFFFFFFFFFFFEull), "-2"}, // high bytes carry no meaning
         {QelRetValAccess::MakeNumeric(kQelTypeUInt16, 0x12345ull), "9029"},
         {QelRetValAccess::MakeDouble(0.1), "0.1"},
-        {QelRetValAccess::MakeDouble(-0.0), "-0"},
+        {QelRetValAccess::MakeDouble(-0.0), "-0.0"},
+        // A whole double keeps a point, so it reads back as a double, even past 64 bits.
+        {QelRetValAccess::MakeDouble(2.0), "2.0"},
+        {QelRetValAccess::MakeDouble(18446744073709551616.0), "1.8446744073709552e+19"},
+        {QelRetValAccess::MakeDouble(1234567890123456.0), "1234567890123456.0"},
+        {QelRetValAccess::MakeFloat(3.0f), "3.0"},
         {QelRetValAccess::MakeDouble(1e300), "1e+300"},
         {QelRetValAccess::MakeDouble(std::numeric_limits<double>::infinity()), "null"},
         {QelRetValAccess::MakeDouble(std::numeric_limits<double>::quiet_NaN()), "null"},

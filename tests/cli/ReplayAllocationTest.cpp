@@ -20,7 +20,7 @@
 namespace {
 
 constexpr const char* kMessages[] = {
-    R"({"TEST_IN": {"u32": 7}, "TEST_PNS": [1, 2, {"u16": 3}], "X": 1.5, "Y": true, "Z": null})",
+    R"({"TEST_IN": {"u32": 7}, "TEST_PNS": [1, 2, {"u16": 3}], "X": 1.5, "Y": true, "Z": null, "@ts": 1.000000001})",
     R"({"TEST_IN": -5, "TEST_OVERWRITE": {"i64": -9223372036854775808}, "A": {"ipv4": "10.0.0.1", "status": 2}})",
     R"({"@": "reset"})",
     R"({"TEST_PNS": [20, 10], "B": 18446744073709551615})",
@@ -47,18 +47,24 @@ TEST(ReplayAllocation, NoAllocationPerMessageOnceWarm)
     ASSERT_TRUE(sink.Open("/dev/null", error)) << error;
     CRunProgress progress(true);
     CArrayAttributes arrays(GetSchema());
-    CMessageWriter writer(sink, GetSchema(), arrays);
-    CReplay replay(GetListenerFactory(), GetSchema(), arrays, writer, sink, progress, CReplayOptions());
+    // What the command line adds per line costs nothing per line either.
+    CWriterOptions writerOptions;
+    writerOptions.m_vecFields = {GetSchema().GetAttributeId("X"), GetSchema().GetAttributeId("TEST_IN")};
+    writerOptions.m_bInt64AsString = true;
+    CMessageWriter writer(sink, GetSchema(), arrays, writerOptions);
+    CReplayOptions options;
+    options.m_bReportUnread = true;
+    CReplay replay(GetListenerFactory(), GetSchema(), arrays, writer, sink, progress, options);
 
     // The first inputs warm every buffer; each input then costs the same few
     // allocations for its analysis, however many messages it holds.
     for (const std::string& path : {longer, shorter})
-        ASSERT_EQ(replay.ReplayInput(path), kExitOk);
+        ASSERT_EQ(replay.ReplayInputs({path}), kExitOk);
     std::size_t counts[2] = {};
     int position = 0;
     for (const std::string& path : {shorter, longer}) {
         const CHeapCounter counter;
-        ASSERT_EQ(replay.ReplayInput(path), kExitOk);
+        ASSERT_EQ(replay.ReplayInputs({path}), kExitOk);
         counts[position++] = counter.Count();
     }
     EXPECT_EQ(counts[0], counts[1]);

@@ -1,0 +1,19 @@
+// Times as seconds since the epoch in JSON number text ("1700000000.123456"), kept as
+// text so that nanoseconds survive: a double holds only about 16 significant digits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// Room for the longest text, "-9223372036854775808.123456789".
+constexpr std::size_t kEpochTimeBytes = 32;
+
+// Writes `seconds`, then `decimals` (at most 9) digits of `nanoseconds`, cut not
+// rounded, into `text`; no point for 0 decimals.
+std::string_view FormatEpochTime(std::int64_t seconds, std::uint32_t nanoseconds, int decimals,
+                                 char (&text)[kEpochTimeBytes]);
+
+// Whether `text` is such a time: an optional minus, whole seconds without leading
+// zeros, then optionally a point and 1 to 9 decimals.
+bool IsEpochTimeText(std::string_view text);
