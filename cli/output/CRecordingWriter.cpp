@@ -38,13 +38,16 @@ void AppendTyped(CTextBuffer& out, const QelRetVal& record, bool isAddress)
     out.Push('{');
     AppendJsonString(out, kind);
     out.Append(": ");
-    // The value of an absent record is kept too, with its status.
-    QelRetVal present(record);
-    present.status = kQelStatusOk;
-    if (asAddress)
-        AppendAddress(out, static_cast<std::uint32_t>(QelRetValAccess::Bits(present)));
-    else
+    if (asAddress) {
+        AppendAddress(out, static_cast<std::uint32_t>(QelRetValAccess::Bits(record)));
+    } else if (record.IsPresent()) {
+        AppendRecordValue(out, record);
+    } else {
+        // The value of an absent record is kept too, with its status.
+        QelRetVal present(record);
+        present.status = kQelStatusOk;
         AppendRecordValue(out, present);
+    }
     if (!record.IsPresent()) {
         out.Append(", \"status\": ");
         AppendJsonInteger(out, record.status);

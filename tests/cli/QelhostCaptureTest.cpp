@@ -129,13 +129,16 @@ TEST_F(QelhostCaptureTest, PipesCarryCapturesAndRecordingsAlike)
     const CProcessResult twice =
         RunShell("cat '" + example + "' | \"$QELHOST\" --module '" + TEST_MODULE_PATH + "' -q '" + example + "' -");
     EXPECT_EQ(CountLines(twice.m_out), 24u);
-    EXPECT_NE(twice.m_out.find(R"({"n": 13, "frame": 1, )"), std::string::npos) << twice.m_out;
+    EXPECT_NE(twice.m_out.find(R"({"n": 13, "file": "<stdin>", "frame": 1, "ts": 1700000000.000000, )"),
+              std::string::npos)
+        << twice.m_out;
 }
 
 TEST_F(QelhostCaptureTest, TraceLinesNameTheFrame)
 {
     const CProcessResult result = Run("", {"--trace", ExampleFile("ptt-call.pcap")});
-    EXPECT_EQ(result.m_out.rfind(R"({"n": 1, "frame": 1, "listener": )", 0), 0u) << result.m_out;
+    EXPECT_EQ(result.m_out.rfind(R"({"n": 1, "frame": 1, "ts": 1700000000.000000, "listener": )", 0), 0u)
+        << result.m_out;
     EXPECT_EQ(result.m_status, 0);
 }
 

@@ -138,7 +138,9 @@ TEST_F(QelhostTest, LaterInputThatCannotBeOpenedKeepsEarlierResults)
 {
     m_folder.Write("good.jsonl", kGoodLine);
     const CProcessResult result = Run("", {"good.jsonl", "missing.jsonl"});
-    EXPECT_EQ(result.m_out, kGoodResult);
+    EXPECT_EQ(result.m_out, R"({"n": 1, "file": "good.jsonl", "TEST_OUT": 1, "TEST_COUNT": 1, "TEST_SEEN": 1, )"
+                            R"("TEST_OUT_SEEN": 1})"
+                            "\n");
     EXPECT_EQ(result.m_err, "qelhost: missing.jsonl: cannot open: No such file or directory\n");
     EXPECT_EQ(result.m_status, 3);
 }

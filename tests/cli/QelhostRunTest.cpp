@@ -35,10 +35,11 @@ TEST_F(QelhostTest, EachInputIsOneAnalysisAndMessagesAreCountedAcrossTheRun)
     const CProcessResult result = Run(R"({})"
                                       "\n",
                                       {"-r", "first.jsonl", "second.jsonl", "-"});
-    EXPECT_EQ(result.m_out, R"({"n": 1, "TEST_COUNT": 1, "TEST_SEEN": 1, "TEST_CARRIED_SEEN": 1}
-{"n": 2, "TEST_COUNT": 2, "TEST_SEEN": 1, "TEST_CARRIED_SEEN": 1}
-{"n": 3, "TEST_COUNT": 1, "TEST_SEEN": 1}
-{"n": 4, "TEST_COUNT": 1, "TEST_SEEN": 1}
+    // With several inputs each line names its file.
+    EXPECT_EQ(result.m_out, R"({"n": 1, "file": "first.jsonl", "TEST_COUNT": 1, "TEST_SEEN": 1, "TEST_CARRIED_SEEN": 1}
+{"n": 2, "file": "first.jsonl", "TEST_COUNT": 2, "TEST_SEEN": 1, "TEST_CARRIED_SEEN": 1}
+{"n": 3, "file": "second.jsonl", "TEST_COUNT": 1, "TEST_SEEN": 1}
+{"n": 4, "file": "<stdin>", "TEST_COUNT": 1, "TEST_SEEN": 1}
 )");
     EXPECT_EQ(result.m_status, 0);
 }
