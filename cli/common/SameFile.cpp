@@ -10,10 +10,10 @@ namespace {
 std::filesystem::path NormalPath(const std::string& path)
 {
     std::error_code error;
-    std::filesystem::path normal = std::filesystem::weakly_canonical(path, error);
-    if (error)
-        normal = std::filesystem::absolute(path, error).lexically_normal();
-    return normal;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
+    // Links in the folders that exist are followed, so that each spelling of a path meets the others.
+    std::filesystem::path normal = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute : normal;
 }
 
 } // namespace
