@@ -78,6 +78,15 @@ const CBadLine kBadLines[] = {
     {"AddressNegative", R"({"TEST_IN": {"ipv4": "-1.0.0.1"}})", "attribute \"TEST_IN\": bad IPv4 address \"-1.0.0.1\""},
     {"AddressEmpty", R"({"TEST_IN": {"ipv4": ""}})", "attribute \"TEST_IN\": bad IPv4 address \"\""},
     {"AddressAsNumber", R"({"TEST_IN": {"ipv4": 167772161}})", "attribute \"TEST_IN\": ipv4 needs a text"},
+    // Malformed times.
+    {"TimeAsText", R"({"@ts": "1700000000.5"})", "\"@ts\" must be seconds since the epoch"},
+    {"TimeWithExponent", R"({"@ts": 1.7e9})", "\"@ts\" must be seconds since the epoch"},
+    {"TimeOfTenDecimals", R"({"@ts": 1.1234567890})", "\"@ts\" must be seconds since the epoch"},
+    {"TimeWithLeadingZero", R"({"@ts": 01.5})", "not valid JSON ("},
+    {"TimeWithoutDigitsAfterPoint", R"({"@ts": 1.})", "not valid JSON ("},
+    {"TimeGivenTwice", R"({"@ts": 1.5, "@ts": 1.5})", "\"@ts\" given more than once"},
+    {"TimeNameEscaped", R"({"\u0040ts": 1.5})", "\"@ts\" must be spelt without escapes"},
+    {"TimeOnControlRecord", R"({"@": "reset", "@ts": 1.5})", "only a message takes \"@ts\""},
     // Unknown control records.
     {"UnknownControl", R"({"@": "flush"})", "unknown control record \"flush\""},
     {"ControlKindIsCaseSensitive", R"({"@": "Reset"})", "unknown control record \"Reset\""},
