@@ -8,7 +8,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -46,7 +45,8 @@ void Check(bool condition)
 struct CHost {
     CHost()
         : m_arrays(GetSchema()), m_aloneParser(GetSchema(), m_arrays),
-          m_messageWriter(m_messageSink, GetSchema(), m_arrays), m_traceWriter(m_traceSink, GetSchema())
+          m_messageWriter(m_messageSink, GetSchema(), m_arrays, CWriterOptions()),
+          m_traceWriter(m_traceSink, GetSchema(), false)
     {
         std::string error;
         Check(m_messageSink.Open("/dev/null", error) && m_traceSink.Open("/dev/null", error));
@@ -78,24 +78,8 @@ struct CReading {
     CRecordParser m_parser;
 };
 
-// Whether a double that prints as an integer beyond 64 bits may be among what
-// the message writer prints: the shortest form of a double from 2^64 up to
-// 10^21 has no fraction or exponent. That is valid JSON, though simdjson
-// refuses such integers.
-bool MayPrintHugeInteger(const CDataState& state)
-{
-    constexpr double kTwoTo64 = 18446744073709551616.0;
-    for (const CWriteLogEntry& entry : state.WriteLog())
-        for (std::size_t index = 0; index < state.ElementCount(entry.m_attributeId); ++index) {
-            const QelRetVal& record = *state.Find(entry.m_attributeId, static_cast<std::int32_t>(index));
-            if (record.typeCode == kQelTypeDouble && std::fabs(QelRetValAccess::AsDouble(record)) >= kTwoTo64)
-                return true;
-        }
-    return false;
-}
-
 // The lines a writer printed for one message: each a JSON object whose "n" is `number`.
-std::size_t CheckLines(COutputSink& sink, std::uint64_t number, bool mayHoldHugeInteger)
+std::size_t CheckLines(COutputSink& sink, std::uint64_t number)
 {
     CHost& host = Host();
     std::string_view text = sink.Buffer().View();
@@ -107,21 +91,12 @@ std::size_t CheckLines(COutputSink& sink, std::uint64_t number, bool mayHoldHuge
         std::uint64_t printed = 0;
         const simdjson::error_code parsed =
             host.m_checker.parse(simdjson::padded_string(text.substr(0, end))).get(object);
-        Check(parsed == simdjson::SUCCESS || (parsed == simdjson::NUMBER_ERROR && mayHoldHugeInteger));
-        Check(parsed != simdjson::SUCCESS || (object["n"].get(printed) == simdjson::SUCCESS && printed == number));
+        Check(parsed == simdjson::SUCCESS && object["n"].get(printed) == simdjson::SUCCESS && printed == number);
         text.remove_prefix(end + 1);
         ++lines;
     }
     sink.Flush();
     return lines;
-}
-
-// The text of a double or float reads back as the same value (simdjson may not take it: see above).
-template <typename T> void CheckNumberText(std::string_view text, T expected)
-{
-    T value{};
-    const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), value);
-    Check(read.ec == std::errc() && read.ptr == text.data() + text.size() && value == expected);
 }
 
 // The text of a value that simdjson reads: that value.
@@ -142,12 +117,21 @@ void CheckPrinted(const QelRetVal& record)
         return;
     }
     switch (record.typeCode) {
-    case kQelTypeDouble:
-        CheckNumberText(out.View(), QelRetValAccess::AsDouble(record));
+    case kQelTypeDouble: {
+        // A double reads back as a double (never as an integer), and as the same one.
+        const double value = QelRetValAccess::AsDouble(record);
+        const dom::element reread = Reread(out.View());
+        Check(std::isfinite(value) ? reread.is_double() : reread.is_null());
+        Check(!reread.is_double() || reread.get_double().value_unsafe() == value);
         break;
-    case kQelTypeFloat:
-        CheckNumberText(out.View(), QelRetValAccess::AsFloat(record));
+    }
+    case kQelTypeFloat: {
+        const float value = QelRetValAccess::AsFloat(record);
+        const dom::element reread = Reread(out.View());
+        Check(std::isfinite(value) ? reread.is_double() : reread.is_null());
+        Check(!reread.is_double() || static_cast<float>(reread.get_double().value_unsafe()) == value);
         break;
+    }
     case kQelTypeUInt64:
         Check(Reread(out.View()).get_uint64().value_unsafe() == QelRetValAccess::Bits(record));
         break;
@@ -277,8 +261,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             host.m_messageWriter.WriteMessage(++messages, host.m_state, writes);
             host.m_traceWriter.WriteMessage(messages, host.m_state, writes);
             carried.KeepFrom(host.m_state);
-            Check(CheckLines(host.m_messageSink, messages, MayPrintHugeInteger(host.m_state)) == 1);
-            Check(CheckLines(host.m_traceSink, messages, false) == host.m_state.WriteLog().size());
+            Check(CheckLines(host.m_messageSink, messages) == 1);
+            Check(CheckLines(host.m_traceSink, messages) == host.m_state.WriteLog().size());
             break;
         case ERecordKind::kInitialize:
             carried.Clear();

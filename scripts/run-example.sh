@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
-# Sets up, builds, and replays a bundled example through qelhost.
+# Sets up, builds, and replays a bundled example (or FILE, relative to the folder
+# it is run from) through qelhost. Only qelhost's results go to standard output;
+# what setting up and building print goes to standard error.
+#   scripts/run-example.sh [FILE [qelhost options...]]
 set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/setup.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target qelhost cdma_listeners
-exec build/default/bin/qelhost "${@:-examples/ptt-call.jsonl}"
+caller=$PWD
+root="$(cd "$(dirname "$0")/.." && pwd)"
+input="$root/examples/ptt-call.jsonl"
+if [ $# -gt 0 ]; then
+  case "$1" in
+    /* | -) input=$1 ;;
+    *) input="$caller/$1" ;;
+  esac
+  shift
+fi
+cd "$root"
+scripts/setup.sh >&2
+cmake --preset default >&2
+cmake --build --preset default -j "$(nproc)" --target qelhost cdma_listeners >&2
+exec build/default/bin/qelhost "$input" "$@"
