@@ -52,8 +52,9 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
     std::vector<std::string> read;
     std::string pppFcs = kPppFcs16;
     std::vector<std::string> indications;
-    app.add_option("FILE", positional,
-                   "Recordings or captures to replay, each one analysis; none or - reads standard input")
+    app.add_option(
+           "FILE", positional,
+           "Recordings or captures to replay, each one analysis (unless --one-analysis); - reads standard input")
         ->type_name("FILE");
     app.add_option("-r,--read", read, "An input to replay (repeatable; read before the FILE arguments)")
         ->type_name("FILE")

@@ -5,7 +5,8 @@
 void IResultWriter::AppendNumber(CTextBuffer& out, std::uint64_t number) const
 {
     AppendJsonUnsigned(out, number);
-    out.Append(m_fileMember);
+    if (!m_fileMember.empty())
+        out.Append(m_fileMember);
     if (m_frame != 0) {
         out.Append(", \"frame\": ");
         AppendJsonUnsigned(out, m_frame);
