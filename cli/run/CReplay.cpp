@@ -204,8 +204,8 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
     while (status == kExitOk && source.Next(frame)) {
         m_frame = frame.m_number;
         m_writer.SetFrame(m_frame);
-        m_writer.SetTime(frame.m_time.m_bKnown ? FormatEpochTime(frame.m_time.m_seconds, frame.m_time.m_nanoseconds,
-                                                                 frame.m_time.m_decimals, m_time)
+        m_writer.SetTime(frame.m_time.m_bKnown ? m_time.Format(frame.m_time.m_seconds, frame.m_time.m_nanoseconds,
+                                                               frame.m_time.m_decimals)
                                                : std::string_view());
         CountUnreadLinkType(frame);
         decoder.Decode(frame, [&](CDataState& state) { HandleMessage(state, run); });

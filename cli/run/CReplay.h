@@ -91,6 +91,6 @@ private:
     std::string m_strInputName;
     std::string m_strFileMember; // `, "file": NAME` of the input, when lines name their file
     bool m_bCapture = false;
-    std::uint64_t m_frame = 0;         // of a capture: the frame being decoded, 0 before the first
-    char m_time[kEpochTimeBytes] = {}; // the frame's time as text
+    std::uint64_t m_frame = 0; // of a capture: the frame being decoded, 0 before the first
+    CEpochTimeText m_time;     // the frame's time as text
 };
