@@ -11,40 +11,6 @@
 #include "capture/CaptureFormat.h"
 #include "input/CLineReader.h"
 
-namespace {
-
-// What the capture source's stream reads: the start bytes already taken, then the rest of the descriptor.
-struct CStreamCookie {
-    int m_fd;
-    bool m_bOwnsFd;
-    std::string m_strStart;
-    std::size_t m_startTaken = 0;
-};
-
-ssize_t ReadCookie(void* opaque, char* buffer, std::size_t size)
-{
-    auto* cookie = static_cast<CStreamCookie*>(opaque);
-    if (cookie->m_startTaken < cookie->m_strStart.size()) {
-        const std::size_t count = std::min(size, cookie->m_strStart.size() - cookie->m_startTaken);
-        std::memcpy(buffer, cookie->m_strStart.data() + cookie->m_startTaken, count);
-        cookie->m_startTaken += count;
-        return static_cast<ssize_t>(count);
-    }
-    for (;;) {
-        const ssize_t got = ::read(cookie->m_fd, buffer, size);
-        if (got >= 0 || errno != EINTR)
-            return got;
-    }
-}
-
-int CloseCookie(void* opaque)
-{
-    const std::unique_ptr<CStreamCookie> cookie(static_cast<CStreamCookie*>(opaque));
-    return cookie->m_bOwnsFd ? ::close(cookie->m_fd) : 0;
-}
-
-} // namespace
-
 COpenedInput::~COpenedInput()
 {
     if (m_bOwnsFd)
@@ -94,17 +60,9 @@ void COpenedInput::HandTo(CLineReader& reader)
     Release();
 }
 
-std::FILE* COpenedInput::TakeStream(std::string& error)
+std::unique_ptr<CByteInput> COpenedInput::TakeInput()
 {
-    auto cookie = std::make_unique<CStreamCookie>(CStreamCookie{m_fd, m_bOwnsFd, std::string(m_start, m_startSize)});
-    const cookie_io_functions_t functions = {ReadCookie, nullptr, nullptr, CloseCookie};
-    std::FILE* stream = fopencookie(cookie.get(), "rb", functions);
-    if (stream == nullptr) {
-        error = std::strerror(errno);
-        return nullptr;
-    }
-    // The stream owns the cookie from here on and frees it when closed.
-    static_cast<void>(cookie.release());
+    auto input = std::make_unique<CDescriptorInput>(m_fd, m_bOwnsFd, std::string(m_start, m_startSize));
     Release();
-    return stream;
+    return input;
 }

@@ -5,9 +5,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
+#include <memory>
 #include <string>
 
+#include "capture/CByteInput.h"
 #include "capture/CaptureFormat.h"
 
 class CLineReader;
@@ -27,8 +28,9 @@ public:
 
     // Hands the whole input on; this object holds nothing afterwards.
     void HandTo(CLineReader& reader);
-    // A stream of the whole input for the capture source, which closes it; null with the reason.
-    std::FILE* TakeStream(std::string& error);
+    // The whole input for the capture source, which closes it; reads give what the
+    // descriptor has, so a live pipe is not held up.
+    std::unique_ptr<CByteInput> TakeInput();
 
 private:
     static constexpr std::size_t kStartBytes = kCaptureMagicBytes;

@@ -114,19 +114,30 @@ int CReplay::ReplayInputs(const std::vector<std::string>& paths)
         // An input that could not be read is skipped; anything else ends the run.
         if (status == kExitIo && !m_sink.Failed())
             failed = kExitIo;
-        else if (status != kExitOk)
+        else if (status == kExitListener)
             return status;
-    }
-    m_progress.Counts().m_unreadNames = m_unread.Unnamed();
-    if (run) {
-        try {
-            EndAnalysis(*run);
-        } catch (const CListenerFailure& failure) {
-            Report("listener", failure.what());
-            return kExitListener;
+        else if (status != kExitOk) {
+            // What was decoded before bad input or a failed output still reaches the summary.
+            FinishRun(run.get());
+            return status;
         }
     }
-    return failed;
+    const int ended = FinishRun(run.get());
+    return ended != kExitOk ? ended : failed;
+}
+
+int CReplay::FinishRun(CAnalysisRun* run)
+{
+    m_progress.Counts().m_unreadNames = m_unread.Unnamed();
+    if (run == nullptr)
+        return kExitOk;
+    try {
+        EndAnalysis(*run);
+    } catch (const CListenerFailure& failure) {
+        Report("listener", failure.what());
+        return kExitListener;
+    }
+    return kExitOk;
 }
 
 int CReplay::ReplayInput(const std::string& path, CAnalysisRun& run)
@@ -184,13 +195,8 @@ int CReplay::ReplayRecording(COpenedInput& input, CAnalysisRun& run)
 
 int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
 {
-    std::FILE* stream = input.TakeStream(m_strError);
-    if (stream == nullptr) {
-        Report(m_strInputName, "cannot read: " + m_strError);
-        return kExitIo;
-    }
     CCaptureSource source;
-    if (!source.Open(stream, m_strInputName)) {
+    if (!source.Open(input.TakeInput(), m_strInputName)) {
         Report(source.Error());
         return kExitBadInput;
     }
@@ -204,9 +210,7 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
     while (status == kExitOk && source.Next(frame)) {
         m_frame = frame.m_number;
         m_writer.SetFrame(m_frame);
-        m_writer.SetTime(frame.m_time.m_bKnown ? m_time.Format(frame.m_time.m_seconds, frame.m_time.m_nanoseconds,
-                                                               frame.m_time.m_decimals)
-                                               : std::string_view());
+        m_writer.SetTime(WriteEpochText(frame.m_time, m_timeText));
         CountUnreadLinkType(frame);
         decoder.Decode(frame, [&](CDataState& state) { HandleMessage(state, run); });
         if (!OutputWritten())

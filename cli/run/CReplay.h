@@ -11,7 +11,6 @@
 #include "CDataState.h"
 #include "CFrameDecoder.h"
 #include "capture/CaptureFrame.h"
-#include "common/EpochTime.h"
 #include "input/CLineReader.h"
 #include "recording/CRecordParser.h"
 #include "run/CUnreadNames.h"
@@ -56,6 +55,8 @@ private:
     int ReplayCapture(COpenedInput& input, CAnalysisRun& run);
     // Ends an analysis: one that read no record is still initialised; the decoder's counts go to the summary.
     void EndAnalysis(CAnalysisRun& run);
+    // Ends the run's analysis, if any, so that its decoder's counts reach the summary.
+    int FinishRun(CAnalysisRun* run);
     // Handles one line; false ends the input (`status` says why).
     bool HandleLine(std::string_view line, CAnalysisRun& run, int& status);
     void HandleMessage(CDataState& state, CAnalysisRun& run);
@@ -91,6 +92,6 @@ private:
     std::string m_strInputName;
     std::string m_strFileMember; // `, "file": NAME` of the input, when lines name their file
     bool m_bCapture = false;
-    std::uint64_t m_frame = 0; // of a capture: the frame being decoded, 0 before the first
-    CEpochTimeText m_time;     // the frame's time as text
+    std::uint64_t m_frame = 0;             // of a capture: the frame being decoded, 0 before the first
+    char m_timeText[kEpochTextBytes] = {}; // the frame's time
 };

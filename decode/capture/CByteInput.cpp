@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
+
 std::size_t CByteInput::Read(void* buffer, std::size_t size)
 {
     auto* out = static_cast<std::uint8_t*>(buffer);
@@ -20,6 +22,13 @@ std::size_t CByteInput::Read(void* buffer, std::size_t size)
     return done;
 }
 
+std::size_t CByteInput::ReadAvailable(void* buffer, std::size_t size)
+{
+    if (m_peekedTaken < m_peekedSize || size == 0)
+        return Read(buffer, std::min(size, m_peekedSize - m_peekedTaken));
+    return Failed() ? 0 : ReadSome(static_cast<std::uint8_t*>(buffer), size);
+}
+
 std::string_view CByteInput::Peek(std::size_t size)
 {
     size = std::min(size, kMaxPeekBytes);
@@ -30,6 +39,31 @@ std::string_view CByteInput::Peek(std::size_t size)
         m_peekedSize += got;
     }
     return std::string_view(reinterpret_cast<const char*>(m_peeked), std::min(size, m_peekedSize));
+}
+
+CDescriptorInput::~CDescriptorInput()
+{
+    if (m_bOwnsFd)
+        ::close(m_fd);
+}
+
+std::size_t CDescriptorInput::ReadSome(std::uint8_t* buffer, std::size_t size)
+{
+    if (m_startTaken < m_strStart.size()) {
+        const std::size_t count = std::min(size, m_strStart.size() - m_startTaken);
+        std::memcpy(buffer, m_strStart.data() + m_startTaken, count);
+        m_startTaken += count;
+        return count;
+    }
+    for (;;) {
+        const ssize_t got = ::read(m_fd, buffer, size);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR) {
+            SetError(std::string("cannot read: ") + std::strerror(errno));
+            return 0;
+        }
+    }
 }
 
 CStreamInput::~CStreamInput() { std::fclose(m_pStream); }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class CByteInput {
 public:
@@ -21,6 +22,9 @@ public:
     // Up to `size` bytes into `buffer`; fewer only at the end of the input or on an
     // error (then Failed()).
     std::size_t Read(void* buffer, std::size_t size);
+    // As many bytes as one read gives, up to `size`: none only at the end of the input
+    // or on an error. A live pipe then hands on each frame as it arrives.
+    std::size_t ReadAvailable(void* buffer, std::size_t size);
     // The first `size` bytes (at most kMaxPeekBytes; fewer when the input is shorter),
     // left for Read. Only before the first Read.
     std::string_view Peek(std::size_t size);
@@ -39,6 +43,24 @@ private:
     std::size_t m_peekedSize = 0;
     std::size_t m_peekedTaken = 0;
     std::string m_error;
+};
+
+// A file descriptor, after `start`, bytes already read from it; closed when owned.
+class CDescriptorInput final : public CByteInput {
+public:
+    CDescriptorInput(int fd, bool ownsFd, std::string start) : m_fd(fd), m_bOwnsFd(ownsFd), m_strStart(std::move(start))
+    {
+    }
+    ~CDescriptorInput() override;
+
+protected:
+    std::size_t ReadSome(std::uint8_t* buffer, std::size_t size) override;
+
+private:
+    int m_fd;
+    bool m_bOwnsFd;
+    std::string m_strStart;
+    std::size_t m_startTaken = 0;
 };
 
 // A stdio stream, which the input closes.

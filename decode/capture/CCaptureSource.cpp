@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include <unistd.h>
 
 #include "capture/CPcapReader.h"
 #include "capture/CPcapngReader.h"
@@ -38,7 +41,7 @@ bool CCaptureSource::Fail(const std::string& what)
 bool CCaptureSource::Open(const std::string& path)
 {
     if (path == kStandardInput)
-        return Open(stdin, "standard input");
+        return Open(std::make_unique<CDescriptorInput>(STDIN_FILENO, false, std::string()), "standard input");
     std::FILE* stream = std::fopen(path.c_str(), "rb");
     if (stream == nullptr) {
         Close();
@@ -50,11 +53,16 @@ bool CCaptureSource::Open(const std::string& path)
 
 bool CCaptureSource::Open(std::FILE* stream, const std::string& name)
 {
+    return Open(std::make_unique<CStreamInput>(stream), name);
+}
+
+bool CCaptureSource::Open(std::unique_ptr<CByteInput> fileInput, const std::string& name)
+{
     Close();
     m_name = name;
     m_error.clear();
     m_vecLinkTypesSeen.clear();
-    m_pFileInput = std::make_unique<CStreamInput>(stream);
+    m_pFileInput = std::move(fileInput);
     CByteInput* input = m_pFileInput.get();
     const CCaptureMagic* magic = FindCaptureMagic(input->Peek(kCaptureMagicBytes));
     if (magic != nullptr && magic->m_format == ECaptureFormat::kGzip) {

@@ -25,6 +25,8 @@ public:
     // Reads an open stream, which the source closes (also when opening fails); `name`
     // stands for it in errors. False with Error() set.
     bool Open(std::FILE* stream, const std::string& name);
+    // Reads an input that the source takes over; `name` stands for it in errors.
+    bool Open(std::unique_ptr<CByteInput> input, const std::string& name);
     // The next frame; false at the end of the capture or on an error (then Failed()).
     // A capture cut short in the middle of a frame ends with an error naming the file
     // and that frame; every frame before it has been delivered.

@@ -46,7 +46,7 @@ CGzipInput::~CGzipInput() = default;
 bool CGzipInput::Refill()
 {
     z_stream& stream = m_pInflater->m_stream;
-    const std::size_t got = m_compressed.Read(m_vecCompressed.data(), m_vecCompressed.size());
+    const std::size_t got = m_compressed.ReadAvailable(m_vecCompressed.data(), m_vecCompressed.size());
     if (got == 0) {
         m_bEnded = true;
         if (m_compressed.Failed())

@@ -1,8 +1,10 @@
 // A frame's capture time, exactly as the capture holds it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct CCaptureTime {
     std::int64_t m_seconds = 0;      // since 1970-01-01 00:00 UTC; before it, the whole second before the time
@@ -18,3 +20,8 @@ struct CCaptureTime {
 // rounded), no point for 0 decimals; empty for an unknown time. tshark prints a time
 // before 1970 the same way: -1.25 s as "-2.750000".
 std::string EpochText(const CCaptureTime& time);
+
+// Room for the longest such text, "-9223372036854775808.123456789".
+constexpr std::size_t kEpochTextBytes = 32;
+// The same text written into `text`, with no allocation, for a caller that prints every frame's time.
+std::string_view WriteEpochText(const CCaptureTime& time, char (&text)[kEpochTextBytes]);

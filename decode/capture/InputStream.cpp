@@ -9,7 +9,7 @@ namespace {
 ssize_t ReadInput(void* cookie, char* buffer, std::size_t size)
 {
     auto* input = static_cast<CByteInput*>(cookie);
-    const std::size_t got = input->Read(buffer, size);
+    const std::size_t got = input->ReadAvailable(buffer, size);
     if (got == 0 && input->Failed()) {
         errno = EIO;
         return -1;

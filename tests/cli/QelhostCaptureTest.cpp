@@ -96,9 +96,16 @@ TEST_F(QelhostCaptureTest, CapturesAreToldByTheirContentNotTheirName)
     ASSERT_EQ(named.m_status, 0) << named.m_err;
     EXPECT_EQ(CountLines(named.m_out), 12u);
     EXPECT_EQ(named.m_out.rfind(R"({"n": 1, "frame": 1, )", 0), 0u) << named.m_out;
+    // The compressed copy was taken at other times: its lines are compared without them.
+    const auto withoutTimes = [](const std::string& lines) {
+        return std::regex_replace(lines, std::regex(R"("ts": [0-9.]+, )"), "");
+    };
     for (const char* renamed : {"call.jsonl", "call.txt", "call.data"}) {
         const CProcessResult result = Run("", {renamed});
-        EXPECT_EQ(result.m_out, named.m_out) << renamed;
+        EXPECT_EQ(withoutTimes(result.m_out), withoutTimes(named.m_out)) << renamed;
+        if (std::string(renamed) != "call.data") {
+            EXPECT_EQ(result.m_out, named.m_out) << renamed;
+        }
         EXPECT_EQ(result.m_status, 0) << renamed << result.m_err;
     }
     // Blank lines begin like a pcapng file, but a recording they stay.
