@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Takes real SIP traffic with tcpdump: two network namespaces joined by a veth pair, the "mobile"
-# (10.64.12.34) in one and the far SIP server (10.200.0.15) in the other, sipp in each, tcpdump on the
-# mobile's end of the veth. Each capture holds the few calls of one scenario (see README.md).
+# (10.64.12.34) in one and the far push-to-talk server (10.200.0.15) in the other, sipp in each,
+# tcpdump on the mobile's end of the veth. The server calls (sipp's UAC) and the mobile answers
+# (sipp's UAS), as a push-to-talk server sets up a call towards a mobile. Each capture holds the few
+# calls of one scenario (see README.md).
 #
 #   tests/captures/make_real_captures.sh [--many N] [OUTDIR]
 #
@@ -113,13 +115,13 @@ capture() {
   # tcpdump says "listening on" once its filter is in place.
   for _ in $(seq 50); do grep -q 'listening on' "$work/tcpdump.log" && break; sleep 0.1; done
 
-  (cd "$work" && in_server sipp -i "$server_ip" -p "$sip_port" -m 1 -nostdin -timeout 60s -timeout_error \
+  (cd "$work" && in_mobile sipp -i "$mobile_ip" -p "$sip_port" -m 1 -nostdin -timeout 60s -timeout_error \
     "${uas_args[@]}" >"$work/uas.log" 2>&1) &
   local uas_pid=$!
   sleep 0.5
   local status=0
-  (cd "$work" && in_mobile sipp -i "$mobile_ip" -p "$sip_port" -m 1 -nostdin -timeout 60s -timeout_error \
-    "${uac_args[@]}" "$server_ip:$sip_port" >"$work/uac.log" 2>&1) || status=$?
+  (cd "$work" && in_server sipp -i "$server_ip" -p "$sip_port" -m 1 -nostdin -timeout 60s -timeout_error \
+    "${uac_args[@]}" "$mobile_ip:$sip_port" >"$work/uac.log" 2>&1) || status=$?
   wait "$uas_pid" || status=$?
   sleep 1
   kill -INT "$tcpdump_pid"

@@ -203,26 +203,32 @@ def write_frames(path, timed_frames):
             writer.write(frame)
 
 
-# One row per tunnel capture: file, real capture it carries, inner fragment MTU, outer MTU, reversed.
+# One row per tunnel capture: file, real capture it carries, inner fragment MTU, outer MTU, reversed,
+# joined (the capture's own fragments joined first), and the capture it must analyse the same as.
 # The kernel's own fragments (the 480-byte link) are carried as the kernel sent them, and once joined.
 INNER_MTU = 296
 OUTER_MTU = 200
 TUNNEL_CAPTURES = [
-    ("tunnel-answered.pcap", "sip-answered.pcap", None, None, False, False),
-    ("tunnel-answered-fragmented.pcap", "sip-answered.pcap", INNER_MTU, OUTER_MTU, False, False),
-    ("tunnel-answered-fragmented-reversed.pcap", "sip-answered.pcap", INNER_MTU, OUTER_MTU, True, False),
-    ("tunnel-answered-outer-fragmented.pcap", "sip-answered.pcap", None, OUTER_MTU, False, False),
-    ("tunnel-reinvite.pcap", "sip-reinvite.pcap", None, None, False, False),
-    ("tunnel-reinvite-fragmented-reversed.pcap", "sip-reinvite.pcap", INNER_MTU, OUTER_MTU, True, False),
-    ("tunnel-mtu480-joined.pcap", "sip-fragmented.pcap", None, None, False, True),
-    ("tunnel-mtu480.pcap", "sip-fragmented.pcap", None, None, False, False),
-    ("tunnel-mtu480-outer-fragmented-reversed.pcap", "sip-fragmented.pcap", None, OUTER_MTU, True, False),
+    ("tunnel-answered.pcap", "sip-answered.pcap", None, None, False, False, None),
+    ("tunnel-answered-fragmented.pcap", "sip-answered.pcap", INNER_MTU, OUTER_MTU, False, False,
+     "tunnel-answered.pcap"),
+    ("tunnel-answered-fragmented-reversed.pcap", "sip-answered.pcap", INNER_MTU, OUTER_MTU, True, False,
+     "tunnel-answered.pcap"),
+    ("tunnel-answered-outer-fragmented.pcap", "sip-answered.pcap", None, OUTER_MTU, False, False,
+     "tunnel-answered.pcap"),
+    ("tunnel-reinvite.pcap", "sip-reinvite.pcap", None, None, False, False, None),
+    ("tunnel-reinvite-fragmented-reversed.pcap", "sip-reinvite.pcap", INNER_MTU, OUTER_MTU, True, False,
+     "tunnel-reinvite.pcap"),
+    ("tunnel-mtu480-joined.pcap", "sip-fragmented.pcap", None, None, False, True, None),
+    ("tunnel-mtu480.pcap", "sip-fragmented.pcap", None, None, False, False, "tunnel-mtu480-joined.pcap"),
+    ("tunnel-mtu480-outer-fragmented-reversed.pcap", "sip-fragmented.pcap", None, OUTER_MTU, True, False,
+     "tunnel-mtu480-joined.pcap"),
 ]
 
 
 def make_tunnel_captures():
     TUNNEL_DIR.mkdir(exist_ok=True)
-    for name, source, inner_mtu, outer_mtu, reverse, join in TUNNEL_CAPTURES:
+    for name, source, inner_mtu, outer_mtu, reverse, join, same_as in TUNNEL_CAPTURES:
         captured = [(t, ip) for t, _, ip in read_packets(REAL_DIR / source) if ip is not None]
         if join:
             captured = reassembled(captured)
@@ -232,7 +238,11 @@ def make_tunnel_captures():
         how = (f"real/{source}{' with its fragments joined' if join else ''} in the tunnel; inner fragments "
                f"{inner_mtu or 'none'}, outer fragments {outer_mtu or 'none'}, {'reversed' if reverse else 'in order'}")
         written = read_packets(path)
-        write_truth(path, truth(relative(path), written, [(t, ip) for t, ip in captured], how))
+        content = truth(relative(path), written, [(t, ip) for t, ip in captured], how)
+        if same_as:
+            # The same packets, only fragmented otherwise: the listeners' results must not change.
+            content["same_analysis_as"] = same_as
+        write_truth(path, content)
 
 
 # pcapng forms, by Wireshark's own tools.
