@@ -45,8 +45,6 @@ from scapy.layers.l2 import Ether  # noqa: E402
 from scapy.utils import PcapReader, PcapWriter  # noqa: E402
 
 REAL_DIR = HERE / "real"
-TUNNEL_DIR = HERE / "tunnel"
-PCAPNG_DIR = HERE / "pcapng"
 
 # Seconds between the frames made from one captured packet, and before the first packet for the
 # registration: the captured times stay as they were.
@@ -162,8 +160,8 @@ def write_truth(path, content):
     path.with_name(path.name + ".truth.json").write_text(json.dumps(content, indent=1) + "\n")
 
 
-def relative(path):
-    return str(path.relative_to(HERE))
+def relative(path, out):
+    return str(path.relative_to(out))
 
 
 # The tunnel.
@@ -226,19 +224,20 @@ TUNNEL_CAPTURES = [
 ]
 
 
-def make_tunnel_captures():
-    TUNNEL_DIR.mkdir(exist_ok=True)
+def make_tunnel_captures(out):
+    tunnel_dir = out / "tunnel"
+    tunnel_dir.mkdir(parents=True, exist_ok=True)
     for name, source, inner_mtu, outer_mtu, reverse, join, same_as in TUNNEL_CAPTURES:
         captured = [(t, ip) for t, _, ip in read_packets(REAL_DIR / source) if ip is not None]
         if join:
             captured = reassembled(captured)
-        out = tunnelled(captured, inner_mtu, outer_mtu, reverse)
-        path = TUNNEL_DIR / name
-        write_frames(path, out)
+        timed = tunnelled(captured, inner_mtu, outer_mtu, reverse)
+        path = tunnel_dir / name
+        write_frames(path, timed)
         how = (f"real/{source}{' with its fragments joined' if join else ''} in the tunnel; inner fragments "
                f"{inner_mtu or 'none'}, outer fragments {outer_mtu or 'none'}, {'reversed' if reverse else 'in order'}")
         written = read_packets(path)
-        content = truth(relative(path), written, [(t, ip) for t, ip in captured], how)
+        content = truth(relative(path, out), written, [(t, ip) for t, ip in captured], how)
         if same_as:
             # The same packets, only fragmented otherwise: the listeners' results must not change.
             content["same_analysis_as"] = same_as
@@ -251,22 +250,23 @@ def run(*command):
     subprocess.run(command, check=True)
 
 
-def make_pcapng_forms():
-    PCAPNG_DIR.mkdir(exist_ok=True)
-    mixed = PCAPNG_DIR / "mixed-links.pcapng"
+def make_pcapng_forms(out):
+    pcapng_dir = out / "pcapng"
+    pcapng_dir.mkdir(parents=True, exist_ok=True)
+    mixed = pcapng_dir / "mixed-links.pcapng"
     run("mergecap", "-F", "pcapng", "-w", str(mixed), str(REAL_DIR / "sip-answered.pcap"),
         str(REAL_DIR / "sip-any.pcap"))
-    edited = PCAPNG_DIR / "reinvite.pcapng"
+    edited = pcapng_dir / "reinvite.pcapng"
     run("editcap", "-F", "pcapng", str(REAL_DIR / "sip-reinvite.pcap"), str(edited))
     for path, how in ((mixed, "mergecap -F pcapng of real/sip-answered.pcap (Ethernet) and real/sip-any.pcap "
                               "(Linux cooked)"),
                       (edited, "editcap -F pcapng of real/sip-reinvite.pcap")):
         packets = read_packets(path)
-        write_truth(path, truth(relative(path), packets, [(t, ip) for t, _, ip in packets], how))
+        write_truth(path, truth(relative(path, out), packets, [(t, ip) for t, _, ip in packets], how))
 
     # Two sections: each input turned pcapng on its own, the files concatenated.
-    sections = [TUNNEL_DIR / "tunnel-answered.pcap", REAL_DIR / "sip-cancelled.pcap"]
-    two = PCAPNG_DIR / "two-sections.pcapng"
+    sections = [out / "tunnel" / "tunnel-answered.pcap", REAL_DIR / "sip-cancelled.pcap"]
+    two = pcapng_dir / "two-sections.pcapng"
     with tempfile.TemporaryDirectory() as scratch:
         parts = []
         for i, section in enumerate(sections):
@@ -276,29 +276,53 @@ def make_pcapng_forms():
         two.write_bytes(b"".join(parts))
     packets = [p for section in sections for p in read_packets(section)]
     inner = [(t, ip) for t, _, ip in read_packets(REAL_DIR / "sip-cancelled.pcap")]
-    content = truth(relative(two), packets, inner, "editcap -F pcapng of tunnel/tunnel-answered.pcap and of "
+    content = truth(relative(two, out), packets, inner, "editcap -F pcapng of tunnel/tunnel-answered.pcap and of "
                     "real/sip-cancelled.pcap, concatenated")
-    tunnel_truth = json.loads((TUNNEL_DIR / "tunnel-answered.pcap.truth.json").read_text())
+    tunnel_truth = json.loads((out / "tunnel" / "tunnel-answered.pcap.truth.json").read_text())
     content["messages"] = tunnel_truth["messages"] + content["messages"]
     content["calls"] = tunnel_truth["calls"] + content["calls"]
     content["sip_messages"] = len(content["messages"])
     write_truth(two, content)
 
 
-def make_real_truths():
-    for path in sorted(REAL_DIR.glob("*.pcap")):
-        packets = read_packets(path)
-        write_truth(path, truth(relative(path), packets, [(t, ip) for t, _, ip in packets],
+def make_real_truths(out):
+    (out / "real").mkdir(parents=True, exist_ok=True)
+    for source in sorted(REAL_DIR.glob("*.pcap")):
+        packets = read_packets(source)
+        path = out / "real" / source.name
+        write_truth(path, truth(relative(path, out), packets, [(t, ip) for t, _, ip in packets],
                                 "tcpdump of sipp calls by make_real_captures.sh"))
 
 
+def make_all(out):
+    make_real_truths(out)
+    make_tunnel_captures(out)
+    make_pcapng_forms(out)
+
+
+def check():
+    """Makes everything again in a scratch folder: 0 when it equals the committed files byte for byte."""
+    with tempfile.TemporaryDirectory() as scratch:
+        scratch = pathlib.Path(scratch)
+        make_all(scratch)
+        made = sorted(p.relative_to(scratch) for p in scratch.rglob("*") if p.is_file())
+        differing = [str(p) for p in made if not (HERE / p).is_file() or (HERE / p).read_bytes() != (scratch / p).read_bytes()]
+    for name in differing:
+        print(f"make_tunnel_captures.py: tests/captures/{name} differs from what the script makes", file=sys.stderr)
+    return 1 if differing else 0
+
+
 def main():
-    argparse.ArgumentParser(description=__doc__.split("\n\n")[0]).parse_args()
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--check", action="store_true",
+                        help="write nothing; fail when a committed file differs from what would be written")
+    options = parser.parse_args()
     logging.getLogger("scapy.runtime").setLevel(logging.ERROR)
-    make_real_truths()
-    make_tunnel_captures()
-    make_pcapng_forms()
+    if options.check:
+        return check()
+    make_all(HERE)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
