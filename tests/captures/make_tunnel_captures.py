@@ -45,6 +45,8 @@ from scapy.layers.l2 import Ether  # noqa: E402
 from scapy.utils import PcapReader, PcapWriter  # noqa: E402
 
 REAL_DIR = HERE / "real"
+# What make_real_captures.sh --many writes for benchmarks: too large to commit, so it has no truth.
+NOT_COMMITTED = {"sip-many.pcap"}
 
 # Seconds between the frames made from one captured packet, and before the first packet for the
 # registration: the captured times stay as they were.
@@ -234,8 +236,10 @@ def make_tunnel_captures(out):
         timed = tunnelled(captured, inner_mtu, outer_mtu, reverse)
         path = tunnel_dir / name
         write_frames(path, timed)
-        how = (f"real/{source}{' with its fragments joined' if join else ''} in the tunnel; inner fragments "
-               f"{inner_mtu or 'none'}, outer fragments {outer_mtu or 'none'}, {'reversed' if reverse else 'in order'}")
+        inner = f"inner packets of at most {inner_mtu} bytes" if inner_mtu else "inner packets as captured"
+        outer = f"outer packets of at most {outer_mtu} bytes" if outer_mtu else "outer packets whole"
+        how = (f"real/{source}{' with its fragments joined' if join else ''} in the tunnel; {inner}, {outer}; "
+               f"fragments {'reversed' if reverse else 'in order'}")
         written = read_packets(path)
         content = truth(relative(path, out), written, [(t, ip) for t, ip in captured], how)
         if same_as:
@@ -288,6 +292,8 @@ def make_pcapng_forms(out):
 def make_real_truths(out):
     (out / "real").mkdir(parents=True, exist_ok=True)
     for source in sorted(REAL_DIR.glob("*.pcap")):
+        if source.name in NOT_COMMITTED:
+            continue
         packets = read_packets(source)
         path = out / "real" / source.name
         write_truth(path, truth(relative(path, out), packets, [(t, ip) for t, _, ip in packets],
