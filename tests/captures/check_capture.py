@@ -25,6 +25,8 @@ import sys
 # read; the second counts frames only.
 SUMMARY_DECODED = re.compile(r"^qelhost: (\d+) frames, (\d+) decoded(?: \((.*)\))?$", re.M)
 SUMMARY_FRAMES = re.compile(r"^qelhost: (\d+) frames decoded(?: \((.*)\))?$", re.M)
+# The comment before each message of --show-input: the frame it was decoded at (more may follow).
+FRAME_COMMENT = re.compile(r"^# frame (\d+)")
 SIP_METHOD_ROW = re.compile(r'X\(\w+, "([A-Z]+)", (\d+)\)')
 
 CALL_ID = "ATTR_ID_SIP_CALL_ID"
@@ -64,8 +66,9 @@ class Capture:
         expect(status == 0, f"qelhost --show-input {self.path}: status {status}: {err.strip()}")
         messages, frame = [], None
         for line in out.splitlines():
-            if line.startswith("# frame "):
-                frame = int(line.split()[2])
+            comment = FRAME_COMMENT.match(line)
+            if comment:
+                frame = int(comment.group(1))
             elif line and not line.startswith("#"):
                 messages.append((frame, json.loads(line)))
         return messages, err
