@@ -143,7 +143,8 @@ def check_sip(capture):
     truth = [(message["call_id"], message["cseq_method"]) for message in capture.truth["messages"]]
     expect([(c, m) for _, c, m in reference] == truth,
            f"tshark's SIP messages differ from the truth:\n  tshark {reference}\n  truth  {truth}")
-    expect(shown == reference, f"qelhost's SIP messages differ from tshark's:\n  qelhost {shown}\n  tshark  {reference}")
+    expect(shown == reference,
+           f"qelhost's SIP messages differ from tshark's:\n  qelhost {shown}\n  tshark  {reference}")
 
 
 def session_ids(capture):

@@ -29,7 +29,10 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 for tool in sipp tcpdump ip ethtool; do
-  command -v "$tool" >/dev/null || { echo "make_real_captures.sh: $tool is missing (scripts/setup.sh captures)" >&2; exit 1; }
+  if ! command -v "$tool" >/dev/null; then
+    echo "make_real_captures.sh: $tool is missing (scripts/setup.sh captures)" >&2
+    exit 1
+  fi
 done
 
 mobile_ip=10.64.12.34
@@ -110,7 +113,8 @@ capture() {
   setup_link "$mtu"
   # Started without a shell function between, so that $! is tcpdump itself (ip netns exec execs it)
   # and the interrupt below reaches it.
-  ip netns exec "$ns_mobile" tcpdump -i "$iface" -s 0 -U --immediate-mode -Z root -w "$work/$file" >"$work/tcpdump.log" 2>&1 &
+  ip netns exec "$ns_mobile" tcpdump -i "$iface" -s 0 -U --immediate-mode -Z root -w "$work/$file" \
+    >"$work/tcpdump.log" 2>&1 &
   local tcpdump_pid=$!
   # tcpdump says "listening on" once its filter is in place.
   for _ in $(seq 50); do grep -q 'listening on' "$work/tcpdump.log" && break; sleep 0.1; done

@@ -312,7 +312,8 @@ def check():
         scratch = pathlib.Path(scratch)
         make_all(scratch)
         made = sorted(p.relative_to(scratch) for p in scratch.rglob("*") if p.is_file())
-        differing = [str(p) for p in made if not (HERE / p).is_file() or (HERE / p).read_bytes() != (scratch / p).read_bytes()]
+        differing = [str(p) for p in made
+                     if not (HERE / p).is_file() or (HERE / p).read_bytes() != (scratch / p).read_bytes()]
     for name in differing:
         print(f"make_tunnel_captures.py: tests/captures/{name} differs from what the script makes", file=sys.stderr)
     return 1 if differing else 0
