@@ -78,6 +78,16 @@ std::uint64_t FrameNumber(const CTsharkRow& row)
     return static_cast<std::uint64_t>(Occurrence(row, "frame.number", 0).value_or(0));
 }
 
+// A word the shell passes on unchanged, whatever it holds: single-quoted, each ' as '\''.
+// The path may come from the environment (the temporary folder).
+std::string ShellQuoted(const std::string& word)
+{
+    std::string quoted = "'";
+    for (const char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 bool IsPppFragment(const CTsharkRow& row)
 {
     for (const std::string& part : Field(row, "_ws.col.Info"))
@@ -205,7 +215,7 @@ std::vector<CTsharkRow> RunTshark(const std::string& path, const std::string& op
                                   const std::vector<std::string>& fields)
 {
     std::string command = std::string(QEL_TSHARK) + " -n " + options +
-                          " -T fields -E separator=/t -E occurrence=a -E aggregator=, -r '" + path + "'";
+                          " -T fields -E separator=/t -E occurrence=a -E aggregator=, -r " + ShellQuoted(path);
     for (const std::string& field : fields)
         command += " -e " + field;
     command += " 2>/dev/null";
