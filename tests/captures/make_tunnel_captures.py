@@ -29,6 +29,7 @@ import json
 import logging
 import pathlib
 import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -254,14 +255,33 @@ def run(*command):
     subprocess.run(command, check=True)
 
 
+def drop_section_options(path):
+    """Rewrites each section header block of a little-endian pcapng without its options: Wireshark's
+    tools name the machine's kernel and their own version there, which would make the file differ
+    from one machine to the next."""
+    data = path.read_bytes()
+    out, at = bytearray(), 0
+    while at < len(data):
+        block_type, length = struct.unpack_from("<II", data, at)
+        if block_type == 0x0A0D0D0A:
+            magic, major, minor, section_length = struct.unpack_from("<IHHq", data, at + 8)
+            out += struct.pack("<IIIHHqI", block_type, 28, magic, major, minor, section_length, 28)
+        else:
+            out += data[at:at + length]
+        at += length
+    path.write_bytes(bytes(out))
+
+
 def make_pcapng_forms(out):
     pcapng_dir = out / "pcapng"
     pcapng_dir.mkdir(parents=True, exist_ok=True)
     mixed = pcapng_dir / "mixed-links.pcapng"
     run("mergecap", "-F", "pcapng", "-w", str(mixed), str(REAL_DIR / "sip-answered.pcap"),
         str(REAL_DIR / "sip-any.pcap"))
+    drop_section_options(mixed)
     edited = pcapng_dir / "reinvite.pcapng"
     run("editcap", "-F", "pcapng", str(REAL_DIR / "sip-reinvite.pcap"), str(edited))
+    drop_section_options(edited)
     for path, how in ((mixed, "mergecap -F pcapng of real/sip-answered.pcap (Ethernet) and real/sip-any.pcap "
                               "(Linux cooked)"),
                       (edited, "editcap -F pcapng of real/sip-reinvite.pcap")):
@@ -276,6 +296,7 @@ def make_pcapng_forms(out):
         for i, section in enumerate(sections):
             part = pathlib.Path(scratch) / f"{i}.pcapng"
             run("editcap", "-F", "pcapng", str(section), str(part))
+            drop_section_options(part)
             parts.append(part.read_bytes())
         two.write_bytes(b"".join(parts))
     packets = [p for section in sections for p in read_packets(section)]
