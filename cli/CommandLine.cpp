@@ -3,10 +3,16 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
 
 #include "common/Diagnostics.h"
 #include "common/ExitStatus.h"
 #include "common/SameFile.h"
+#include "run/ModulePaths.h"
+#include "version/VersionText.h"
 
 namespace {
 
@@ -18,7 +24,8 @@ constexpr const char* kDescription =
 constexpr const char* kPppFcs16 = "16";
 constexpr const char* kPppFcsNone = "none";
 
-constexpr const char* kFooter = R"(Input: one JSON object per line; blank lines and lines starting with # are skipped.
+constexpr const char* kFooter = R"(Input:
+  One JSON object per line; blank lines and lines starting with # are skipped.
   A message maps attribute names to values: an integer (i32, else i64, else u64), a number with a
   fraction or exponent (f64), a string (text), true/false (u8 1/0), null (absent), a typed value
   {"u16": 5} (kinds f64 f32 i64 u64 u32 i32 u16 i16 u8 i8 u8x text ipv4, optionally with
@@ -30,17 +37,33 @@ constexpr const char* kFooter = R"(Input: one JSON object per line; blank lines 
   (told by content, not name): every frame is decoded by its own link type into messages
   (A11 registration, GRE-carried PPP and IPv4, UDP, SIP).
 
-Output: one line per message, {"n": N, ...every attribute a listener wrote..., ...-e attributes...};
+Output:
+  One line per message, {"n": N, ...every attribute a listener wrote..., ...-e attributes...};
   with --trace one line per write: {"n", "listener", "attr", "index", "type", "value"};
   after "n" come "file": NAME when there are several inputs, "frame": F (1-based) for a capture's
   message and "ts": SECONDS (the frame's capture time, or the message's "@ts"). With --show-input
   each message's own attributes as a recording (typed values, its time as "@ts"), a capture's
   after a "# frame F" comment.
 
-Exit status: 0 done; 1 malformed line, unknown control record or damaged capture; 2 bad command line;
-  3 an input not opened or read (the others are still read), or output not written; 4 module not loaded; 5 a listener failed;
-  6 any other failure.
+Exit status:
+  0  done
+  1  malformed line, unknown control record or damaged capture
+  2  bad command line
+  3  an input not opened or read (the others are still read), or output not written
+  4  module not loaded
+  5  a listener failed
+  6  any other failure
 )";
+
+// What --help and --version printed must have reached standard output, or the run fails.
+int PrintedStatus()
+{
+    std::cout.flush();
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && std::cout.good())
+        return kExitOk;
+    ReportProblem("standard output", std::string("cannot write: ") + (errno != 0 ? std::strerror(errno) : "error"));
+    return kExitIo;
+}
 
 } // namespace
 
@@ -48,6 +71,9 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
 {
     CLI::App app{kDescription, "qelhost"};
     app.footer(kFooter);
+    // Wide enough that every option's name stands apart from its description (the man page reads them so).
+    app.get_formatter()->column_width(42);
+    app.set_version_flag("--version", VersionText, "Print the version, the libraries built with and the sanitizers, then exit");
     std::vector<std::string> positional;
     std::vector<std::string> read;
     std::string pppFcs = kPppFcs16;
@@ -60,7 +86,9 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         ->type_name("FILE")
         ->allow_extra_args(false);
     app.add_option("--module", options.m_vecModules,
-                   "Plug-in module to load (repeatable); by default the cdma_listeners library beside qelhost")
+                   std::string("Plug-in module to load (repeatable); by default the cdma_listeners library beside qelhost, "
+                               "else in ") +
+                       InstalledModuleFolder() + " from qelhost's folder")
         ->type_name("PATH")
         ->allow_extra_args(false);
     app.add_option("-o,--output", options.m_strOutput, "Write results to FILE instead of standard output")
@@ -101,10 +129,12 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        if (error.get_exit_code() == 0)
-            return app.exit(error) == 0 ? kExitOk : kExitUsage;
-        ReportProblem(std::string(error.what()) + " (qelhost --help lists the options)");
-        return kExitUsage;
+        if (error.get_exit_code() != 0) {
+            ReportProblem(std::string(error.what()) + " (qelhost --help lists the options)");
+            return kExitUsage;
+        }
+        errno = 0; // what a failed write of the text sets is reported
+        return app.exit(error) == 0 ? PrintedStatus() : kExitUsage;
     }
     options.m_bCaptureOptionGiven = app.count("--ppp-fcs") + app.count("--indication") != 0;
     for (const std::string& mapping : indications) {

@@ -1,6 +1,7 @@
 // qelhost: loads listener plug-ins and replays recorded messages or captured frames through them.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -29,13 +30,17 @@ int LoadModules(const CHostOptions& options)
 {
     std::vector<std::string> modules = options.m_vecModules;
     if (modules.empty()) {
-        const std::string fallback = DefaultModulePath();
+        const std::vector<std::string> candidates = DefaultModulePaths();
         std::error_code unknown;
-        if (!std::filesystem::exists(fallback, unknown)) {
-            ReportProblem("module " + fallback, "not found (build the cdma_listeners library or pass --module PATH)");
+        const auto found = std::find_if(candidates.begin(), candidates.end(), [&](const std::string& candidate) {
+            return std::filesystem::exists(candidate, unknown);
+        });
+        if (found == candidates.end()) {
+            ReportProblem("module " + candidates.front(), "not found, nor " + candidates.back() +
+                                                              " (build the cdma_listeners library or pass --module PATH)");
             return kExitModule;
         }
-        modules.push_back(fallback);
+        modules.push_back(*found);
     }
     std::string error;
     for (const std::string& module : modules) {

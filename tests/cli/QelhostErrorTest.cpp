@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "QelhostFixture.h"
+#include "run/ModulePaths.h"
 
 namespace {
 
@@ -177,12 +178,16 @@ TEST_F(QelhostTest, ModuleThatCannotBeLoadedIsNamed)
 
 TEST_F(QelhostTest, MissingDefaultModuleIsNamed)
 {
-    // A copy of qelhost in a folder of its own finds no module beside it.
+    // A copy of qelhost in a folder of its own finds no module beside it nor in an installed tree's place.
     const std::filesystem::path copy = m_folder.Path() / "qelhost";
     std::filesystem::copy_file(QELHOST_PATH, copy);
     const CProcessResult result = RunProcess(copy.string(), {}, kGoodLine, m_folder.Path());
+    // The installed tree's module folder is the second place looked in.
+    const std::filesystem::path installed =
+        (m_folder.Path() / InstalledModuleFolder() / "libcdma_listeners.so").lexically_normal();
     EXPECT_EQ(result.m_err, "qelhost: module " + (m_folder.Path() / "libcdma_listeners.so").string() +
-                                ": not found (build the cdma_listeners library or pass --module PATH)\n");
+                                ": not found, nor " + installed.string() +
+                                " (build the cdma_listeners library or pass --module PATH)\n");
     EXPECT_EQ(result.m_status, 4);
 }
 
