@@ -20,5 +20,6 @@ file(RELATIVE_PATH QEL_MODULEDIR_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR}
 file(RELATIVE_PATH qel_libdir_from_bindir ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
 file(RELATIVE_PATH qel_libdir_from_moduledir ${CMAKE_INSTALL_PREFIX}/${QEL_INSTALL_MODULEDIR}
      ${CMAKE_INSTALL_FULL_LIBDIR})
+string(REGEX REPLACE "/$" "" qel_libdir_from_moduledir "${qel_libdir_from_moduledir}")
 set(QEL_INSTALL_RPATH_BIN "$ORIGIN/${qel_libdir_from_bindir}")
 set(QEL_INSTALL_RPATH_MODULE "$ORIGIN/${qel_libdir_from_moduledir}")
