@@ -73,7 +73,8 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
     app.footer(kFooter);
     // Wide enough that every option's name stands apart from its description (the man page reads them so).
     app.get_formatter()->column_width(42);
-    app.set_version_flag("--version", VersionText, "Print the version, the libraries built with and the sanitizers, then exit");
+    app.set_version_flag("--version", VersionText,
+                         "Print the version, the libraries built with and the sanitizers, then exit");
     std::vector<std::string> positional;
     std::vector<std::string> read;
     std::string pppFcs = kPppFcs16;
@@ -85,12 +86,10 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
     app.add_option("-r,--read", read, "An input to replay (repeatable; read before the FILE arguments)")
         ->type_name("FILE")
         ->allow_extra_args(false);
-    app.add_option("--module", options.m_vecModules,
-                   std::string("Plug-in module to load (repeatable); by default the cdma_listeners library beside qelhost, "
-                               "else in ") +
-                       InstalledModuleFolder() + " from qelhost's folder")
-        ->type_name("PATH")
-        ->allow_extra_args(false);
+    const std::string moduleHelp = std::string("Plug-in module to load (repeatable); by default the cdma_listeners "
+                                               "library beside qelhost, else in ") +
+                                   InstalledModuleFolder() + " from qelhost's folder";
+    app.add_option("--module", options.m_vecModules, moduleHelp)->type_name("PATH")->allow_extra_args(false);
     app.add_option("-o,--output", options.m_strOutput, "Write results to FILE instead of standard output")
         ->type_name("FILE");
     CLI::Option* trace =

@@ -36,8 +36,9 @@ int LoadModules(const CHostOptions& options)
             return std::filesystem::exists(candidate, unknown);
         });
         if (found == candidates.end()) {
-            ReportProblem("module " + candidates.front(), "not found, nor " + candidates.back() +
-                                                              " (build the cdma_listeners library or pass --module PATH)");
+            ReportProblem("module " + candidates.front(),
+                          "not found, nor " + candidates.back() +
+                              " (build the cdma_listeners library or pass --module PATH)");
             return kExitModule;
         }
         modules.push_back(*found);

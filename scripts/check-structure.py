@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that includes follow the project's layering: each folder includes only
 the folders below it, and qelhost's stages only the stages before them
-(common <- input <- recording <- run <- output <- main).
+(common <- input <- recording <- run <- output <- main); version/ (what --version
+prints) comes first and includes no stage.
 
     scripts/check-structure.py        # exits 1 and names every include that runs back up
 """
@@ -25,7 +26,7 @@ ALLOWED = {
     "report": {"host", "runtime", "decode"},
     "cli": {"host", "runtime", "decode", "report"},
 }
-CLI_STAGES = ["common", "input", "recording", "run", "output"]
+CLI_STAGES = ["version", "common", "input", "recording", "run", "output"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
