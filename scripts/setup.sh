@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   libcli11-dev libsimdjson-dev libpcap-dev zlib1g-dev
   tshark python3-scapy valgrind clang-format clang-tidy jq
+  help2man man-db groff dpkg-dev lintian
 )
 # Extra sets, asked for by name: bench, captures, fuzz, m32, windows.
 for extra in "$@"; do
