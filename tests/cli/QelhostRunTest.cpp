@@ -97,8 +97,8 @@ TEST_F(QelhostTest, SummaryGoesToStandardErrorUnlessQuiet)
 TEST_F(QelhostTest, HelpDocumentsTheOptions)
 {
     const CProcessResult result = RunBare("", {"--help"});
-    for (const char* option : {"--module", "--version", "--output", "--trace", "--list", "--skip-bad", "--quiet", "--read",
-                               "--show-input", "--ppp-fcs", "--indication"})
+    for (const char* option : {"--module", "--version", "--output", "--trace", "--list", "--skip-bad", "--quiet",
+                               "--read", "--show-input", "--ppp-fcs", "--indication"})
         EXPECT_NE(result.m_out.find(option), std::string::npos) << option;
     EXPECT_EQ(result.m_status, 0);
 }
