@@ -18,8 +18,9 @@ if(QEL_GIT)
     if(failed)
       set(QEL_GIT_COMMIT "")
     else()
-      # Tracked files changed since that commit.
-      execute_process(COMMAND ${QEL_GIT} -C ${SOURCE_DIR} status --porcelain --untracked-files=no
+      # Tracked files changed since that commit; a build running beside git takes no index lock.
+      execute_process(COMMAND ${QEL_GIT} --no-optional-locks -C ${SOURCE_DIR}
+                              status --porcelain --untracked-files=no
                       OUTPUT_VARIABLE changes ERROR_QUIET)
       if(NOT changes STREQUAL "")
         string(APPEND QEL_GIT_COMMIT ", modified")
