@@ -71,6 +71,10 @@ void CRecordingWriter::WriteMessage(std::uint64_t, const CDataState& state, cons
         CTextBuffer& out = m_sink.Buffer();
         out.Append("# frame ");
         AppendJsonUnsigned(out, Frame());
+        if (HasSourceFrames()) {
+            out.Append(", ");
+            AppendSourceFrames(out);
+        }
         out.Push('\n');
     }
     WriteLine({}, state);

@@ -205,6 +205,8 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
     // A capture holds no initialize record.
     if (!run.m_bInitialized)
         InitializeWithEmptyState(run);
+    // The analysis's decoder may have read captures before this one.
+    const CDecodeCounters before = decoder.Counters();
     int status = kExitOk;
     CCaptureFrame frame;
     while (status == kExitOk && source.Next(frame)) {
@@ -212,11 +214,16 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
         m_writer.SetFrame(m_frame);
         m_writer.SetTime(WriteEpochText(frame.m_time, m_timeText));
         CountUnreadLinkType(frame);
-        decoder.Decode(frame, [&](CDataState& state) { HandleMessage(state, run); });
+        decoder.Decode(frame, [&](CDataState& state) {
+            const CSourceFrames& sources = decoder.MessageFrames();
+            m_writer.SetSourceFrames(sources.Data(), sources.Size());
+            HandleMessage(state, run);
+        });
         if (!OutputWritten())
             status = kExitIo;
     }
     ++m_progress.Counts().m_captures;
+    NoteMissingFcs(before, decoder.Counters());
     if (status == kExitOk && source.Failed()) {
         // The frames before the damage stand: the summary still counts them.
         Report(source.Error());
@@ -292,6 +299,14 @@ bool CReplay::OutputWritten()
         return true;
     Report("output", "cannot write: " + m_sink.Error());
     return false;
+}
+
+void CReplay::NoteMissingFcs(const CDecodeCounters& before, const CDecodeCounters& after)
+{
+    const std::uint64_t bad = after.Count(EDecodeOutcome::kPppBadFcs) - before.Count(EDecodeOutcome::kPppBadFcs);
+    const std::uint64_t checked = after.m_pppFcsChecked - before.m_pppFcsChecked;
+    if (bad * 2 > checked)
+        m_progress.Counts().m_vecNoFcsCaptures.push_back(CNoFcsCapture{m_strInputName, bad, checked});
 }
 
 void CReplay::CountUnreadLinkType(const CCaptureFrame& frame)

@@ -63,6 +63,9 @@ private:
     void InitializeWithEmptyState(CAnalysisRun& run);
     // False, after reporting, once the output cannot be written.
     bool OutputWritten();
+    // An FCS the capture does not carry makes nearly every frame fail its check: such a
+    // capture, judged by its own frames, is named in the summary with the option that reads it.
+    void NoteMissingFcs(const CDecodeCounters& before, const CDecodeCounters& after);
     // Frames of a link type the decoder does not read give messages without attributes:
     // counted by link type, and said at the first frame of each.
     void CountUnreadLinkType(const CCaptureFrame& frame);

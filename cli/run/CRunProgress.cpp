@@ -57,7 +57,10 @@ void CRunProgress::Finish()
 void CRunProgress::PrintDecoded() const
 {
     // What the decoder left undecoded or found damaged is named with its count, so nothing is dropped unseen.
-    std::fprintf(stderr, "qelhost: %llu frames decoded", static_cast<unsigned long long>(m_counts.m_decoded.m_frames));
+    // A frame is decoded when it gave its messages with nothing counted against it.
+    std::fprintf(stderr, "qelhost: %llu frames, %llu decoded",
+                 static_cast<unsigned long long>(m_counts.m_decoded.m_frames),
+                 static_cast<unsigned long long>(m_counts.m_decoded.m_decoded));
     bool anyOutcome = false;
     m_counts.m_decoded.ForEachOutcome([&anyOutcome](const char* name, std::uint64_t count) {
         std::fprintf(stderr, "%s%s %llu", anyOutcome ? ", " : " (", name, static_cast<unsigned long long>(count));
@@ -69,4 +72,10 @@ void CRunProgress::PrintDecoded() const
         anyOutcome = true;
     }
     std::fputs(anyOutcome ? ")\n" : "\n", stderr);
+    for (const CNoFcsCapture& capture : m_counts.m_vecNoFcsCaptures)
+        std::fprintf(stderr,
+                     "qelhost: %s: %llu of %llu PPP frames fail their FCS: the capture may carry no FCS "
+                     "(--ppp-fcs none reads it so)\n",
+                     capture.m_name.c_str(), static_cast<unsigned long long>(capture.m_badFcs),
+                     static_cast<unsigned long long>(capture.m_checked));
 }

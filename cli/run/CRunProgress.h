@@ -5,8 +5,17 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "DecodeOutcome.h"
+
+// A capture more than half of whose PPP frames failed their FCS: one written without it, most likely.
+struct CNoFcsCapture {
+    std::string m_name;
+    std::uint64_t m_badFcs;
+    std::uint64_t m_checked;
+};
 
 struct CRunCounts {
     std::uint64_t m_messages = 0;
@@ -17,6 +26,7 @@ struct CRunCounts {
     std::map<std::int32_t, std::uint64_t> m_unreadLinkTypes; // frames by link type the decoder does not read
     std::uint64_t m_damagedCaptures = 0;                     // captures that ended in damage after their frames
     std::uint64_t m_unreadNames = 0;                         // attribute names no listener reads, beyond those named
+    std::vector<CNoFcsCapture> m_vecNoFcsCaptures;
 };
 
 class CRunProgress {

@@ -11,8 +11,23 @@ void IResultWriter::AppendNumber(CTextBuffer& out, std::uint64_t number) const
         out.Append(", \"frame\": ");
         AppendJsonUnsigned(out, m_frame);
     }
+    if (HasSourceFrames()) {
+        out.Append(", ");
+        AppendSourceFrames(out);
+    }
     if (!m_time.empty()) {
         out.Append(", \"ts\": ");
         out.Append(m_time);
     }
+}
+
+void IResultWriter::AppendSourceFrames(CTextBuffer& out) const
+{
+    out.Append("\"frames\": [");
+    for (std::size_t i = 0; i < m_sourceFrameCount; ++i) {
+        if (i != 0)
+            out.Append(", ");
+        AppendJsonUnsigned(out, m_pSourceFrames[i]);
+    }
+    out.Push(']');
 }

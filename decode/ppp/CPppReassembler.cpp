@@ -27,6 +27,7 @@ void CPppReassembler::GiveUp(CStream& stream, FOutcomeSink onOutcome)
     if (stream.m_state == EState::kInFrame && !stream.m_vecPending.empty())
         onOutcome(EDecodeOutcome::kPppFrameIncomplete);
     stream.m_vecPending.clear();
+    stream.m_pendingFrames.Clear();
     stream.m_state = EState::kUnsynchronised;
 }
 
@@ -51,7 +52,8 @@ CPppReassembler::CStream& CPppReassembler::StreamFor(const CPppStreamKey& key, F
     return m_mapStreams.insert(std::move(node)).position->second;
 }
 
-void CPppReassembler::Feed(const CPppStreamKey& key, CByteView bytes, FFrameSink onFrame, FOutcomeSink onOutcome)
+void CPppReassembler::Feed(const CPppStreamKey& key, CByteView bytes, const CSourceFrames& frames, FFrameSink onFrame,
+                           FOutcomeSink onOutcome)
 {
     CStream& stream = StreamFor(key, onOutcome);
 
@@ -72,15 +74,19 @@ void CPppReassembler::Feed(const CPppStreamKey& key, CByteView bytes, FFrameSink
             if (stream.m_vecPending.size() + piece.Size() > kMaxFrameBytes) {
                 onOutcome(EDecodeOutcome::kPppFrameTooLong);
                 stream.m_vecPending.clear();
+                stream.m_pendingFrames.Clear();
                 stream.m_state = EState::kSkipping;
             } else if (closed && stream.m_vecPending.empty()) {
                 if (!piece.Empty())
-                    onFrame(piece);
+                    onFrame(piece, frames);
             } else {
                 stream.m_vecPending.insert(stream.m_vecPending.end(), piece.m_data, piece.m_data + piece.m_size);
+                if (!stream.m_vecPending.empty())
+                    stream.m_pendingFrames.Add(frames);
                 if (closed) {
-                    onFrame(CByteView(stream.m_vecPending.data(), stream.m_vecPending.size()));
+                    onFrame(CByteView(stream.m_vecPending.data(), stream.m_vecPending.size()), stream.m_pendingFrames);
                     stream.m_vecPending.clear();
+                    stream.m_pendingFrames.Clear();
                 }
             }
             break;

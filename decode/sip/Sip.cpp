@@ -178,3 +178,29 @@ CSipMessage DecodeSip(CByteView payload)
     }
     return message;
 }
+
+bool SipMessageLength(CByteView bytes, std::size_t& length)
+{
+    const std::string_view whole = AsText(bytes);
+    std::string_view text = whole;
+    NextLine(text); // the start line
+    std::uint32_t bodyLength = 0;
+    while (!text.empty()) {
+        const bool ended = text.find('\n') != std::string_view::npos;
+        const std::string_view line = NextLine(text);
+        if (!ended)
+            return false; // a header line without its end
+        if (line.empty()) {
+            const std::size_t headers = whole.size() - text.size();
+            length = headers + bodyLength;
+            return bodyLength <= text.size();
+        }
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || IsBlank(line.front()))
+            continue;
+        const std::string_view name = Trim(line.substr(0, colon));
+        if (EqualsIgnoringCase(name, "Content-Length") || EqualsIgnoringCase(name, "l"))
+            ParseU32(Trim(line.substr(colon + 1)), bodyLength);
+    }
+    return false; // the headers run past the end
+}

@@ -1,12 +1,23 @@
-// SIP (RFC 3261) over UDP: start line, Call-ID and CSeq. Reads what it can: a malformed
-// message yields the fields that were readable.
+// SIP (RFC 3261) over UDP or TCP: start line, Call-ID and CSeq, and over TCP a message's length. Reads what it can: a
+// malformed message yields the fields that were readable.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "ByteView.h"
 #include "PacketDataCodes.h"
+
+// The ports registered for SIP (RFC 3261 section 19.1.2): a TCP segment there without a start line continues a message.
+constexpr std::uint16_t kSipPorts[] = {5060, 5061};
+constexpr bool IsSipPort(std::uint16_t port)
+{
+    for (const std::uint16_t sipPort : kSipPorts)
+        if (port == sipPort)
+            return true;
+    return false;
+}
 
 enum class ESipKind : std::uint8_t { kNone, kRequest, kResponse };
 
@@ -29,3 +40,8 @@ std::uint32_t SipMethodCode(std::string_view method);
 bool StartsWithSipLine(CByteView payload);
 
 CSipMessage DecodeSip(CByteView payload);
+
+// Over a stream (RFC 3261 section 18.3) a message ends Content-Length bytes after the empty line that
+// closes its headers (no Content-Length: no body). The length of the message at the start of `bytes`,
+// or false when its headers or its body run past their end.
+bool SipMessageLength(CByteView bytes, std::size_t& length);

@@ -47,7 +47,8 @@ TEST_P(ExampleReplayTest, ShownInputReplaysToTheSameResults)
     const CProcessResult replayed = RunModule({recording});
     ASSERT_EQ(replayed.m_status, 0) << replayed.m_err;
     const CProcessResult direct = RunModule({Example()});
-    EXPECT_EQ(replayed.m_out, std::regex_replace(direct.m_out, std::regex(R"(, "frame": [0-9]+)"), ""));
+    EXPECT_EQ(replayed.m_out,
+              std::regex_replace(direct.m_out, std::regex(R"(, "frame": [0-9]+(, "frames": \[[0-9, ]+\])?)"), ""));
     EXPECT_NE(replayed.m_out, "");
 }
 

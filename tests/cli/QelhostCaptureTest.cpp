@@ -153,13 +153,21 @@ TEST_F(QelhostCaptureTest, SummaryCountsFramesAndEveryOutcomeByName)
 {
     const CProcessResult example = RunLoud({ExampleFile("ptt-call.pcap")});
     EXPECT_TRUE(std::regex_match(example.m_err, std::regex(R"(qelhost: 12 messages, [0-9]+ writes, .*\n)"
-                                                           R"(qelhost: 12 frames decoded \(ppp-not-ipv4 1\)\n)")))
+                                                           R"(qelhost: 12 frames, 11 decoded \(ppp-not-ipv4 1\)\n)")))
         << example.m_err;
     // Over several captures the counts add up; a clean capture adds frames only.
     const CProcessResult damaged = RunLoud({DataFile("bad-fcs.pcap"), DataFile("link-raw.pcap")});
-    EXPECT_NE(damaged.m_err.find("qelhost: 3 frames decoded (ppp-bad-fcs 2)\n"), std::string::npos) << damaged.m_err;
+    EXPECT_NE(damaged.m_err.find("qelhost: 3 frames, 1 decoded (ppp-bad-fcs 2)\n"), std::string::npos) << damaged.m_err;
+    // Both PPP frames of bad-fcs.pcap that fail their check are most of its three.
+    EXPECT_NE(damaged.m_err.find("qelhost: " + DataFile("bad-fcs.pcap") +
+                                 ": 2 of 3 PPP frames fail their FCS: the capture may carry no FCS "
+                                 "(--ppp-fcs none reads it so)\n"),
+              std::string::npos)
+        << damaged.m_err;
+    EXPECT_EQ(damaged.m_err.find("link-raw.pcap: "), std::string::npos) << damaged.m_err;
+    EXPECT_EQ(example.m_err.find("may carry no FCS"), std::string::npos) << example.m_err;
     // A run of recordings only has no decoder line.
-    EXPECT_EQ(RunLoud({std::string(EXAMPLES_DIR) + "/ptt-call.jsonl"}).m_err.find("frames decoded"), std::string::npos);
+    EXPECT_EQ(RunLoud({std::string(EXAMPLES_DIR) + "/ptt-call.jsonl"}).m_err.find(" decoded"), std::string::npos);
 }
 
 TEST_F(QelhostCaptureTest, DecoderOptionsReachTheDecoder)
@@ -281,15 +289,15 @@ std::vector<CHostileCapture> HostileCaptures()
          "frame 3: invalid packet capture length 4294967280", "", 1},
         {"CaptureLengthBeyondTheLargestSnapshot", header + good + PcapRecord(Bytes(300000), 300000), 1,
          "frame 2: invalid packet capture length 300000", "", 1},
-        {"ZeroLengthFrame", header + good + PcapRecord(Bytes()) + good, 3, "", "(link-truncated 1)", 0},
+        {"ZeroLengthFrame", header + good + PcapRecord(Bytes()) + good, 3, "", "2 decoded (link-truncated 1)", 0},
         {"UnknownLinkType", PcapHeader(kLinkUser0) + good + good, 2,
          "frame 1: link type 147 is not one the decoder reads: its frames give messages without attributes\n",
-         "(link-unsupported 2, unsupported-link-type 147 2)", 0},
+         "0 decoded (link-unsupported 2, unsupported-link-type 147 2)", 0},
         {"UnknownLinkTypeAmongOthers", mixed, 4,
          "frame 2: link type 147 is not one the decoder reads: its frames give messages without attributes\n",
-         "(link-unsupported 2, unsupported-link-type 147 2)", 0},
+         "2 decoded (link-unsupported 2, unsupported-link-type 147 2)", 0},
         {"GzipCutShort", gzip.substr(0, gzip.size() * 3 / 4), 6, "frame 7: gzip: the compressed data is cut short\n",
-         "(ppp-not-ipv4 1, ppp-frame-incomplete 1)", 1},
+         "4 decoded (ppp-not-ipv4 1, ppp-frame-incomplete 1)", 1},
         {"TruncatedFileHeader", header.substr(0, 10), 0, "truncated dump file; tried to read 24 file header bytes", "",
          1},
         {"TruncatedRecordHeader", header + good + good.substr(0, 7), 1,
@@ -329,9 +337,9 @@ TEST_P(QelhostHostileCaptureTest, EndsInAClearMessageKeepingEveryEarlierResult)
         EXPECT_EQ(CountLines(result.m_err), 1u) << "no summary for a file without frames: " << result.m_err;
     } else {
         // Damage after some frames leaves them standing: the summary counts them.
-        const std::string counted = hostile.m_counted.empty() ? "" : " " + hostile.m_counted;
-        EXPECT_NE(result.m_err.find("qelhost: " + std::to_string(hostile.m_lines) + " frames decoded" + counted + "\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            result.m_err.find("qelhost: " + std::to_string(hostile.m_lines) + " frames, " + hostile.m_counted + "\n"),
+            std::string::npos)
             << result.m_err;
     }
 }

@@ -212,6 +212,7 @@ struct CCaptureCase {
     EPppFcs m_fcs;
     std::size_t m_messages;
     std::map<std::string, std::uint64_t> m_outcomes;
+    std::uint64_t m_decoded; // frames with nothing counted against them
 };
 
 class DamagedCaptureTest : public testing::TestWithParam<CCaptureCase> {};
@@ -229,22 +230,25 @@ TEST_P(DamagedCaptureTest, CountsEveryOutcome)
     for (std::uint64_t frame = 1; frame <= run.m_counters.m_frames; ++frame)
         EXPECT_FALSE(run.OfFrame(frame).empty()) << "frame " << frame;
     EXPECT_EQ(OutcomesOf(run.m_counters), c.m_outcomes);
+    EXPECT_EQ(run.m_counters.m_decoded, c.m_decoded);
 }
 
 const CCaptureCase kCaptureCases[] = {
-    {"BadFcs", "bad-fcs.pcap", EPppFcs::kFcs16, 2, {{"ppp-bad-fcs", 2}}},
-    {"BadFcsUnchecked", "bad-fcs.pcap", EPppFcs::kNone, 3, {}},
-    {"BadEscape", "bad-escape.pcap", EPppFcs::kFcs16, 1, {{"ppp-bad-escape", 1}}},
-    {"ShortA11", "short-a11.pcap", EPppFcs::kFcs16, 3, {{"a11-short-header", 3}}},
-    {"A11ExtensionOverrun", "a11-extension-overrun.pcap", EPppFcs::kFcs16, 3, {{"a11-extension-overrun", 3}}},
-    {"GreUnknown", "gre-unknown.pcap", EPppFcs::kFcs16, 4, {{"gre-unknown-flags", 3}, {"gre-unknown-protocol", 1}}},
-    {"GreVariants", "gre-variants.pcap", EPppFcs::kFcs16, 5, {}},
-    {"NonIpv4", "non-ipv4.pcap", EPppFcs::kFcs16, 4, {{"not-ipv4", 4}}},
+    {"BadFcs", "bad-fcs.pcap", EPppFcs::kFcs16, 2, {{"ppp-bad-fcs", 2}}, 0},
+    {"BadFcsUnchecked", "bad-fcs.pcap", EPppFcs::kNone, 3, {}, 2},
+    {"BadEscape", "bad-escape.pcap", EPppFcs::kFcs16, 1, {{"ppp-bad-escape", 1}}, 0},
+    {"ShortA11", "short-a11.pcap", EPppFcs::kFcs16, 3, {{"a11-short-header", 3}}, 0},
+    {"A11ExtensionOverrun", "a11-extension-overrun.pcap", EPppFcs::kFcs16, 3, {{"a11-extension-overrun", 3}}, 0},
+    {"GreUnknown", "gre-unknown.pcap", EPppFcs::kFcs16, 4, {{"gre-unknown-flags", 3}, {"gre-unknown-protocol", 1}}, 0},
+    {"GreVariants", "gre-variants.pcap", EPppFcs::kFcs16, 5, {}, 4},
+    {"NonIpv4", "non-ipv4.pcap", EPppFcs::kFcs16, 4, {{"not-ipv4", 4}}, 0},
+    // Two fragments of different datagrams, neither complete: held, then given up at the end.
     {"Ipv4Damaged",
      "ipv4-damaged.pcap",
      EPppFcs::kFcs16,
      4,
-     {{"ipv4-fragment", 2}, {"ipv4-truncated", 1}, {"ipv4-bad-header", 1}}},
+     {{"ipv4-fragment", 2}, {"ipv4-fragment-incomplete", 2}, {"ipv4-truncated", 1}, {"ipv4-bad-header", 1}},
+     0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Captures, DamagedCaptureTest, testing::ValuesIn(kCaptureCases),
@@ -285,11 +289,12 @@ TEST(FrameDecoder, UnknownGreFlagsGiveNoKey)
 
 TEST(FrameDecoder, FramesWithoutIpv4GiveMessagesWithoutAttributes)
 {
-    for (const char* file : {"non-ipv4.pcap", "ipv4-damaged.pcap"}) {
-        const CDecodeRun run = DecodeCapture(DataFile(file));
-        for (const CTestMessage& message : run.m_messages)
-            EXPECT_TRUE(message.m_values.empty()) << file << " " << message.Describe();
-    }
+    for (const CTestMessage& message : DecodeCapture(DataFile("non-ipv4.pcap")).m_messages)
+        EXPECT_TRUE(message.m_values.empty()) << message.Describe();
+    // A cut or impossible header; its fragments (frames 1 and 2) keep their addresses.
+    const CDecodeRun damaged = DecodeCapture(DataFile("ipv4-damaged.pcap"));
+    for (const std::uint64_t frame : {3, 4})
+        EXPECT_TRUE(damaged.OfFrame(frame).at(0)->m_values.empty()) << damaged.OfFrame(frame).at(0)->Describe();
 }
 
 TEST(FrameDecoder, OnePacketCompletingTwoFramesGivesTwoMessages)
