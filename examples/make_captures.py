@@ -23,11 +23,11 @@ import pathlib
 import socket
 import struct
 
-from scapy.layers.inet import IP, UDP
+from scapy.layers.inet import IP, TCP, UDP
 from scapy.layers.inet6 import IPv6
 from scapy.layers.l2 import ARP, LLC, STP, Dot1AD, Dot1Q, Dot3, Ether
 from scapy.packet import Raw
-from scapy.utils import PcapNgWriter, PcapWriter
+from scapy.utils import PcapNgWriter, PcapWriter, checksum
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 EXAMPLE_DIR = ROOT / "examples"
@@ -447,6 +447,196 @@ def ipv4_damaged():
     ]
 
 
+# IPv4 fragments, outside the tunnel and inside it.
+
+def ipv4_fragment(datagram, start, end, more, source=None):
+    """The bytes [start, end) of an IPv4 datagram's payload as a fragment; taken from `source` (a datagram of the same
+    length) when given, to overlap with other data."""
+    header_length = (datagram[0] & 0x0F) * 4
+    payload = (source or datagram)[header_length:]
+    header = bytearray(datagram[:header_length])
+    struct.pack_into("!H", header, 2, header_length + end - start)
+    struct.pack_into("!H", header, 6, (0x2000 if more else 0) | start // 8)
+    struct.pack_into("!H", header, 10, 0)
+    struct.pack_into("!H", header, 10, checksum(bytes(header)))
+    return bytes(header) + payload[start:end]
+
+
+def cuts_of(datagram, *cuts):
+    """The fragments at the given payload offsets (multiples of 8), in order: (start, end, more)."""
+    length = len(datagram) - (datagram[0] & 0x0F) * 4
+    bounds = [0, *cuts, length]
+    return [(a, b, b < length) for a, b in zip(bounds, bounds[1:])]
+
+
+def call_id_altered(datagram):
+    """The datagram with its SIP Call-ID's characters changed, same length: data for overlapping fragments."""
+    at = datagram.index(b"Call-ID: ") + len(b"Call-ID: ")
+    end = at
+    while datagram[end] >= 0x20 and datagram[end] != ESCAPE:  # up to the line's end, escaped in HDLC framing
+        end += 1
+    return datagram[:at] + bytes(b"9" * (end - at)) + datagram[end:]
+
+
+def call_id_overlap(datagram):
+    """Four fragments around the Call-ID: a later one at a lower offset overlaps an earlier one that holds other
+    bytes there; tshark, like the decoder, keeps the lower offset's bytes, which are the original ones."""
+    header_length = (datagram[0] & 0x0F) * 4
+    call_id = datagram.index(b"Call-ID: ") + len(b"Call-ID: ") - header_length
+    inside = call_id // 8 * 8 + 8
+    length = len(datagram) - header_length
+    altered = call_id_altered(datagram)
+    return [
+        ipv4_fragment(datagram, inside, inside + 32, True, source=altered),
+        ipv4_fragment(datagram, inside - 8, inside + 16, True),
+        ipv4_fragment(datagram, 0, inside - 8, True),
+        ipv4_fragment(datagram, inside + 32, length, False),
+    ]
+
+
+def past_call_id(datagram):
+    """A fragment boundary past the Call-ID, so that the first fragment holds it whole."""
+    header_length = (datagram[0] & 0x0F) * 4
+    return (datagram.index(b"Call-ID: ") - header_length + 64) // 8 * 8
+
+
+def fragmented(datagram, pieces):
+    return [ipv4_fragment(datagram, *piece) for piece in pieces]
+
+
+def outer_fragments():
+    """Outer datagrams in fragments: in order, reversed, interleaved, a duplicate with other bytes, overlapping, one
+    missing; then a whole one."""
+    net = Network()
+    ether = {up: Ether(src=PCF_MAC if up else PDSN_MAC, dst=PDSN_MAC if up else PCF_MAC, type=0x0800)
+             for up in (True, False)}
+
+    def frames(uplink, datagrams):
+        return [ether[uplink] / Raw(d) for d in datagrams]
+
+    request = bytes(net.a11(UPLINK, registration_request(GRE_KEY, 1800, 1))[IP])
+    reply = bytes(net.a11(DOWNLINK, registration_reply(GRE_KEY, 1800, 1))[IP])
+    invite = bytes(net.gre(DOWNLINK, flagged(ppp_frame(PPP_IPV4, net.inner_sip(DOWNLINK, SIP_INVITE))))[IP])
+    trying = bytes(net.gre(UPLINK, flagged(ppp_frame(PPP_IPV4, net.inner_sip(UPLINK, SIP_TRYING))))[IP])
+    invite_ok = bytes(net.gre(UPLINK, flagged(ppp_frame(PPP_IPV4, net.inner_sip(UPLINK, SIP_INVITE_OK))))[IP])
+    bye = bytes(net.gre(DOWNLINK, flagged(ppp_frame(PPP_IPV4, net.inner_sip(DOWNLINK, SIP_BYE))))[IP])
+    update = net.a11(DOWNLINK, registration_update(GRE_KEY, 2))
+    invite_a, invite_b, invite_c = fragmented(invite, cuts_of(invite, 256, 512))
+    trying_cut = past_call_id(trying)
+    trying_a, trying_b = fragmented(trying, cuts_of(trying, trying_cut))
+    trying_a_other = ipv4_fragment(trying, 0, trying_cut, True, source=call_id_altered(trying))
+    return [
+        *frames(UPLINK, fragmented(request, cuts_of(request, 32))),
+        *frames(DOWNLINK, reversed(fragmented(reply, cuts_of(reply, 32)))),
+        *frames(DOWNLINK, [invite_a]), *frames(UPLINK, [trying_a, trying_a_other]),
+        *frames(DOWNLINK, [invite_b, invite_c]), *frames(UPLINK, [trying_b]),
+        *frames(UPLINK, call_id_overlap(invite_ok)),
+        *frames(DOWNLINK, fragmented(bye, cuts_of(bye, 160))[:1]),
+        update,
+    ]
+
+
+def inner_fragments():
+    """The same cases for the packets inside the tunnel, each fragment in a PPP frame and GRE packet of its own."""
+    net = Network()
+
+    def tunnelled(uplink, datagrams):
+        return [net.gre(uplink, flagged(ppp_frame(PPP_IPV4, d))) for d in datagrams]
+
+    invite = net.inner_sip(DOWNLINK, SIP_INVITE)
+    trying = net.inner_sip(UPLINK, SIP_TRYING)
+    invite_ok = net.inner_sip(UPLINK, SIP_INVITE_OK)
+    ack = net.inner_sip(DOWNLINK, SIP_ACK)
+    bye = net.inner_sip(DOWNLINK, SIP_BYE)
+    bye_ok = net.inner_sip(UPLINK, SIP_BYE_OK)
+    ack_cut = past_call_id(ack)
+    ack_a, ack_b = fragmented(ack, cuts_of(ack, ack_cut))
+    return [
+        net.a11(UPLINK, registration_request(GRE_KEY, 1800, 1)),
+        net.a11(DOWNLINK, registration_reply(GRE_KEY, 1800, 1)),
+        *tunnelled(DOWNLINK, fragmented(invite, cuts_of(invite, 256, 512))),
+        *tunnelled(UPLINK, fragmented(trying, cuts_of(trying, 200))[::-1]),
+        *tunnelled(UPLINK, call_id_overlap(invite_ok)),
+        *tunnelled(DOWNLINK, [ack_a, ipv4_fragment(ack, 0, ack_cut, True, source=call_id_altered(ack)), ack_b]),
+        *tunnelled(DOWNLINK, fragmented(bye, cuts_of(bye, 160))[1:]),
+        *tunnelled(UPLINK, [bye_ok]),
+    ]
+
+
+def inner_fragments_in_tunnels():
+    """One inner datagram's identification in two tunnels at once, their fragments interleaved, the other tunnel's
+    with another Call-ID; then both fragments of a datagram in one GRE packet."""
+    net = Network()
+    other_key = GRE_KEY + 1
+    invite = net.inner_sip(DOWNLINK, SIP_INVITE)
+    other = call_id_altered(invite)
+    bye_ok = net.inner_sip(UPLINK, SIP_BYE_OK)
+    first, second = cuts_of(invite, 256)
+
+    def in_tunnel(key, datagram):
+        sequence = net.gre_sequence[DOWNLINK]
+        net.gre_sequence[DOWNLINK] += 1
+        return net.outer(DOWNLINK, 47, Raw(gre_header(key, sequence) + flagged(ppp_frame(PPP_IPV4, datagram))))
+
+    return [
+        in_tunnel(GRE_KEY, ipv4_fragment(invite, *first)),
+        in_tunnel(other_key, ipv4_fragment(invite, *first, source=other)),
+        in_tunnel(GRE_KEY, ipv4_fragment(invite, *second)),
+        in_tunnel(other_key, ipv4_fragment(invite, *second, source=other)),
+        net.gre(UPLINK, flagged(*[ppp_frame(PPP_IPV4, d) for d in fragmented(bye_ok, cuts_of(bye_ok, 160))])),
+    ]
+
+
+def fragments_over_bound(inner, datagrams=257):
+    """One more datagram open at once than the decoder holds: first fragments of all, then the second ones, the
+    first datagram's last. The first gives way when the last opens, so its second fragment never completes it."""
+    net = Network()
+    payloads = [bytes(IP(src=MOBILE, dst=PTT_SERVER, id=n, ttl=64) / UDP(sport=40000, dport=40000) /
+                      Raw(struct.pack("!I", n) * 4)) for n in range(1, datagrams + 1)]
+    if inner:
+        def carry(datagram):
+            return net.gre(UPLINK, flagged(ppp_frame(PPP_IPV4, datagram)))
+    else:
+        def carry(datagram):
+            return Ether(src=PCF_MAC, dst=PDSN_MAC, type=0x0800) / Raw(datagram)
+    firsts = [carry(ipv4_fragment(p, 0, 16, True)) for p in payloads]
+    seconds = [carry(ipv4_fragment(p, 16, 24, False)) for p in payloads]
+    return firsts + seconds[1:] + seconds[:1]
+
+
+# SIP over TCP.
+
+def tcp_segments(uplink, text, cuts, sequence, inner_net=None):
+    """A SIP text in TCP segments cut at the given offsets, between the mobile and the server, port 5060 at the
+    server; inside the tunnel when `inner_net` is given."""
+    data = sip_text(text)
+    src, dst = (MOBILE, PTT_SERVER) if uplink else (PTT_SERVER, MOBILE)
+    sport, dport = (40100, 5060) if uplink else (5060, 40100)
+    bounds = [0, *cuts, len(data)]
+    packets = []
+    for a, b in zip(bounds, bounds[1:]):
+        ip = IP(src=src, dst=dst, ttl=64) / TCP(sport=sport, dport=dport, flags="PA", seq=sequence + a,
+                                                ack=1, window=65535) / Raw(data[a:b])
+        if inner_net is None:
+            packets.append(Ether(src=PCF_MAC, dst=PDSN_MAC) / ip)
+        else:
+            packets.append(inner_net.gre(uplink, flagged(ppp_frame(PPP_IPV4, bytes(ip)))))
+    return packets
+
+
+def sip_over_tcp():
+    """Whole messages in one segment each and messages split over two, outside and inside the tunnel."""
+    net = Network()
+    return [
+        *tcp_segments(DOWNLINK, SIP_INVITE, [], 1000),
+        *tcp_segments(UPLINK, SIP_TRYING, [], 5000),
+        *tcp_segments(UPLINK, SIP_INVITE_OK, [300], 5000 + len(sip_text(SIP_TRYING))),
+        net.a11(UPLINK, registration_request(GRE_KEY, 1800, 1)),
+        *tcp_segments(DOWNLINK, SIP_BYE, [], 7000, inner_net=net),
+        *tcp_segments(UPLINK, SIP_BYE_OK, [120], 9000, inner_net=net),
+    ]
+
+
 def vlan_tagged():
     """The registration request behind an 802.1ad service tag and an 802.1Q customer tag."""
     request = Network().a11(UPLINK, registration_request(GRE_KEY, 1800, 1))
@@ -521,6 +711,12 @@ def main():
     write_pcap(TEST_DATA_DIR / "non-ipv4.pcap", non_ipv4())
     write_pcap(TEST_DATA_DIR / "ipv4-damaged.pcap", ipv4_damaged())
     write_pcap(TEST_DATA_DIR / "link-vlan.pcap", vlan_tagged())
+    write_pcap(TEST_DATA_DIR / "ipv4-fragments.pcap", outer_fragments())
+    write_pcap(TEST_DATA_DIR / "inner-ipv4-fragments.pcap", inner_fragments())
+    write_pcap(TEST_DATA_DIR / "inner-ipv4-fragments-in-tunnels.pcap", inner_fragments_in_tunnels())
+    write_pcap(TEST_DATA_DIR / "ipv4-fragments-over-bound.pcap", fragments_over_bound(inner=False))
+    write_pcap(TEST_DATA_DIR / "inner-ipv4-fragments-over-bound.pcap", fragments_over_bound(inner=True))
+    write_pcap(TEST_DATA_DIR / "sip-tcp.pcap", sip_over_tcp())
     for name, (linktype, frames) in link_variants().items():
         write_pcap(TEST_DATA_DIR / name, [Raw(frame) for frame in frames], linktype)
 

@@ -129,7 +129,11 @@ CDecodeRun DecodeCapture(const std::string& path, const CDecoderOptions& options
     CFrameDecoder decoder(options);
     CCaptureFrame frame;
     while (source.Next(frame))
-        decoder.Decode(frame, [&](CDataState& state) { run.m_messages.push_back(Snapshot(frame.m_number, state)); });
+        decoder.Decode(frame, [&](CDataState& state) {
+            run.m_messages.push_back(Snapshot(frame.m_number, state));
+            const CSourceFrames& sources = decoder.MessageFrames();
+            run.m_messages.back().m_sourceFrames.assign(sources.Data(), sources.Data() + sources.Size());
+        });
     decoder.Finish();
     run.m_counters = decoder.Counters();
     run.m_failed = source.Failed();

@@ -34,6 +34,7 @@ struct CTestValue {
 // A decoded message: attribute name to value.
 struct CTestMessage {
     std::uint64_t m_frame = 0;
+    std::vector<std::uint64_t> m_sourceFrames; // the frames it came from, when known
     std::map<std::string, CTestValue> m_values;
 
     bool Has(const std::string& name) const { return m_values.count(name) != 0; }

@@ -249,6 +249,21 @@ const CCaptureCase kCaptureCases[] = {
      4,
      {{"ipv4-fragment", 2}, {"ipv4-fragment-incomplete", 2}, {"ipv4-truncated", 1}, {"ipv4-bad-header", 1}},
      0},
+    // Fragments held until their datagram completes; a duplicate and an overlap; one datagram never completes.
+    {"Ipv4Fragments",
+     "ipv4-fragments.pcap",
+     EPppFcs::kFcs16,
+     16,
+     {{"ipv4-fragment", 10}, {"ipv4-fragment-overlap", 2}, {"ipv4-fragment-incomplete", 1}},
+     6},
+    {"InnerIpv4Fragments",
+     "inner-ipv4-fragments.pcap",
+     EPppFcs::kFcs16,
+     16,
+     {{"inner-ipv4-fragment", 9}, {"inner-ipv4-fragment-overlap", 2}, {"inner-ipv4-fragment-incomplete", 1}},
+     7},
+    // Two SIP messages split over two TCP segments each: both segments of each counted.
+    {"SipOverTcp", "sip-tcp.pcap", EPppFcs::kFcs16, 8, {{"tcp-sip-partial", 4}}, 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Captures, DamagedCaptureTest, testing::ValuesIn(kCaptureCases),

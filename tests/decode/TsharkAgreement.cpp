@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
 #include <cstdio>
@@ -32,9 +33,28 @@ std::vector<std::string> Split(const std::string& text, char separator)
 }
 
 const std::vector<std::string> kFields = {
-    "frame.number",    "_ws.col.Info",    "a11.type",        "a11.ext.key", "gre.key",     "gre.key.payload_length",
-    "gre.key.call_id", "ip.src",          "ip.dst",          "udp.srcport", "udp.dstport", "sip.Call-ID",
-    "sip.CSeq.seq",    "sip.CSeq.method", "sip.Status-Code", "sip.Method",
+    "frame.number",
+    "_ws.col.Info",
+    "a11.type",
+    "a11.ext.key",
+    "gre.key",
+    "gre.key.payload_length",
+    "gre.key.call_id",
+    "ip.src",
+    "ip.dst",
+    "udp.srcport",
+    "udp.dstport",
+    "sip.Call-ID",
+    "sip.CSeq.seq",
+    "sip.CSeq.method",
+    "sip.Status-Code",
+    "sip.Method",
+    "tcp.srcport",
+    "tcp.dstport",
+    // The frames of a reassembled datagram (those with bytes in conflict with others apart) and of a TCP PDU.
+    "ip.fragment",
+    "ip.fragment.error",
+    "tcp.segment",
 };
 
 // A dotted IPv4 address as a number, first octet most significant.
@@ -113,9 +133,31 @@ std::optional<std::int64_t> MethodCode(const std::optional<std::string>& name)
     return name ? std::optional<std::int64_t>(SipMethodCode(*name)) : std::nullopt;
 }
 
+// The frames tshark reassembled the frame's IPv4 datagram from, ascending; empty for one not reassembled.
+std::vector<std::uint64_t> DatagramFrames(const CTsharkRow& row)
+{
+    std::vector<std::uint64_t> frames;
+    for (const char* field : {"ip.fragment", "ip.fragment.error"})
+        for (const std::string& frame : Field(row, field))
+            frames.push_back(std::stoull(frame));
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    return frames;
+}
+
+// The transport's ports: tshark names UDP's and TCP's apart, the decoder writes both to the same attributes.
+std::optional<std::int64_t> Port(const CTsharkRow& row, const char* udp, const char* tcp, std::size_t index)
+{
+    const auto port = Occurrence(row, udp, index);
+    return port ? port : Occurrence(row, tcp, index);
+}
+
 // Compares one tshark row with the decoder's messages of that frame; with `innerToo` false only the outer layers.
 void ExpectAgreement(const CTsharkRow& row, const std::vector<const CTestMessage*>& messages, bool innerToo)
 {
+    // tshark joins TCP segments into a SIP message; the decoder reads whole messages in one segment only.
+    const bool tcpJoined = !Field(row, "tcp.segment").empty();
+    const std::vector<std::uint64_t> datagramFrames = DatagramFrames(row);
     const std::size_t innerPackets = Field(row, "ip.src").size() > 1 ? Field(row, "ip.src").size() - 1 : 0;
     if (innerToo) {
         ASSERT_EQ(messages.size(), std::max<std::size_t>(innerPackets, 1));
@@ -138,9 +180,15 @@ void ExpectAgreement(const CTsharkRow& row, const std::vector<const CTestMessage
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpDestAddress)),
                   AddressOccurrence(row, "ip.dst", ip));
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kUdpSourcePort)),
-                  Occurrence(row, "udp.srcport", k));
+                  Port(row, "udp.srcport", "tcp.srcport", k));
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kUdpDestPort)),
-                  Occurrence(row, "udp.dstport", k));
+                  Port(row, "udp.dstport", "tcp.dstport", k));
+        if (!datagramFrames.empty() && !message.m_sourceFrames.empty())
+            EXPECT_EQ(message.m_sourceFrames, datagramFrames);
+        if (tcpJoined) {
+            EXPECT_FALSE(message.Has(DecodeAttributeName(EDecodeAttribute::kSipCallId)));
+            continue;
+        }
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kA11MessageType)),
                   Occurrence(row, "a11.type", k));
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kA11Psi)), Occurrence(row, "a11.ext.key", k));
@@ -158,7 +206,7 @@ void ExpectAgreement(const CTsharkRow& row, const std::vector<const CTestMessage
             requests += message.Has(DecodeAttributeName(EDecodeAttribute::kSipMethod)) ? 1 : 0;
         }
     }
-    if (innerToo) {
+    if (innerToo && !tcpJoined) {
         EXPECT_EQ(responses, Field(row, "sip.Status-Code").size());
         EXPECT_EQ(requests, Field(row, "sip.Method").size());
     }
@@ -244,7 +292,8 @@ std::vector<CTsharkRow> RunTshark(const std::string& path, const std::string& op
 
 std::vector<CTsharkRow> RunTshark(const std::string& path)
 {
-    return RunTshark(path, "-o ppp.fcs_type:16-bit", kFields);
+    // The reassembled datagrams are the reference for the decoder's, so tshark reassembles too.
+    return RunTshark(path, "-o ppp.fcs_type:16-bit -o ip.defragment:TRUE", kFields);
 }
 
 std::vector<CTsharkFrame> RunTsharkFrames(const std::string& path)
@@ -271,11 +320,15 @@ std::vector<CTsharkFrame> RunTsharkFrames(const std::string& path)
 
 std::vector<std::string> AgreementCaptures()
 {
-    return {ExampleFile("ptt-call.pcap"),  DataFile("ptt-call.pcapng"),     DataFile("gre-variants.pcap"),
-            DataFile("link-raw.pcap"),     DataFile("link-null.pcap"),      DataFile("link-loop.pcap"),
-            DataFile("link-sll.pcap"),     DataFile("link-sll2.pcap"),      DataFile("link-vlan.pcap"),
-            DataFile("mixed-link.pcapng"), DataFile("two-sections.pcapng"), DataFile("two-sections.pcapng.gz"),
-            DataFile("times-nsec.pcap"),   DataFile("times-usec.pcap.gz")};
+    return {ExampleFile("ptt-call.pcap"),         DataFile("ptt-call.pcapng"),
+            DataFile("gre-variants.pcap"),         DataFile("link-raw.pcap"),
+            DataFile("link-null.pcap"),            DataFile("link-loop.pcap"),
+            DataFile("link-sll.pcap"),             DataFile("link-sll2.pcap"),
+            DataFile("link-vlan.pcap"),            DataFile("mixed-link.pcapng"),
+            DataFile("two-sections.pcapng"),       DataFile("two-sections.pcapng.gz"),
+            DataFile("times-nsec.pcap"),           DataFile("times-usec.pcap.gz"),
+            DataFile("ipv4-fragments.pcap"),       DataFile("inner-ipv4-fragments.pcap"),
+            DataFile("sip-tcp.pcap")};
 }
 
 std::string CaptureTestName(const std::string& path)
@@ -286,12 +339,15 @@ std::string CaptureTestName(const std::string& path)
     return name;
 }
 
-void ExpectFrameByFrameAgreement(const std::string& path, const CDecodeRun& run, std::uint64_t frames)
+void ExpectFrameByFrameAgreement(const std::string& path, const CDecodeRun& run, std::uint64_t frames,
+                                 const std::set<std::uint64_t>& unlike)
 {
     const std::vector<CTsharkRow> rows = RunTshark(path);
     ASSERT_EQ(rows.size(), frames) << "tshark read " << path;
     for (const CTsharkRow& row : rows) {
         const std::uint64_t frame = FrameNumber(row);
+        if (unlike.count(frame) != 0)
+            continue;
         SCOPED_TRACE("frame " + std::to_string(frame));
         ExpectAgreement(row, run.OfFrame(frame), !IsPppFragment(row));
     }
