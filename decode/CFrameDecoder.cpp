@@ -71,18 +71,9 @@ void CFrameDecoder::DecodeOuter(const CIpv4Packet& ipv4)
     m_outer.m_ipv4 = ipv4;
     if (ipv4.m_outcome == EDecodeOutcome::kIpv4Fragment) {
         const CSourceFrames* frames = nullptr;
-        CIpv4DatagramKey key;
-        key.m_source = ipv4.m_source;
-        key.m_destination = ipv4.m_destination;
-        key.m_identification = ipv4.m_identification;
-        key.m_protocol = ipv4.m_protocol;
-        // A fragment not captured whole cannot complete its datagram, which is given up in time.
-        if (ipv4.m_cutShort || !m_outerDatagrams.Add(
-                                   key, ipv4, m_currentFrame, [this](EDecodeOutcome outcome) { Count(outcome); },
-                                   m_outer.m_ipv4, frames)) {
-            Count(ipv4.m_cutShort ? EDecodeOutcome::kIpv4CutShort : EDecodeOutcome::kIpv4Fragment);
+        if (!Reassemble(m_outerDatagrams, CIpv4DatagramKey::Of(ipv4), ipv4, m_currentFrame, false, m_outer.m_ipv4,
+                        frames))
             return;
-        }
         m_pOuterFrames = frames;
     } else {
         Count(ipv4.m_outcome);
@@ -162,11 +153,7 @@ void CFrameDecoder::OnInnerPacket(CByteView bytes, const CSourceFrames& frames)
         return;
     }
     // The same identification may run in many tunnels: the tunnel is part of the key.
-    CIpv4DatagramKey key;
-    key.m_source = inner.m_source;
-    key.m_destination = inner.m_destination;
-    key.m_identification = inner.m_identification;
-    key.m_protocol = inner.m_protocol;
+    CIpv4DatagramKey key = CIpv4DatagramKey::Of(inner);
     key.m_inTunnel = true;
     key.m_hasGreKey = m_outer.m_hasGreKey;
     key.m_greKey = m_outer.m_greKey;
@@ -174,14 +161,24 @@ void CFrameDecoder::OnInnerPacket(CByteView bytes, const CSourceFrames& frames)
     key.m_tunnelDestination = m_outer.m_ipv4.m_destination;
     CIpv4Packet whole;
     const CSourceFrames* wholeFrames = nullptr;
-    if (!inner.m_cutShort &&
-        m_innerDatagrams.Add(
-            key, inner, frames, [this](EDecodeOutcome outcome) { Count(InnerOutcome(outcome)); }, whole, wholeFrames)) {
+    if (Reassemble(m_innerDatagrams, key, inner, frames, true, whole, wholeFrames))
         Emit(&whole, true, *wholeFrames);
-        return;
-    }
-    Count(inner.m_cutShort ? EDecodeOutcome::kInnerIpv4CutShort : EDecodeOutcome::kInnerIpv4Fragment);
-    Emit(&inner, true, frames);
+    else
+        Emit(&inner, true, frames);
+}
+
+bool CFrameDecoder::Reassemble(CIpv4Reassembler& reassembler, const CIpv4DatagramKey& key, const CIpv4Packet& fragment,
+                               const CSourceFrames& frames, bool tunnelled, CIpv4Packet& whole,
+                               const CSourceFrames*& wholeFrames)
+{
+    const auto count = [this, tunnelled](EDecodeOutcome outcome) {
+        Count(tunnelled ? InnerOutcome(outcome) : outcome);
+    };
+    // A fragment not captured whole cannot complete its datagram, which is given up in time.
+    if (!fragment.m_cutShort && reassembler.Add(key, fragment, frames, count, whole, wholeFrames))
+        return true;
+    count(fragment.m_cutShort ? EDecodeOutcome::kIpv4CutShort : EDecodeOutcome::kIpv4Fragment);
+    return false;
 }
 
 void CFrameDecoder::Emit(const CIpv4Packet* innermost, bool tunnelled, const CSourceFrames& frames)

@@ -89,6 +89,10 @@ private:
     void OnEscapedFrame(CByteView escaped, const CSourceFrames& frames);
     void OnPppFrame(CByteView frame, EPppFcs fcs, const CSourceFrames& frames);
     void OnInnerPacket(CByteView bytes, const CSourceFrames& frames);
+    // Adds a fragment to its datagram: true, with the whole datagram and its frames, when it completes it;
+    // else the fragment is counted as held (or cut short), by its inner name when `tunnelled`.
+    bool Reassemble(CIpv4Reassembler& reassembler, const CIpv4DatagramKey& key, const CIpv4Packet& fragment,
+                    const CSourceFrames& frames, bool tunnelled, CIpv4Packet& whole, const CSourceFrames*& wholeFrames);
 
     // Writes the message's attributes and hands it on; `innermost` is null for a message without any.
     void Emit(const CIpv4Packet* innermost, bool tunnelled, const CSourceFrames& frames);

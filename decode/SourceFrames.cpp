@@ -16,6 +16,8 @@ void CSourceFrames::Add(std::uint64_t frame)
 
 void CSourceFrames::Add(const CSourceFrames& other)
 {
+    if (&other == this)
+        return;
     for (const std::uint64_t frame : other.m_vecFrames)
         Add(frame);
 }

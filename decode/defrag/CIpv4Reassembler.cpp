@@ -22,6 +22,16 @@ template <class T> void ClearKeeping(std::vector<T>& list, std::size_t keep)
 
 } // namespace
 
+CIpv4DatagramKey CIpv4DatagramKey::Of(const CIpv4Packet& fragment)
+{
+    CIpv4DatagramKey key;
+    key.m_source = fragment.m_source;
+    key.m_destination = fragment.m_destination;
+    key.m_identification = fragment.m_identification;
+    key.m_protocol = fragment.m_protocol;
+    return key;
+}
+
 bool CIpv4DatagramKey::operator==(const CIpv4DatagramKey& other) const
 {
     return m_source == other.m_source && m_destination == other.m_destination &&

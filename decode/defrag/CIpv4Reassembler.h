@@ -37,6 +37,8 @@ struct CIpv4DatagramKey {
     std::uint32_t m_tunnelSource = 0; // the outer addresses
     std::uint32_t m_tunnelDestination = 0;
 
+    // The key of a packet's own fields, outside any tunnel.
+    static CIpv4DatagramKey Of(const CIpv4Packet& fragment);
     bool operator==(const CIpv4DatagramKey& other) const;
 };
 

@@ -183,8 +183,9 @@ void ExpectAgreement(const CTsharkRow& row, const std::vector<const CTestMessage
                   Port(row, "udp.srcport", "tcp.srcport", k));
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kUdpDestPort)),
                   Port(row, "udp.dstport", "tcp.dstport", k));
-        if (!datagramFrames.empty() && !message.m_sourceFrames.empty())
+        if (!datagramFrames.empty() && !message.m_sourceFrames.empty()) {
             EXPECT_EQ(message.m_sourceFrames, datagramFrames);
+        }
         if (tcpJoined) {
             EXPECT_FALSE(message.Has(DecodeAttributeName(EDecodeAttribute::kSipCallId)));
             continue;
