@@ -1,5 +1,6 @@
 #include "DecodeTestSupport.h"
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -150,4 +151,12 @@ std::vector<Bytes> ReadFrames(const std::string& path)
         while (source.Next(frame))
             frames.emplace_back(frame.m_bytes.m_data, frame.m_bytes.m_data + frame.m_bytes.m_size);
     return frames;
+}
+
+std::string CaptureTestName(const std::string& path)
+{
+    std::string name = path.substr(path.rfind('/') + 1);
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    return name;
 }

@@ -21,7 +21,9 @@ Bytes Ascii(const std::string& text);
 Bytes Concat(std::initializer_list<Bytes> parts);
 inline CByteView View(const Bytes& bytes) { return CByteView(bytes.data(), bytes.size()); }
 
-std::string DataFile(const std::string& name);    // tests/decode/data/<name>
+std::string DataFile(const std::string& name); // tests/decode/data/<name>
+// A capture's file name as a test name.
+std::string CaptureTestName(const std::string& path);
 std::string ExampleFile(const std::string& name); // examples/<name>
 
 // One attribute value as the test compares it.

@@ -332,14 +332,6 @@ std::vector<std::string> AgreementCaptures()
             DataFile("sip-tcp.pcap")};
 }
 
-std::string CaptureTestName(const std::string& path)
-{
-    std::string name = path.substr(path.rfind('/') + 1);
-    for (char& c : name)
-        c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-    return name;
-}
-
 void ExpectFrameByFrameAgreement(const std::string& path, const CDecodeRun& run, std::uint64_t frames,
                                  const std::set<std::uint64_t>& unlike)
 {

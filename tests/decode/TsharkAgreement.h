@@ -29,8 +29,6 @@ std::vector<CTsharkFrame> RunTsharkFrames(const std::string& path);
 
 // The captures both read: the example and the test captures of every link type, GRE form and capture form.
 std::vector<std::string> AgreementCaptures();
-// A capture's file name as a test name.
-std::string CaptureTestName(const std::string& path);
 
 // Every frame of the capture but those in `unlike`: the messages of `run` agree with tshark's row for the
 // frame, the outer layers only where tshark shows a PPP fragment, no SIP where tshark joins TCP segments, and
