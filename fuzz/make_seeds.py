@@ -54,7 +54,19 @@ def layers(frame):
     out["fuzz_decode_ipv4"] = ip
     header = (ip[0] & 0x0F) * 4
     payload = ip[header:]
-    if ip[9] == 17 and len(payload) >= 8:
+    fragment = struct.unpack(">H", ip[6:8])[0]
+    if fragment & 0x3FFF:
+        # The reassembly target's own form: identification, more-fragments bit and offset, length, bytes.
+        more_and_offset = (0x8000 if fragment & 0x2000 else 0) | (fragment & 0x1FFF)
+        chunk = payload[:255]
+        out["fuzz_decode_ipv4_reassembly"] = bytes([ip[5] % 4]) + struct.pack(">HB", more_and_offset, len(chunk)) + chunk
+        return out
+    if ip[9] == 6 and len(payload) >= 20:
+        out["fuzz_decode_tcp"] = payload
+        body = payload[(payload[12] >> 4) * 4:]
+        if body.startswith(b"SIP/2.0") or b" SIP/2.0\r\n" in body[:200]:
+            out["fuzz_decode_sip"] = body
+    elif ip[9] == 17 and len(payload) >= 8:
         out["fuzz_decode_udp"] = payload
         ports = struct.unpack(">HH", payload[:4])
         body = payload[8:]
