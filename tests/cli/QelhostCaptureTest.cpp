@@ -249,7 +249,7 @@ struct CHostileCapture {
     std::string m_content;
     std::size_t m_lines;   // output lines: one per message before the fault
     std::string m_report;  // standard error begins "qelhost: hostile.pcap: " and this
-    std::string m_counted; // for a capture read to its end: what the summary counts
+    std::string m_counted; // what the summary counts after the frames read, when any were
     int m_status;
 };
 
@@ -286,9 +286,9 @@ std::vector<CHostileCapture> HostileCaptures()
     std::memcpy(&absurdBlock[blockEnd(4) + 4], &absurd, sizeof absurd);
     return {
         {"AbsurdCaptureLength", header + good + good + PcapRecord(frame, 0xFFFFFFF0), 2,
-         "frame 3: invalid packet capture length 4294967280", "", 1},
+         "frame 3: invalid packet capture length 4294967280", "2 decoded", 1},
         {"CaptureLengthBeyondTheLargestSnapshot", header + good + PcapRecord(Bytes(300000), 300000), 1,
-         "frame 2: invalid packet capture length 300000", "", 1},
+         "frame 2: invalid packet capture length 300000", "1 decoded", 1},
         {"ZeroLengthFrame", header + good + PcapRecord(Bytes()) + good, 3, "", "2 decoded (link-truncated 1)", 0},
         {"UnknownLinkType", PcapHeader(kLinkUser0) + good + good, 2,
          "frame 1: link type 147 is not one the decoder reads: its frames give messages without attributes\n",
@@ -297,22 +297,23 @@ std::vector<CHostileCapture> HostileCaptures()
          "frame 2: link type 147 is not one the decoder reads: its frames give messages without attributes\n",
          "2 decoded (link-unsupported 2, unsupported-link-type 147 2)", 0},
         {"GzipCutShort", gzip.substr(0, gzip.size() * 3 / 4), 6, "frame 7: gzip: the compressed data is cut short\n",
-         "4 decoded (ppp-not-ipv4 1, ppp-frame-incomplete 1)", 1},
+         "5 decoded (ppp-not-ipv4 1, ppp-frame-incomplete 1)", 1},
         {"TruncatedFileHeader", header.substr(0, 10), 0, "truncated dump file; tried to read 24 file header bytes", "",
          1},
         {"TruncatedRecordHeader", header + good + good.substr(0, 7), 1,
-         "frame 2: truncated dump file; tried to read 16 header bytes", "", 1},
+         "frame 2: truncated dump file; tried to read 16 header bytes", "1 decoded", 1},
         {"FrameCutShort", header + good + good.substr(0, 30), 1,
-         "frame 2: truncated dump file; tried to read " + std::to_string(frame.size()) + " captured bytes", "", 1},
+         "frame 2: truncated dump file; tried to read " + std::to_string(frame.size()) + " captured bytes", "1 decoded",
+         1},
         {"TruncatedPcapngSectionHeader", pcapng.substr(0, 10), 0,
          "the capture is cut short after 10 bytes of a block, before its length (section header block at byte 0)", "",
          1},
         {"PcapngBlockCutShort", pcapng.substr(0, blockEnd(4) + 20), 2,
-         "frame 3: the capture is cut short after 20 of the block's 104 bytes (enhanced packet block at byte 344)", "",
-         1},
+         "frame 3: the capture is cut short after 20 of the block's 104 bytes (enhanced packet block at byte 344)",
+         "2 decoded", 1},
         {"AbsurdPcapngBlockLength", absurdBlock, 2,
-         "frame 3: its length 4294967040 is over the 16 MiB the reader takes (enhanced packet block at byte 344)", "",
-         1},
+         "frame 3: its length 4294967040 is over the 16 MiB the reader takes (enhanced packet block at byte 344)",
+         "2 decoded", 1},
     };
 }
 
