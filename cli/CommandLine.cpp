@@ -35,15 +35,16 @@ constexpr const char* kFooter = R"(Input:
   Each input file is one analysis, unless --one-analysis.
   An input that begins like a pcap or pcapng file, plain or compressed with gzip, is a capture
   (told by content, not name): every frame is decoded by its own link type into messages
-  (A11 registration, GRE-carried PPP and IPv4, UDP, SIP).
+  (A11 registration, GRE-carried PPP and IPv4, IPv4 fragments reassembled, UDP, TCP, SIP).
 
 Output:
   One line per message, {"n": N, ...every attribute a listener wrote..., ...-e attributes...};
   with --trace one line per write: {"n", "listener", "attr", "index", "type", "value"};
   after "n" come "file": NAME when there are several inputs, "frame": F (1-based) for a capture's
-  message and "ts": SECONDS (the frame's capture time, or the message's "@ts"). With --show-input
-  each message's own attributes as a recording (typed values, its time as "@ts"), a capture's
-  after a "# frame F" comment.
+  message, "frames": [F1, F2, ...] for one put together from several frames, and "ts": SECONDS
+  (the frame's capture time, or the message's "@ts"). With --show-input each message's own
+  attributes as a recording (typed values, its time as "@ts"), a capture's after a "# frame F"
+  comment (# frame F, "frames": [...] for one put together from several).
 
 Exit status:
   0  done

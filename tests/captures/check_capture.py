@@ -8,7 +8,8 @@ CHECK is one of
   reads       qelhost reads the capture to its end: status 0, as many frames as tshark and the truth
   accounted   no frame unaccounted: frames decoded plus the named counts of the summary = frames
   sip         every SIP message as tshark shows it (frame, Call-ID, CSeq method) and as the truth
-              lists it, in order, from qelhost --show-input
+              lists it, in order, from qelhost --show-input; one tshark joins from several TCP
+              segments is not decoded but its segments counted as tcp-sip-partial
   sessions    the listeners' session IDs and push-to-talk task IDs equal those of the capture the
               truth names in "same_analysis_as" (the same packets, fragmented otherwise)
 Exit status 0 when the check holds, 1 with what differs otherwise.
@@ -131,20 +132,27 @@ def sip_methods(codes_header):
 
 def check_sip(capture):
     names = sip_methods(capture.options.codes)
-    messages, _ = capture.shown_input()
+    messages, err = capture.shown_input()
     shown = [(frame, attributes[CALL_ID]["text"], names.get(attributes.get(METHOD, {}).get("u32")))
              for frame, attributes in messages if CALL_ID in attributes]
     reference = []
-    for frame, call_ids, methods in capture.tshark("frame.number", "sip.Call-ID", "sip.CSeq.method",
-                                                   display_filter="sip"):
+    for frame, call_ids, methods, segments in capture.tshark("frame.number", "sip.Call-ID", "sip.CSeq.method",
+                                                             "tcp.segment", display_filter="sip"):
         # Several SIP messages of one frame (a TCP segment) come as lists.
         for call_id, method in zip(call_ids.split(" "), methods.split(" ")):
-            reference.append((int(frame), call_id, method))
+            reference.append((int(frame), call_id, method, segments))
     truth = [(message["call_id"], message["cseq_method"]) for message in capture.truth["messages"]]
-    expect([(c, m) for _, c, m in reference] == truth,
+    expect([(c, m) for _, c, m, _ in reference] == truth,
            f"tshark's SIP messages differ from the truth:\n  tshark {reference}\n  truth  {truth}")
-    expect(shown == reference,
-           f"qelhost's SIP messages differ from tshark's:\n  qelhost {shown}\n  tshark  {reference}")
+    # qelhost decodes a SIP message wholly inside one TCP segment; tshark also joins one spread over
+    # several ("tcp.segment" names them), each of which qelhost counts as tcp-sip-partial instead.
+    whole = [(frame, call_id, method) for frame, call_id, method, segments in reference if not segments]
+    joined_segments = sum(len(segments.split(" ")) for _, _, _, segments in reference if segments)
+    expect(shown == whole,
+           f"qelhost's SIP messages differ from tshark's:\n  qelhost {shown}\n  tshark  {whole}")
+    partial = summary(err, capture.path)[2].get("tcp-sip-partial", 0)
+    expect(partial == joined_segments,
+           f"{partial} segments counted tcp-sip-partial for {joined_segments} in messages tshark joins")
 
 
 def session_ids(capture):
