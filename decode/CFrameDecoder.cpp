@@ -102,12 +102,21 @@ void CFrameDecoder::DecodeTunnel(const CIpv4Packet& outer, const CSourceFrames& 
     case kGreProtocol3gpp2Packet: {
         const CPppStreamKey key{gre.m_hasKey, gre.m_key, outer.m_source, outer.m_destination};
         const auto count = [this](EDecodeOutcome outcome) { Count(outcome); };
-        m_reassembler.Feed(
+        bool completed = false;
+        const bool held = m_reassembler.Feed(
             key, gre.m_payload, frames,
-            [this](CByteView escaped, const CSourceFrames& pppFrames) { OnEscapedFrame(escaped, pppFrames); }, count);
+            [this, &completed](CByteView escaped, const CSourceFrames& pppFrames) {
+                completed = true;
+                OnEscapedFrame(escaped, pppFrames);
+            },
+            count);
         // Frames complete within a cut packet are good; the one it leaves open is not.
         if (outer.m_outcome == EDecodeOutcome::kIpv4CutShort)
             m_reassembler.Interrupt(key, count);
+        // A packet that only begins or continues a frame is not decoded yet: its frame comes
+        // with the packet that completes it.
+        else if (held && !completed)
+            Count(EDecodeOutcome::kPppFrameHeld);
         break;
     }
     default:

@@ -71,6 +71,8 @@
     X(PppFrameTooLong, "ppp-frame-too-long", PppFrameTooLong)                                                          \
     /* bytes before the first flag of a stream (a frame begun before the capture) */                                   \
     X(PppUnsynchronised, "ppp-unsynchronised", PppUnsynchronised)                                                      \
+    /* a packet holding only part of a frame, held: the frame comes with the packet that completes it */               \
+    X(PppFrameHeld, "ppp-frame-held", PppFrameHeld)                                                                    \
     /* a partial frame given up: gap in its stream, stream evicted, or end of capture */                               \
     X(PppFrameIncomplete, "ppp-frame-incomplete", PppFrameIncomplete)                                                  \
     /* The inner IPv4 packet and its UDP or TCP header, inside a tunnel. */                                            \

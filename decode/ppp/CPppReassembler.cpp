@@ -52,7 +52,7 @@ CPppReassembler::CStream& CPppReassembler::StreamFor(const CPppStreamKey& key, F
     return m_mapStreams.insert(std::move(node)).position->second;
 }
 
-void CPppReassembler::Feed(const CPppStreamKey& key, CByteView bytes, const CSourceFrames& frames, FFrameSink onFrame,
+bool CPppReassembler::Feed(const CPppStreamKey& key, CByteView bytes, const CSourceFrames& frames, FFrameSink onFrame,
                            FOutcomeSink onOutcome)
 {
     CStream& stream = StreamFor(key, onOutcome);
@@ -97,6 +97,7 @@ void CPppReassembler::Feed(const CPppStreamKey& key, CByteView bytes, const CSou
         stream.m_state = EState::kInFrame;
         segment = flag + 1;
     }
+    return stream.m_state == EState::kInFrame && !stream.m_vecPending.empty();
 }
 
 void CPppReassembler::Interrupt(const CPppStreamKey& key, FOutcomeSink onOutcome)

@@ -39,8 +39,9 @@ public:
     // Frames or bytes given up: kPppUnsynchronised, kPppFrameTooLong, kPppFrameIncomplete.
     using FOutcomeSink = CFunctionRef<void(EDecodeOutcome)>;
 
-    // Feeds the next GRE payload of a stream, which came in `frames`.
-    void Feed(const CPppStreamKey& key, CByteView bytes, const CSourceFrames& frames, FFrameSink onFrame,
+    // Feeds the next GRE payload of a stream, which came in `frames`; true when the payload's
+    // last bytes open a frame that is still in progress.
+    bool Feed(const CPppStreamKey& key, CByteView bytes, const CSourceFrames& frames, FFrameSink onFrame,
               FOutcomeSink onOutcome);
     // A GRE payload of the stream is missing or incomplete: the frame in progress is given up
     // and the stream waits for the next flag.

@@ -152,8 +152,9 @@ TEST_F(QelhostCaptureTest, TraceLinesNameTheFrame)
 TEST_F(QelhostCaptureTest, SummaryCountsFramesAndEveryOutcomeByName)
 {
     const CProcessResult example = RunLoud({ExampleFile("ptt-call.pcap")});
-    EXPECT_TRUE(std::regex_match(example.m_err, std::regex(R"(qelhost: 12 messages, [0-9]+ writes, .*\n)"
-                                                           R"(qelhost: 12 frames, 11 decoded \(ppp-not-ipv4 1\)\n)")))
+    EXPECT_TRUE(std::regex_match(
+        example.m_err, std::regex(R"(qelhost: 12 messages, [0-9]+ writes, .*\n)"
+                                  R"(qelhost: 12 frames, 10 decoded \(ppp-not-ipv4 1, ppp-frame-held 1\)\n)")))
         << example.m_err;
     // Over several captures the counts add up; a clean capture adds frames only.
     const CProcessResult damaged = RunLoud({DataFile("bad-fcs.pcap"), DataFile("link-raw.pcap")});
@@ -297,7 +298,7 @@ std::vector<CHostileCapture> HostileCaptures()
          "frame 2: link type 147 is not one the decoder reads: its frames give messages without attributes\n",
          "2 decoded (link-unsupported 2, unsupported-link-type 147 2)", 0},
         {"GzipCutShort", gzip.substr(0, gzip.size() * 3 / 4), 6, "frame 7: gzip: the compressed data is cut short\n",
-         "5 decoded (ppp-not-ipv4 1, ppp-frame-incomplete 1)", 1},
+         "4 decoded (ppp-not-ipv4 1, ppp-frame-held 1, ppp-frame-incomplete 1)", 1},
         {"TruncatedFileHeader", header.substr(0, 10), 0, "truncated dump file; tried to read 24 file header bytes", "",
          1},
         {"TruncatedRecordHeader", header + good + good.substr(0, 7), 1,

@@ -43,14 +43,17 @@ protected:
 
 CDecodeRun ExampleCallTest::s_run;
 
-TEST_F(ExampleCallTest, OneMessagePerFrameAndOnlyTheLcpFrameCounted)
+TEST_F(ExampleCallTest, OneMessagePerFrameAndOnlyTheLcpFrameAndTheHeldPartCounted)
 {
     ASSERT_FALSE(s_run.m_failed) << s_run.m_error;
     EXPECT_EQ(s_run.m_counters.m_frames, 12U);
     EXPECT_EQ(s_run.m_counters.m_messages, 12U);
     for (std::uint64_t frame = 1; frame <= 12; ++frame)
         EXPECT_EQ(s_run.OfFrame(frame).size(), 1U) << frame;
-    EXPECT_EQ(OutcomesOf(s_run.m_counters), (std::map<std::string, std::uint64_t>{{"ppp-not-ipv4", 1}}));
+    // Frame 6 holds the first part of the PPP frame that frame 7 completes.
+    EXPECT_EQ(OutcomesOf(s_run.m_counters),
+              (std::map<std::string, std::uint64_t>{{"ppp-not-ipv4", 1}, {"ppp-frame-held", 1}}));
+    EXPECT_EQ(s_run.m_counters.m_decoded, 10U);
 }
 
 TEST_F(ExampleCallTest, ValueKindsOfEveryAttribute)

@@ -17,13 +17,13 @@ protected:
     {
         CSourceFrames current;
         current.Add(++m_captureFrame);
-        m_reassembler.Feed(
+        m_held.push_back(m_reassembler.Feed(
             key, View(bytes), current,
             [this](CByteView frame, const CSourceFrames& frames) {
                 m_frames.emplace_back(frame.m_data, frame.m_data + frame.m_size);
                 m_sources.emplace_back(frames.Data(), frames.Data() + frames.Size());
             },
-            [this](EDecodeOutcome outcome) { m_outcomes.push_back(outcome); });
+            [this](EDecodeOutcome outcome) { m_outcomes.push_back(outcome); }));
     }
     void Interrupt(const CPppStreamKey& key)
     {
@@ -39,6 +39,7 @@ protected:
     std::vector<Bytes> m_frames;
     std::vector<std::vector<std::uint64_t>> m_sources; // the capture frames of each of m_frames
     std::vector<EDecodeOutcome> m_outcomes;
+    std::vector<bool> m_held; // whether each packet left a frame in progress
 };
 
 using Outcomes = std::vector<EDecodeOutcome>;
@@ -59,6 +60,7 @@ TEST_F(PppReassemblerTest, FrameSplitOverPackets)
     EXPECT_EQ(m_frames, (std::vector<Bytes>{Hex("0102030405"), Hex("0607")}));
     EXPECT_EQ(m_sources, (std::vector<std::vector<std::uint64_t>>{{1, 2, 3}, {3}}));
     EXPECT_TRUE(m_outcomes.empty());
+    EXPECT_EQ(m_held, (std::vector<bool>{true, true, false}));
 }
 
 TEST_F(PppReassemblerTest, ClosingFlagAloneNamesItsFrameAndAnInterleavedStreamDoesNot)
