@@ -216,7 +216,7 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
         CountUnreadLinkType(frame);
         decoder.Decode(frame, [&](CDataState& state) {
             const CSourceFrames& sources = decoder.MessageFrames();
-            m_writer.SetSourceFrames(sources.Data(), sources.Size());
+            m_writer.SetSourceFrames(sources.Data(), sources.Size(), before.m_frames);
             HandleMessage(state, run);
         });
         if (!OutputWritten())

@@ -27,7 +27,7 @@ void IResultWriter::AppendSourceFrames(CTextBuffer& out) const
     for (std::size_t i = 0; i < m_sourceFrameCount; ++i) {
         if (i != 0)
             out.Append(", ");
-        AppendJsonUnsigned(out, m_pSourceFrames[i]);
+        AppendJsonInteger(out, static_cast<std::int64_t>(m_pSourceFrames[i] - m_inputStart));
     }
     out.Push(']');
 }

@@ -38,11 +38,14 @@ public:
         m_sourceFrameCount = 0;
     }
     // The frames (ascending) the next message was reassembled from, when more than its own; valid until the next
-    // call. A message of one frame has none.
-    void SetSourceFrames(const std::uint64_t* frames, std::size_t count)
+    // call. A message of one frame has none. They are numbered across the analysis, and written less
+    // `inputStart`, the frames of the analysis's inputs before this one: numbers in this input, an earlier
+    // input's frames counting back from 0 (its last).
+    void SetSourceFrames(const std::uint64_t* frames, std::size_t count, std::uint64_t inputStart)
     {
         m_pSourceFrames = frames;
         m_sourceFrameCount = count;
+        m_inputStart = inputStart;
     }
     // The next message's time as its JSON number text (seconds since the epoch), or
     // empty for none; the text must last until that message is written.
@@ -65,4 +68,5 @@ private:
     std::string_view m_time;
     const std::uint64_t* m_pSourceFrames = nullptr;
     std::size_t m_sourceFrameCount = 0;
+    std::uint64_t m_inputStart = 0;
 };
