@@ -33,6 +33,7 @@ Bytes Concat(std::initializer_list<Bytes> parts)
 
 std::string DataFile(const std::string& name) { return std::string(QEL_DECODE_TEST_DATA) + "/" + name; }
 std::string ExampleFile(const std::string& name) { return std::string(QEL_EXAMPLES_DIR) + "/" + name; }
+std::string CapturesFile(const std::string& name) { return std::string(QEL_REAL_CAPTURES_DIR) + "/" + name; }
 
 std::optional<std::int64_t> CTestMessage::Number(const std::string& name) const
 {
@@ -155,7 +156,10 @@ std::vector<Bytes> ReadFrames(const std::string& path)
 
 std::string CaptureTestName(const std::string& path)
 {
-    std::string name = path.substr(path.rfind('/') + 1);
+    // The real captures' folders hold names the test data has too: their folder goes into the name.
+    const std::string captures = CapturesFile("");
+    std::string name = path.compare(0, captures.size(), captures) == 0 ? path.substr(captures.size())
+                                                                       : path.substr(path.rfind('/') + 1);
     for (char& c : name)
         c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
     return name;

@@ -25,6 +25,8 @@ std::string DataFile(const std::string& name); // tests/decode/data/<name>
 // A capture's file name as a test name.
 std::string CaptureTestName(const std::string& path);
 std::string ExampleFile(const std::string& name); // examples/<name>
+std::string
+CapturesFile(const std::string& name); // tests/captures/<name>: sipp calls taken with tcpdump, and tunnels made of them
 
 // One attribute value as the test compares it.
 struct CTestValue {

@@ -153,11 +153,12 @@ std::optional<std::int64_t> Port(const CTsharkRow& row, const char* udp, const c
 }
 
 // Compares one tshark row with the decoder's messages of that frame; with `innerToo` false only the outer layers.
-void ExpectAgreement(const CTsharkRow& row, const std::vector<const CTestMessage*>& messages, bool innerToo)
+// `datagramFrames` are the frames the frame's reassembled datagram came from, if any.
+void ExpectAgreement(const CTsharkRow& row, const std::vector<const CTestMessage*>& messages, bool innerToo,
+                     const std::vector<std::uint64_t>& datagramFrames)
 {
     // tshark joins TCP segments into a SIP message; the decoder reads whole messages in one segment only.
     const bool tcpJoined = !Field(row, "tcp.segment").empty();
-    const std::vector<std::uint64_t> datagramFrames = DatagramFrames(row);
     const std::size_t innerPackets = Field(row, "ip.src").size() > 1 ? Field(row, "ip.src").size() - 1 : 0;
     if (innerToo) {
         ASSERT_EQ(messages.size(), std::max<std::size_t>(innerPackets, 1));
@@ -321,15 +322,18 @@ std::vector<CTsharkFrame> RunTsharkFrames(const std::string& path)
 
 std::vector<std::string> AgreementCaptures()
 {
-    return {ExampleFile("ptt-call.pcap"),    DataFile("ptt-call.pcapng"),
-            DataFile("gre-variants.pcap"),   DataFile("link-raw.pcap"),
-            DataFile("link-null.pcap"),      DataFile("link-loop.pcap"),
-            DataFile("link-sll.pcap"),       DataFile("link-sll2.pcap"),
-            DataFile("link-vlan.pcap"),      DataFile("mixed-link.pcapng"),
-            DataFile("two-sections.pcapng"), DataFile("two-sections.pcapng.gz"),
-            DataFile("times-nsec.pcap"),     DataFile("times-usec.pcap.gz"),
-            DataFile("ipv4-fragments.pcap"), DataFile("inner-ipv4-fragments.pcap"),
-            DataFile("sip-tcp.pcap")};
+    return {ExampleFile("ptt-call.pcap"), DataFile("ptt-call.pcapng"), DataFile("gre-variants.pcap"),
+            DataFile("link-raw.pcap"), DataFile("link-null.pcap"), DataFile("link-loop.pcap"),
+            DataFile("link-sll.pcap"), DataFile("link-sll2.pcap"), DataFile("link-vlan.pcap"),
+            DataFile("mixed-link.pcapng"), DataFile("two-sections.pcapng"), DataFile("two-sections.pcapng.gz"),
+            DataFile("times-nsec.pcap"), DataFile("times-usec.pcap.gz"), DataFile("ipv4-fragments.pcap"),
+            DataFile("inner-ipv4-fragments.pcap"), DataFile("sip-tcp.pcap"),
+            // Real calls: IPv4 fragments of the SIP messages, outside a tunnel and inside it, reversed;
+            // SIP over TCP with a message spread over segments.
+            CapturesFile("real/sip-fragmented.pcap"), CapturesFile("real/sip-tcp.pcap"),
+            CapturesFile("tunnel/tunnel-mtu480-outer-fragmented-reversed.pcap"),
+            CapturesFile("tunnel/tunnel-answered-fragmented-reversed.pcap"),
+            CapturesFile("tunnel/tunnel-answered-outer-fragmented.pcap")};
 }
 
 void ExpectFrameByFrameAgreement(const std::string& path, const CDecodeRun& run, std::uint64_t frames,
@@ -337,12 +341,25 @@ void ExpectFrameByFrameAgreement(const std::string& path, const CDecodeRun& run,
 {
     const std::vector<CTsharkRow> rows = RunTshark(path);
     ASSERT_EQ(rows.size(), frames) << "tshark read " << path;
+    // tshark names an inner fragment by the frame that completed the outer datagram carrying it; that
+    // datagram's own fragments are in that frame's row, so each frame's list takes in those of the earlier
+    // frames it names.
+    std::map<std::uint64_t, std::vector<std::uint64_t>> datagramFrames;
     for (const CTsharkRow& row : rows) {
         const std::uint64_t frame = FrameNumber(row);
+        std::vector<std::uint64_t> joined = DatagramFrames(row);
+        for (const std::uint64_t named : DatagramFrames(row)) {
+            const auto earlier = datagramFrames.find(named);
+            if (named != frame && earlier != datagramFrames.end())
+                joined.insert(joined.end(), earlier->second.begin(), earlier->second.end());
+        }
+        std::sort(joined.begin(), joined.end());
+        joined.erase(std::unique(joined.begin(), joined.end()), joined.end());
+        datagramFrames[frame] = joined;
         if (unlike.count(frame) != 0)
             continue;
         SCOPED_TRACE("frame " + std::to_string(frame));
-        ExpectAgreement(row, run.OfFrame(frame), !IsPppFragment(row));
+        ExpectAgreement(row, run.OfFrame(frame), !IsPppFragment(row), joined);
     }
 }
 
@@ -368,5 +385,5 @@ void ExpectSplitFrameAgreement(const std::string& example, const CDecodeRun& run
     ASSERT_EQ(first.size(), 1U);
     EXPECT_EQ(first[0]->Text(DecodeAttributeName(EDecodeAttribute::kSipCallId)), std::nullopt)
         << "the first half delivers no packet";
-    ExpectAgreement(joined[0], run.OfFrame(fragments[1]), true);
+    ExpectAgreement(joined[0], run.OfFrame(fragments[1]), true, DatagramFrames(joined[0]));
 }
