@@ -69,11 +69,11 @@ QEL_AVX2 inline std::uint8_t* StoreKept(__m256i block, std::uint32_t kept, std::
     const __m128i high = _mm256_extracti128_si256(packed, 1);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
     out += __builtin_popcount(k0);
-    _mm_storeh_pd(reinterpret_cast<double*>(out), _mm_castsi128_pd(low));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(low, low));
     out += __builtin_popcount(k1);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), high);
     out += __builtin_popcount(k2);
-    _mm_storeh_pd(reinterpret_cast<double*>(out), _mm_castsi128_pd(high));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(high, high));
     return out + __builtin_popcount(k3);
 }
 
