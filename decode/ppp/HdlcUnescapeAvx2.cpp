@@ -16,7 +16,7 @@ constexpr std::ptrdiff_t kBlockBytes = 32;
 // starts outside any escape pair. A run of 0x7D bytes alternates escape, escaped, ... from
 // its start, so which of them are escaped depends on the parity of the run's start: adding a
 // run's start bit carries it past the run, which clears the runs that start at odd positions.
-// Bit 32 is set when the block's last byte is an escape that starts a pair.
+// Bit 32 is set when the block's last byte is an escape that starts a pair, escaping the next block's first.
 constexpr std::uint64_t EscapedBytes(std::uint32_t escapes)
 {
     constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
@@ -83,24 +83,32 @@ QEL_AVX2 std::uint8_t* UnescapeHdlcAvx2(const std::uint8_t* in, const std::uint8
 {
     const __m256i escape = _mm256_set1_epi8(static_cast<char>(kHdlcEscape));
     const __m256i escapeBit = _mm256_set1_epi8(static_cast<char>(kHdlcEscapeBit));
+    // 1 when the previous block ended in an escape whose byte opens this block. Blocks always
+    // advance by 32 bytes, so the next load never waits for this block's escapes to be sorted out.
+    std::uint32_t carried = 0;
     // Output never runs ahead of input, so a whole block stored at `out` stays inside its room.
     while (end - in >= kBlockBytes) {
         const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        in += kBlockBytes;
         const std::uint32_t escapes =
             static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, escape)));
-        if (escapes == 0) {
+        if ((escapes | carried) == 0) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), block);
-            in += kBlockBytes;
             out += kBlockBytes;
             continue;
         }
-        const std::uint64_t escaped = EscapedBytes(escapes);
+        // A carried byte is escaped whatever it is; the block's own pairs start after it.
+        const std::uint64_t escaped = EscapedBytes(escapes & ~carried) | carried;
         const std::uint32_t pairStarts = escapes & ~static_cast<std::uint32_t>(escaped);
         const __m256i restored =
             _mm256_xor_si256(block, _mm256_and_si256(ByteMask(static_cast<std::uint32_t>(escaped)), escapeBit));
         out = StoreKept(restored, ~pairStarts, out);
-        // A pair cut by the block's end is left whole to the next block.
-        in += kBlockBytes - static_cast<std::ptrdiff_t>(escaped >> 32);
+        carried = static_cast<std::uint32_t>(escaped >> 32);
+    }
+    if (carried != 0) {
+        if (in == end)
+            return nullptr;
+        *out++ = static_cast<std::uint8_t>(*in++ ^ kHdlcEscapeBit);
     }
     return UnescapeHdlcBytewise(in, end, out);
 }
