@@ -1,7 +1,6 @@
 #include "CDataState.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "QelRetValAccess.h"
 
@@ -55,24 +54,6 @@ void CDataState::Extend(CSlot& slot, std::uint32_t last)
     for (std::uint32_t gap = slot.m_size; gap < last; ++gap)
         slot.m_vecElements[gap] = QelRetVal();
     slot.m_size = last + 1;
-}
-
-bool CDataState::Put(std::int32_t attributeId, std::int32_t index, const QelRetVal& record)
-{
-    QelRetVal* element = ElementForWrite(attributeId, index);
-    if (element == nullptr)
-        return false;
-    *element = record;
-    return true;
-}
-
-bool CDataState::Put(std::int32_t attributeId, std::int32_t index, QelRetVal&& record)
-{
-    QelRetVal* element = ElementForWrite(attributeId, index);
-    if (element == nullptr)
-        return false;
-    *element = std::move(record);
-    return true;
 }
 
 void CDataState::Write(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits)

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "AttributeIdRange.h"
@@ -60,11 +61,25 @@ public:
     // Starts the next message: no attributes, an empty write log. Storage is kept.
     void Clear();
     // Stores a record at an element index without logging it (the decoder's input).
-    // Refused (false) for an index outside 0..kQelMaxElementIndex.
-    bool Put(std::int32_t attributeId, std::int32_t index, const QelRetVal& record);
-    bool Put(std::int32_t attributeId, std::int32_t index, QelRetVal&& record);
+    // Refused (false) for an index outside 0..kQelMaxElementIndex. Inline, as every store
+    // of the recording reader and the decoder is: only growing the storage is out of line.
+    bool Put(std::int32_t attributeId, std::int32_t index, const QelRetVal& record)
+    {
+        QelRetVal* element = ElementForWrite(attributeId, index);
+        if (element == nullptr)
+            return false;
+        *element = record;
+        return true;
+    }
+    bool Put(std::int32_t attributeId, std::int32_t index, QelRetVal&& record)
+    {
+        QelRetVal* element = ElementForWrite(attributeId, index);
+        if (element == nullptr)
+            return false;
+        *element = std::move(record);
+        return true;
+    }
     // Put for a record of a numeric kind, `bits` as QelRetValAccess::MakeNumeric takes them.
-    // Inline: the recording reader and the decoder store nearly every value here.
     bool PutNumeric(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits,
                     std::int32_t status = kQelStatusOk)
     {
