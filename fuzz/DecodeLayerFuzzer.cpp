@@ -12,6 +12,7 @@
 #include "link/LinkLayer.h"
 #include "ppp/CPppReassembler.h"
 #include "ppp/Ppp.h"
+#include "ppp/PppKernels.h"
 #include "sip/Sip.h"
 #include "tcp/Tcp.h"
 #include "udp/Udp.h"
@@ -41,13 +42,29 @@ void FuzzTcp(CByteView input) { CheckInside(DecodeTcp(input).m_payload, input); 
 void FuzzA11(CByteView input) { DecodeA11(input); }
 void FuzzGre(CByteView input) { CheckInside(DecodeGre(input).m_payload, input); }
 
+// Every implementation of the processor's gives the portable one's result.
+void CheckKernelsAgree(CByteView escaped, EDecodeOutcome outcome, const std::vector<std::uint8_t>& unescaped)
+{
+    std::vector<std::uint8_t> frame;
+    for (const CPppKernel<FHdlcUnescape>& kernel : HdlcUnescapeKernels())
+        if (kernel.m_isSupported() &&
+            (UnescapeHdlcWith(kernel.m_function, escaped, frame) != outcome || frame != unescaped))
+            std::abort();
+    const CByteView bytes(unescaped.data(), unescaped.size());
+    const std::uint16_t fcs = PppFcs16Kernels().Portable()(bytes, 0xFFFF);
+    for (const CPppKernel<FPppFcs16>& kernel : PppFcs16Kernels())
+        if (kernel.m_isSupported() && kernel.m_function(bytes, 0xFFFF) != fcs)
+            std::abort();
+}
+
 // The first byte picks whether the frame ends in an FCS.
 void FuzzPpp(CByteView input)
 {
     if (input.Empty())
         return;
     std::vector<std::uint8_t> frame;
-    UnescapeHdlc(input.From(1), frame);
+    const EDecodeOutcome outcome = UnescapeHdlcWith(HdlcUnescapeKernels().Portable(), input.From(1), frame);
+    CheckKernelsAgree(input.From(1), outcome, frame);
     const CByteView unescaped(frame.data(), frame.size());
     CheckInside(DecodePppFrame(unescaped, input.U8(0) & 1 ? EPppFcs::kNone : EPppFcs::kFcs16).m_payload, unescaped);
 }

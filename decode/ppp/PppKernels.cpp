@@ -1,7 +1,5 @@
 #include "ppp/PppKernels.h"
 
-#include <iterator>
-
 #include "ppp/PppImplementations.h"
 
 namespace {
@@ -53,7 +51,7 @@ template <typename FKernel> FKernel FirstSupported(const CPppKernels<FKernel>& k
     for (const CPppKernel<FKernel>& kernel : kernels)
         if (kernel.m_isSupported())
             return kernel.m_function;
-    return std::prev(kernels.end())->m_function;
+    return kernels.Portable();
 }
 
 } // namespace

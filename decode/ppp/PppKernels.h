@@ -32,6 +32,8 @@ template <typename FKernel> struct CPppKernels {
 
     const CPppKernel<FKernel>* begin() const { return m_first; }
     const CPppKernel<FKernel>* end() const { return m_first + m_count; }
+    // The last one, which every processor runs: the reference of the others.
+    FKernel Portable() const { return m_first[m_count - 1].m_function; }
 };
 
 // Best first; the portable implementation, supported everywhere, comes last.

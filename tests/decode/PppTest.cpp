@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -155,7 +154,7 @@ testing::AssertionResult SameAsPortable(FHdlcUnescape kernel, const Bytes& escap
             return std::nullopt;
         return Bytes(first, end);
     };
-    const std::optional<Bytes> expected = run(std::prev(HdlcUnescapeKernels().end())->m_function);
+    const std::optional<Bytes> expected = run(HdlcUnescapeKernels().Portable());
     const std::optional<Bytes> actual = run(kernel);
     if (actual == expected)
         return testing::AssertionSuccess();
