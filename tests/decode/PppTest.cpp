@@ -206,7 +206,7 @@ TEST_P(UnescapeKernelTest, AgreesWithPortableOnRandomFramesOfEveryLength)
 TEST_P(UnescapeKernelTest, UndoesFramesOfOnlyEscapesAndOfNone)
 {
     std::mt19937 random(9);
-    for (const std::size_t size : {0, 1, 2, 31, 32, 33, 64, 65, 300, 301, 64 * 1024}) {
+    for (const std::size_t size : {0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 300, 301, 64 * 1024}) {
         std::vector<std::uint8_t> out;
         // Nothing but escapes: pairs of 7D 7D, unless one is left over at the end.
         const Bytes escapes(size, kHdlcEscape);
