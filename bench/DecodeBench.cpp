@@ -1,7 +1,8 @@
 // The PPP layer's per-byte work, in every implementation this processor runs: unescaping
 // the HDLC-like framing and the FCS-16, as bytes per second. Payloads: the benchmark
 // capture's RTP-like one (a dense run of escaped control bytes, then plain bytes), random
-// bytes as compressed voice looks, and a random frame as large as an Ethernet MTU.
+// bytes as compressed voice looks, and a random frame as large as an Ethernet MTU, with
+// control bytes escaped and, as once the peers agree on an empty map, sent as they are.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -36,12 +37,15 @@ Bytes RandomPayload(std::size_t size)
     return payload;
 }
 
-// Escapes flags, escapes and control bytes, as a peer with the default character map sends them.
-Bytes Escaped(const Bytes& bytes)
+// Whether control bytes are escaped too, as with the default character map, or only flags
+// and escapes, as once the peers have agreed on an empty map.
+enum class EControlBytes : std::uint8_t { kEscaped, kSent };
+
+Bytes Escaped(const Bytes& bytes, EControlBytes control)
 {
     Bytes escaped;
     for (const std::uint8_t byte : bytes) {
-        if (byte == kHdlcFlag || byte == kHdlcEscape || byte < 0x20) {
+        if (byte == kHdlcFlag || byte == kHdlcEscape || (byte < 0x20 && control == EControlBytes::kEscaped)) {
             escaped.push_back(kHdlcEscape);
             escaped.push_back(static_cast<std::uint8_t>(byte ^ kHdlcEscapeBit));
         } else {
@@ -54,13 +58,15 @@ Bytes Escaped(const Bytes& bytes)
 struct CPayload {
     const char* m_name;
     Bytes m_bytes;
+    EControlBytes m_control;
 };
 
 std::vector<CPayload> Payloads()
 {
-    return {{"capture188", CapturePayload()},
-            {"random188", RandomPayload(kMediaBytes)},
-            {"random1500", RandomPayload(kLargeBytes)}};
+    return {{"capture188", CapturePayload(), EControlBytes::kEscaped},
+            {"random188", RandomPayload(kMediaBytes), EControlBytes::kEscaped},
+            {"random1500", RandomPayload(kLargeBytes), EControlBytes::kEscaped},
+            {"random1500-emptymap", RandomPayload(kLargeBytes), EControlBytes::kSent}};
 }
 
 void Unescape(benchmark::State& state, FHdlcUnescape unescape, const Bytes& escaped)
@@ -89,7 +95,7 @@ void RegisterEach(const char* what, const CPppKernels<FKernel>& kernels, bool es
             continue;
         for (const CPayload& payload : Payloads()) {
             const std::string name = std::string(what) + "/" + kernel.m_name + "/" + payload.m_name;
-            const Bytes bytes = escape ? Escaped(payload.m_bytes) : payload.m_bytes;
+            const Bytes bytes = escape ? Escaped(payload.m_bytes, payload.m_control) : payload.m_bytes;
             const FKernel function = kernel.m_function;
             benchmark::RegisterBenchmark(
                 name.c_str(), [run, function, bytes](benchmark::State& state) { run(state, function, bytes); });
