@@ -8,6 +8,10 @@ traffic: A11 registrations, GRE-carried SIP (indication 7 INVITE and 200, an
 indication-8 200 that reads the carried session ID), RTP-like packets
 (indication 9), TCP packets, and CDMA and EV-DO neighbour lists.
 
+arrays.jsonl: MESSAGES neighbour-list messages, CDMA and EV-DO by turns, each
+with a 20-element array of typed u16 pilot PNs: the typed-array read at its
+most common size.
+
 capture.pcap: FRAMES (default 500,000) frames of push-to-talk calls: the
 example call's A11 signalling and GRE/PPP-carried SIP, each call under its own
 GRE key, followed by RTP-like media in the tunnel. Replay it with
@@ -81,6 +85,19 @@ def recording(path, messages):
             n += len(lines)
 
 
+def arrays(path, messages):
+    rng = random.Random(11)
+    kinds = ({"ATTR_ID_CDMA_MSG_TYPE": 1050371}, "ATTR_ID_ARRAY_NGHBRPNLIST"), \
+        ({"ATTR_ID_CDMA1xEVDO_AI_MSG_TYPE": 4217, "ATTR_ID_CDMA1xEVDO_AI_PROTOCOL_MSG_ID": 3588},
+         "ATTR_ID_EVDO_ROUTEUPDATE_NEIGHBORLIST_PILOT_PN")
+    with open(path, "w") as out:
+        for n in range(messages):
+            header, array = kinds[n % 2]
+            line = {**header, array: [{"u16": rng.randrange(512)} for _ in range(20)]}
+            out.write(json.dumps(line, separators=(",", ":")))
+            out.write("\n")
+
+
 def rtp_frames(net):
     """One RTP-like packet each way, in the tunnel."""
     frames = []
@@ -120,6 +137,7 @@ def main():
     frames = int(sys.argv[3]) if len(sys.argv) > 3 else 500_000
     out_dir.mkdir(parents=True, exist_ok=True)
     recording(out_dir / "recording.jsonl", messages)
+    arrays(out_dir / "arrays.jsonl", messages)
     capture(out_dir / "capture.pcap", frames)
 
 

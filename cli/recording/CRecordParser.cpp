@@ -98,6 +98,18 @@ bool ParseIpv4(std::string_view text, std::uint32_t& address)
     return position == text.size();
 }
 
+// Whether `key` is `name`, a kind's name of a few bytes: compared in line, which a
+// call to memcmp would cost more than.
+bool IsShortName(std::string_view key, std::string_view name)
+{
+    if (key.size() != name.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (key[i] != name[i])
+            return false;
+    return true;
+}
+
 // The bits a value of an integer kind occupies.
 std::uint64_t KindMask(const CValueKind& kind) { return kind.m_min < 0 ? (kind.m_max << 1) | 1 : kind.m_max; }
 
@@ -135,8 +147,9 @@ struct CLineValue {
 // compiler may fold the steps of every member's value into one another.
 class CMemberReader {
 public:
-    CMemberReader(CDataState& state, CArrayAttributes& arrays, std::string& error)
-        : m_state(state), m_arrays(arrays), m_error(error)
+    // `lastKind` is the kind the latest typed value named, kept from line to line.
+    CMemberReader(CDataState& state, CArrayAttributes& arrays, const CValueKind*& lastKind, std::string& error)
+        : m_state(state), m_arrays(arrays), m_pLastKind(lastKind), m_error(error)
     {
     }
 
@@ -157,6 +170,7 @@ private:
 
     CDataState& m_state;
     CArrayAttributes& m_arrays;
+    const CValueKind*& m_pLastKind;
     std::string& m_error;
     std::string_view m_name; // of the attribute being read
 };
@@ -235,8 +249,17 @@ bool CMemberReader::ReadElement(dom::element element, CLineValue& value)
         return true;
     case dom::element_type::NULL_VALUE:
         return true;
-    case dom::element_type::OBJECT:
-        return ReadTyped(element.get_object().value_unsafe(), value);
+    case dom::element_type::OBJECT: {
+        // Most typed values are {"kind": value} with the kind of the value before
+        // (every element of an array, as a rule): that kind is taken without a lookup.
+        const dom::object object = element.get_object().value_unsafe();
+        if (m_pLastKind != nullptr && object.size() == 1) {
+            const dom::key_value_pair member = *object.begin();
+            if (IsShortName(member.key, m_pLastKind->m_name))
+                return ReadKindValue(*m_pLastKind, member.value, value);
+        }
+        return ReadTyped(object, value);
+    }
     case dom::element_type::ARRAY:
         break;
     }
@@ -264,6 +287,7 @@ bool CMemberReader::ReadTyped(dom::object object, CLineValue& value)
     }
     if (kind == nullptr)
         return Fail("a typed value needs a kind");
+    m_pLastKind = kind;
     value.m_status = static_cast<std::int32_t>(status);
     return true;
 }
@@ -353,6 +377,7 @@ private:
 
     CArrayAttributes& m_arrays;
     CAttributeIdLookup m_ids;
+    const CValueKind* m_pLastKind = nullptr; // named by the latest typed value
     std::unique_ptr<CDocumentStream> m_pStream;
     dom::parser m_parser;    // for lines parsed alone
     std::string_view m_time; // of the last message, in its line
@@ -408,7 +433,7 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
         return false;
     }
 
-    CMemberReader reader(state, m_arrays, error);
+    CMemberReader reader(state, m_arrays, m_pLastKind, error);
     bool hasControl = false;
     bool hasAttributes = false;
     std::string_view control;
