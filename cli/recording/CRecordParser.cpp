@@ -6,7 +6,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "AttributeIdRange.h"
 #include "CDataState.h"
 #include "QelRetValAccess.h"
 #include "common/EpochTime.h"
@@ -110,6 +112,21 @@ bool IsShortName(std::string_view key, std::string_view name)
     return true;
 }
 
+// The kind each attribute's latest typed value named, kept from line to line.
+class CKindHints {
+public:
+    CKindHints() : m_vecDense(kQelDenseAttributeIdLimit) {}
+    // Every attribute beyond the dense range shares one hint.
+    const CValueKind*& Of(std::int32_t attributeId)
+    {
+        return IsDenseAttributeId(attributeId) ? m_vecDense[static_cast<std::size_t>(attributeId)] : m_pOther;
+    }
+
+private:
+    std::vector<const CValueKind*> m_vecDense;
+    const CValueKind* m_pOther = nullptr;
+};
+
 // The bits a value of an integer kind occupies.
 std::uint64_t KindMask(const CValueKind& kind) { return kind.m_min < 0 ? (kind.m_max << 1) | 1 : kind.m_max; }
 
@@ -147,9 +164,8 @@ struct CLineValue {
 // compiler may fold the steps of every member's value into one another.
 class CMemberReader {
 public:
-    // `lastKind` is the kind the latest typed value named, kept from line to line.
-    CMemberReader(CDataState& state, CArrayAttributes& arrays, const CValueKind*& lastKind, std::string& error)
-        : m_state(state), m_arrays(arrays), m_pLastKind(lastKind), m_error(error)
+    CMemberReader(CDataState& state, CArrayAttributes& arrays, CKindHints& hints, std::string& error)
+        : m_state(state), m_arrays(arrays), m_hints(hints), m_error(error)
     {
     }
 
@@ -170,7 +186,8 @@ private:
 
     CDataState& m_state;
     CArrayAttributes& m_arrays;
-    const CValueKind*& m_pLastKind;
+    CKindHints& m_hints;
+    const CValueKind** m_ppKind = nullptr; // the hint of the attribute being read
     std::string& m_error;
     std::string_view m_name; // of the attribute being read
 };
@@ -185,6 +202,7 @@ bool CMemberReader::Fail(std::string_view name, std::string_view what)
 bool CMemberReader::Read(std::string_view name, std::int32_t id, dom::element element)
 {
     m_name = name;
+    m_ppKind = &m_hints.Of(id);
     if (m_state.ElementCount(id) != 0)
         return Fail("given more than once");
     if (!element.is_array()) {
@@ -250,13 +268,15 @@ bool CMemberReader::ReadElement(dom::element element, CLineValue& value)
     case dom::element_type::NULL_VALUE:
         return true;
     case dom::element_type::OBJECT: {
-        // Most typed values are {"kind": value} with the kind of the value before
-        // (every element of an array, as a rule): that kind is taken without a lookup.
+        // Most typed values are {"kind": value} with the kind the attribute's value
+        // before named (every element of an array, and the attribute in the line
+        // before, as a rule): that kind is taken without a lookup.
         const dom::object object = element.get_object().value_unsafe();
-        if (m_pLastKind != nullptr && object.size() == 1) {
+        const CValueKind* hint = *m_ppKind;
+        if (hint != nullptr && object.size() == 1) {
             const dom::key_value_pair member = *object.begin();
-            if (IsShortName(member.key, m_pLastKind->m_name))
-                return ReadKindValue(*m_pLastKind, member.value, value);
+            if (IsShortName(member.key, hint->m_name))
+                return ReadKindValue(*hint, member.value, value);
         }
         return ReadTyped(object, value);
     }
@@ -287,7 +307,7 @@ bool CMemberReader::ReadTyped(dom::object object, CLineValue& value)
     }
     if (kind == nullptr)
         return Fail("a typed value needs a kind");
-    m_pLastKind = kind;
+    *m_ppKind = kind;
     value.m_status = static_cast<std::int32_t>(status);
     return true;
 }
@@ -377,7 +397,7 @@ private:
 
     CArrayAttributes& m_arrays;
     CAttributeIdLookup m_ids;
-    const CValueKind* m_pLastKind = nullptr; // named by the latest typed value
+    CKindHints m_hints;
     std::unique_ptr<CDocumentStream> m_pStream;
     dom::parser m_parser;    // for lines parsed alone
     std::string_view m_time; // of the last message, in its line
@@ -433,7 +453,7 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
         return false;
     }
 
-    CMemberReader reader(state, m_arrays, m_pLastKind, error);
+    CMemberReader reader(state, m_arrays, m_hints, error);
     bool hasControl = false;
     bool hasAttributes = false;
     std::string_view control;

@@ -1,5 +1,5 @@
 // Typed values read by one parser line after line: a kind taken over from the
-// value before must be checked as if it were named afresh.
+// attribute's value before must be checked as if it were named afresh.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,8 +57,9 @@ TEST(TypedValues, EachValueIsCheckedAgainstItsOwnKindWhateverCameBefore)
         {R"({"A": [{"u16": 1}, {"u1": 2}]})", R"(error: attribute "A": unknown kind "u1")"},
         {R"({"A": [{"u16": 1}, {"u160": 2}]})", R"(error: attribute "A": unknown kind "u160")"},
         {R"({"A": [{"u16": 1}, {}]})", R"(error: attribute "A": a typed value needs a kind)"},
-        // The kind of the last line's last value carries into the next line.
+        // Each attribute's latest kind carries into the next line.
         {R"({"A": {"u16": 9}})", "u16=9"},
+        {R"({"B": {"u8": 1}, "A": [{"u8": 255}, {"u16": 256}]})", "u8=255 u16=256"},
         {R"({"A": {"u16": 70000}})", R"(error: attribute "A": out of range for u16)"},
         {R"({"A": [{"i8": -128}, {"i8": 127}, {"i8": 128}]})", R"(error: attribute "A": out of range for i8)"},
         {R"({"A": [{"ipv4": "10.0.0.1"}, {"ipv4": "10.0.0"}]})", R"(error: attribute "A": bad IPv4 address "10.0.0")"},
