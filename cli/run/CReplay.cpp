@@ -212,7 +212,7 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
     while (status == kExitOk && source.Next(frame)) {
         m_frame = frame.m_number;
         m_writer.SetFrame(m_frame);
-        m_writer.SetTime(WriteEpochText(frame.m_time, m_timeText));
+        m_writer.SetTime(m_timeText.Write(frame.m_time));
         CountUnreadLinkType(frame);
         decoder.Decode(frame, [&](CDataState& state) {
             const CSourceFrames& sources = decoder.MessageFrames();

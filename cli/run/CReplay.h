@@ -95,6 +95,6 @@ private:
     std::string m_strInputName;
     std::string m_strFileMember; // `, "file": NAME` of the input, when lines name their file
     bool m_bCapture = false;
-    std::uint64_t m_frame = 0;             // of a capture: the frame being decoded, 0 before the first
-    char m_timeText[kEpochTextBytes] = {}; // the frame's time
+    std::uint64_t m_frame = 0;   // of a capture: the frame being decoded, 0 before the first
+    CEpochTextWriter m_timeText; // of the frame's time
 };

@@ -23,5 +23,16 @@ std::string EpochText(const CCaptureTime& time);
 
 // Room for the longest such text, "-9223372036854775808.123456789".
 constexpr std::size_t kEpochTextBytes = 32;
-// The same text written into `text`, with no allocation, for a caller that prints every frame's time.
-std::string_view WriteEpochText(const CCaptureTime& time, char (&text)[kEpochTextBytes]);
+
+// The same text for every frame's time in turn, with no allocation; the seconds
+// are rewritten only when they change, as they do about once in many frames.
+class CEpochTextWriter {
+public:
+    // The text lasts until the next call.
+    std::string_view Write(const CCaptureTime& time);
+
+private:
+    char m_text[kEpochTextBytes] = {};
+    std::int64_t m_seconds = 0;
+    std::size_t m_secondsLength = 0; // of m_seconds's digits in m_text; 0 before the first
+};

@@ -1,7 +1,5 @@
 #include "sip/Sip.h"
 
-#include <cctype>
-
 namespace {
 
 constexpr std::string_view kSipVersion = "SIP/2.0";
@@ -9,12 +7,14 @@ constexpr std::size_t kStatusCodeDigits = 3;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// SIP's case-insensitive names are ASCII: folded in line, not through the C library's locale.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A token character of RFC 3261.
 bool IsTokenChar(char c)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
-           std::string_view("-.!%*_+`'~").find(c) != std::string_view::npos;
+    return IsAsciiLetter(c) || IsDigit(c) || std::string_view("-.!%*_+`'~").find(c) != std::string_view::npos;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
@@ -22,7 +22,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
             return false;
     return true;
 }
