@@ -89,6 +89,20 @@ public:
         *element = QelRetValAccess::MakeNumeric(typeCode, bits, status);
         return true;
     }
+    // Elements 0..count-1 of an attribute, in place of whatever the message held of it,
+    // for the caller to assign every one (they hold records of an earlier message):
+    // an array read whole in one step. Null for no elements or more than
+    // kQelMaxElementIndex + 1.
+    QelRetVal* PutElements(std::int32_t attributeId, std::size_t count)
+    {
+        if (count == 0 || count > static_cast<std::size_t>(kQelMaxElementIndex) + 1)
+            return nullptr;
+        CSlot& slot = SlotForWrite(attributeId);
+        if (count > slot.m_vecElements.size())
+            slot.m_vecElements.resize(count);
+        slot.m_size = static_cast<std::uint32_t>(count);
+        return slot.m_vecElements.data();
+    }
     // The stored record of an element, or null when the message holds none.
     const QelRetVal* Find(std::int32_t attributeId, std::int32_t index) const
     {

@@ -181,8 +181,7 @@ private:
     bool ReadTyped(dom::object object, CLineValue& value);
     bool ReadKindValue(const CValueKind& kind, dom::element element, CLineValue& value);
     bool ReadInteger(const CValueKind& kind, dom::element element, CLineValue& value);
-    // False when the data state refuses the index.
-    bool Store(std::int32_t id, std::int32_t index, const CLineValue& value);
+    static void Assign(QelRetVal& element, const CLineValue& value);
 
     CDataState& m_state;
     CArrayAttributes& m_arrays;
@@ -211,35 +210,43 @@ bool CMemberReader::Read(std::string_view name, std::int32_t id, dom::element el
             return false;
         // A null leaves the attribute out of the message.
         if (value.m_form != CLineValue::EForm::kAbsent)
-            Store(id, 0, value);
+            Assign(*m_state.PutElements(id, 1), value);
         return true;
     }
     m_arrays.Mark(id);
-    std::int32_t index = 0;
-    for (const dom::element item : dom::array(element)) {
+    // The array's length is known before its elements are read, so its storage is
+    // found once; elements past the most an array holds are still read, so that
+    // whatever is wrong with one of them is what the error names.
+    constexpr std::size_t kMostElements = static_cast<std::size_t>(kQelMaxElementIndex) + 1;
+    const dom::array items(element);
+    const std::size_t stored = std::min(items.size(), kMostElements);
+    QelRetVal* const elements = m_state.PutElements(id, stored);
+    std::size_t index = 0;
+    for (const dom::element item : items) {
         // A null element stays in its place as an absent record.
         CLineValue value;
         if (!ReadElement(item, value))
             return false;
-        if (!Store(id, index, value))
-            return Fail("an array holds at most " + std::to_string(kQelMaxElementIndex + 1) + " elements");
-        ++index;
+        if (index == stored)
+            return Fail("an array holds at most " + std::to_string(kMostElements) + " elements");
+        Assign(elements[index++], value);
     }
     return true;
 }
 
-bool CMemberReader::Store(std::int32_t id, std::int32_t index, const CLineValue& value)
+void CMemberReader::Assign(QelRetVal& element, const CLineValue& value)
 {
     switch (value.m_form) {
     case CLineValue::EForm::kNumeric:
-        return m_state.PutNumeric(id, index, value.m_typeCode, value.m_bits, value.m_status);
+        element = QelRetValAccess::MakeNumeric(value.m_typeCode, value.m_bits, value.m_status);
+        return;
     case CLineValue::EForm::kText:
-        return m_state.Put(id, index,
-                           QelRetValAccess::MakeText(value.m_text.data(), value.m_text.size(), value.m_status));
+        element = QelRetValAccess::MakeText(value.m_text.data(), value.m_text.size(), value.m_status);
+        return;
     case CLineValue::EForm::kAbsent:
         break;
     }
-    return m_state.Put(id, index, QelRetVal());
+    element = QelRetVal();
 }
 
 bool CMemberReader::ReadElement(dom::element element, CLineValue& value)

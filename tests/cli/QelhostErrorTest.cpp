@@ -13,6 +13,15 @@ constexpr const char* kGoodLine = "{\"TEST_IN\": 1}\n";
 constexpr const char* kGoodResult = R"({"n": 1, "TEST_OUT": 1, "TEST_COUNT": 1, "TEST_SEEN": 1, "TEST_OUT_SEEN": 1})"
                                     "\n";
 
+// {"TEST_IN": [0, 0, ..., last]} with `zeros` zeros before `last`.
+std::string LongArray(std::size_t zeros, const std::string& last)
+{
+    std::string line = R"({"TEST_IN": [)";
+    for (std::size_t i = 0; i < zeros; ++i)
+        line += "0, ";
+    return line + last + "]}";
+}
+
 struct CBadLine {
     const char* m_name;
     std::string m_line;
@@ -47,6 +56,9 @@ const CBadLine kBadLines[] = {
     {"NumberForText", R"({"TEST_IN": {"text": 7}})", "attribute \"TEST_IN\": text needs a text"},
     {"TextForDouble", R"({"TEST_IN": {"f64": "1"}})", "attribute \"TEST_IN\": f64 needs a number"},
     {"NestedArray", R"({"TEST_IN": [[1]]})", "attribute \"TEST_IN\": an array cannot hold arrays"},
+    {"ArrayTooLong", LongArray(65536, "0"), "attribute \"TEST_IN\": an array holds at most 65536 elements"},
+    // The element past the most an array holds is read first: its own fault is named.
+    {"BadElementPastTheLongestArray", LongArray(65536, R"({"u8": 256})"), "attribute \"TEST_IN\": out of range for u8"},
     {"RepeatedAttribute", R"({"TEST_IN": 1, "TEST_IN": 2})", "attribute \"TEST_IN\": given more than once"},
     {"EmptyName", R"({"": 1})", "attribute \"\": an attribute name cannot be empty"},
     {"NulInName", R"({"A\u0000B": 1})", "attribute \"A\\u0000B\": an attribute name cannot hold a NUL character"},
