@@ -108,6 +108,14 @@ public:
     {
         return ElementOf(SlotForRead(attributeId), index);
     }
+    // The elements held for an attribute, contiguous from index 0, and their count
+    // (null and 0 when absent): for reading them all at once.
+    const QelRetVal* Elements(std::int32_t attributeId, std::size_t& count) const
+    {
+        const CSlot* slot = SlotForRead(attributeId);
+        count = slot == nullptr ? 0 : slot->m_size;
+        return count == 0 ? nullptr : slot->m_vecElements.data();
+    }
     // Elements held for an attribute (0 when absent).
     std::size_t ElementCount(std::int32_t attributeId) const
     {
