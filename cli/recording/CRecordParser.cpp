@@ -282,8 +282,10 @@ bool CMemberReader::ReadElement(dom::element element, CLineValue& value)
         const CValueKind* hint = *m_ppKind;
         if (hint != nullptr && object.size() == 1) {
             const dom::key_value_pair member = *object.begin();
+            // Integers, the usual kind, are read straight away.
             if (IsShortName(member.key, hint->m_name))
-                return ReadKindValue(*hint, member.value, value);
+                return hint->m_class == EValueClass::kInteger ? ReadInteger(*hint, member.value, value)
+                                                              : ReadKindValue(*hint, member.value, value);
         }
         return ReadTyped(object, value);
     }
