@@ -1,9 +1,20 @@
 #include "capture/CaptureTime.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 
 constexpr int kMostDecimals = 9;
+
+// "00" "01" ... "99".
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
 
 std::string_view CEpochTextWriter::Write(const CCaptureTime& time)
 {
@@ -17,14 +28,15 @@ std::string_view CEpochTextWriter::Write(const CCaptureTime& time)
     char* end = m_text + m_secondsLength;
     const int decimals = time.m_decimals < kMostDecimals ? time.m_decimals : kMostDecimals;
     if (decimals > 0) {
-        // All nine digits, each by a division by ten (a multiplication), then the first
-        // `decimals`: cheaper than dividing by the resolution's power of ten.
+        // All nine digits, two at a time by divisions by a hundred (multiplications),
+        // then the first `decimals`: cheaper than dividing by the resolution's power of ten.
         char digits[kMostDecimals];
         std::uint32_t rest = time.m_nanoseconds;
-        for (int digit = kMostDecimals - 1; digit >= 0; --digit) {
-            digits[digit] = static_cast<char>('0' + rest % 10);
-            rest /= 10;
+        for (int pair = kMostDecimals - 2; pair > 0; pair -= 2) {
+            std::memcpy(digits + pair, &kDigitPairs[2 * (rest % 100)], 2);
+            rest /= 100;
         }
+        digits[0] = static_cast<char>('0' + rest);
         *end++ = '.';
         std::memcpy(end, digits, static_cast<std::size_t>(decimals));
         end += decimals;
