@@ -1,20 +1,11 @@
 #include "capture/CaptureTime.h"
 
-#include <array>
 #include <charconv>
 #include <cstring>
 
-constexpr int kMostDecimals = 9;
+#include "DigitPairs.h"
 
-// "00" "01" ... "99".
-constexpr auto kDigitPairs = [] {
-    std::array<char, 200> pairs{};
-    for (std::size_t i = 0; i < 100; ++i) {
-        pairs[2 * i] = static_cast<char>('0' + i / 10);
-        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
+constexpr int kMostDecimals = 9;
 
 std::string_view CEpochTextWriter::Write(const CCaptureTime& time)
 {
