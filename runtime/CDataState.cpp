@@ -59,7 +59,7 @@ void CDataState::Extend(CSlot& slot, std::uint32_t last)
 void CDataState::Write(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits)
 {
     if (PutNumeric(attributeId, index, typeCode, bits))
-        m_vecWriteLog.push_back(CWriteLogEntry{attributeId, index, QelRetValAccess::MakeNumeric(typeCode, bits)});
+        m_vecWriteLog.emplace_back(attributeId, index, typeCode, bits);
 }
 
 void CDataState::SetValueI16(std::int32_t attributeId, std::int16_t value, std::int32_t index, std::int32_t,

@@ -20,6 +20,12 @@ constexpr std::int32_t kQelMaxElementIndex = 65535;
 
 // One listener write, in the order made.
 struct CWriteLogEntry {
+    // A numeric record made in place, as the log takes one for every listener write.
+    CWriteLogEntry(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits)
+        : m_attributeId(attributeId), m_index(index), m_record(QelRetValAccess::MakeNumeric(typeCode, bits))
+    {
+    }
+
     std::int32_t m_attributeId;
     std::int32_t m_index;
     QelRetVal m_record;
