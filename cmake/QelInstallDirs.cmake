@@ -1,7 +1,10 @@
 # Where `cmake --install` puts things (GNU layout), and the run paths that keep
 # an installed tree working wherever it is moved: qelhost finds the runtime
 # through $ORIGIN and its module by the module folder's path relative to bin/.
-set(CMAKE_INSTALL_DOCDIR share/doc/cdma-listeners CACHE PATH "Documentation (DOCDIR)")
+# An empty value, as a build folder configured before this rule holds, counts as unset.
+if(NOT CMAKE_INSTALL_DOCDIR)
+  set(CMAKE_INSTALL_DOCDIR share/doc/cdma-listeners CACHE PATH "Documentation (DOCDIR)" FORCE)
+endif()
 include(GNUInstallDirs)
 
 # The plug-in folder. On Windows a module sits beside the host, which is where
