@@ -1,0 +1,395 @@
+#include "CSipReport.h"
+
+#include <algorithm>
+
+#include "CMessageView.h"
+#include "CTunnelReport.h"
+#include "PacketDataCodes.h"
+
+namespace {
+
+constexpr std::uint32_t kFirstFinalStatus = 200;
+constexpr std::uint32_t kFirstFailureStatus = 300;
+constexpr std::uint32_t kRequestTerminated = 487; // the answer to an INVITE that was cancelled
+
+bool IsSuccess(std::uint32_t status) { return status >= kFirstFinalStatus && status < kFirstFailureStatus; }
+
+// Requests that open a dialogue or a standalone transaction; any other first message is mid-way.
+bool OpensDialogue(std::uint32_t method)
+{
+    switch (method) {
+    case kSipMethodInvite:
+    case kSipMethodRegister:
+    case kSipMethodOptions:
+    case kSipMethodSubscribe:
+    case kSipMethodMessage:
+    case kSipMethodPublish:
+    case kSipMethodRefer:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string MethodText(const std::optional<std::uint32_t>& method)
+{
+    if (!method)
+        return {};
+    const std::string_view name = SipMethodName(*method);
+    return name.empty() ? std::string("OTHER") : std::string(name);
+}
+
+const char* TransportOf(const std::optional<std::uint8_t>& protocol)
+{
+    if (protocol == kIpProtocolTcp)
+        return "tcp";
+    return protocol == kIpProtocolUdp ? "udp" : "ip";
+}
+
+void TextOrNull(IRecordFields& fields, const char* name, const std::optional<std::string>& text)
+{
+    if (text)
+        fields.Text(name, *text);
+    else
+        fields.Null(name);
+}
+
+void IdOrNull(IRecordFields& fields, const char* name, const std::optional<std::int64_t>& id)
+{
+    if (id)
+        fields.Text(name, std::to_string(*id));
+    else
+        fields.Null(name);
+}
+
+template <typename T> void IntegerOrNull(IRecordFields& fields, const char* name, const std::optional<T>& value)
+{
+    if (value)
+        fields.Integer(name, static_cast<std::int64_t>(*value));
+    else
+        fields.Null(name);
+}
+
+void Since(TReportTime& kept, const TReportTime& now)
+{
+    if (!kept)
+        kept = now;
+}
+
+std::optional<std::int64_t> Span(const TReportTime& from, const TReportTime& to)
+{
+    if (!from || !to)
+        return std::nullopt;
+    return *to - *from;
+}
+
+std::optional<std::int64_t> SessionIdOf(const CMessageView& view)
+{
+    const std::optional<std::int64_t> sip = view.Get<std::int64_t>(EReportAttribute::kSipSessionId);
+    return sip ? sip : view.Get<std::int64_t>(EReportAttribute::kApplicationSessionId);
+}
+
+} // namespace
+
+const char* DialogueStateName(const CSipReport::CDialogue& dialogue)
+{
+    if (dialogue.m_bUnknownStart)
+        return "unknown-start";
+    switch (dialogue.m_state) {
+    case EDialogueState::kSetup:
+        // Given up on for lack of an answer, rather than cut off by the end of the input.
+        return dialogue.m_closedBy == EClose::kIdle || dialogue.m_closedBy == EClose::kGaveWay ? "unanswered"
+                                                                                               : "setup";
+    case EDialogueState::kInCall:
+        return "in-call";
+    case EDialogueState::kCompleted:
+        return "completed";
+    case EDialogueState::kRejected:
+        return "rejected";
+    case EDialogueState::kCancelled:
+        return "cancelled";
+    }
+    return "setup";
+}
+
+CSipReport::CSipReport(IReportSink& sink, const CReportSettings& settings, CReportCounts& counts,
+                       CTunnelReport& tunnels)
+    : m_sink(sink), m_settings(settings), m_counts(counts), m_tunnels(tunnels), m_table(settings.m_maxDialogues)
+{
+}
+
+void CSipReport::OnMessage(const CMessageView& view, const CMessagePlace& place,
+                           const std::optional<std::uint32_t>& tunnel)
+{
+    const std::optional<std::string_view> callId = view.Text(EReportAttribute::kSipCallId);
+    if (!callId)
+        return;
+    const char* transport = TransportOf(view.Get<std::uint8_t>(EReportAttribute::kIpProtocol));
+    std::string src = view.Endpoint(EReportAttribute::kIpSourceAddress, EReportAttribute::kUdpSourcePort).value_or("");
+    std::string dst = view.Endpoint(EReportAttribute::kIpDestAddress, EReportAttribute::kUdpDestPort).value_or("");
+    // Both ways of the connection give one key.
+    std::string callKey = std::string(*callId) + '\n' + transport + '\n' + std::min(src, dst) + '\n' + std::max(src, dst);
+    const std::optional<std::int64_t> session = SessionIdOf(view);
+    const std::optional<std::uint32_t> method = view.Get<std::uint32_t>(EReportAttribute::kSipMethod);
+    const bool request = !view.Has(EReportAttribute::kSipStatusCode);
+    const bool startsAnew = request && method && *method != kSipMethodAck;
+    bool created = false;
+    const TId id = FindOrStart(view, place, session, callKey, startsAnew, created);
+    CDialogue& dialogue = *m_table.Find(id);
+    if (created) {
+        dialogue.m_callId = std::string(*callId);
+        dialogue.m_transport = transport;
+        dialogue.m_tunnel = tunnel;
+        if (!src.empty())
+            dialogue.m_src = std::move(src);
+        if (!dst.empty())
+            dialogue.m_dst = std::move(dst);
+        if (tunnel)
+            m_tunnels.CountDialogue(*tunnel);
+    }
+    Update(dialogue, view, place, created);
+    m_table.Touch(id, place.m_time, dialogue.m_bComplete);
+    WriteMessage(dialogue, view, place);
+    if (const std::optional<std::int64_t> task = view.Get<std::int64_t>(EReportAttribute::kNewTaskId)) {
+        ++m_counts.m_tasks;
+        if (dialogue.m_vecTasks.size() < kMaxTasksPerDialogue)
+            dialogue.m_vecTasks.push_back(std::to_string(*task));
+        else
+            ++m_counts.m_tasksNotKept;
+        if (dialogue.m_tunnel)
+            m_tunnels.CountTask(*dialogue.m_tunnel);
+        WriteTask(dialogue, view, place, *task);
+    }
+}
+
+CSipReport::TId CSipReport::FindOrStart(const CMessageView& view, const CMessagePlace& place,
+                                        const std::optional<std::int64_t>& session, const std::string& callKey,
+                                        bool startsAnew, bool& created)
+{
+    TId id = 0;
+    if (session)
+        if (const auto found = m_mapSessions.find(*session); found != m_mapSessions.end())
+            id = found->second;
+    if (id == 0)
+        if (const auto found = m_mapCalls.find(callKey); found != m_mapCalls.end())
+            id = found->second;
+    if (id != 0) {
+        // A new request of a Call-ID whose dialogue has ended begins another dialogue.
+        const CDialogue& known = *m_table.Find(id);
+        const std::optional<std::uint32_t> cseq = view.Get<std::uint32_t>(EReportAttribute::kSipCSeq);
+        if (known.m_bComplete && startsAnew && cseq && static_cast<std::int64_t>(*cseq) > known.m_maxCseq)
+            id = 0;
+    }
+    if (id == 0) {
+        CDialogue dialogue;
+        dialogue.m_order = CRecordOrder{place.m_time, place.m_fileIndex, place.m_frame};
+        dialogue.m_pFile = place.m_pFile;
+        dialogue.m_id = *place.m_pFile + '#' + std::to_string(place.m_frame);
+        dialogue.m_callKey = callKey;
+        id = m_table.Add(std::move(dialogue), place.m_time,
+                         [this](CDialogue&& leaving, EClose reason) { Close(std::move(leaving), reason); });
+        m_table.Find(id)->m_tableId = id;
+        ++m_counts.m_dialogues;
+        created = true;
+    }
+    CDialogue& dialogue = *m_table.Find(id);
+    if (session && !dialogue.m_sessionId)
+        dialogue.m_sessionId = session;
+    if (session)
+        m_mapSessions[*session] = id;
+    m_mapCalls[callKey] = id;
+    return id;
+}
+
+void CSipReport::Update(CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place, bool first)
+{
+    const TReportTime& now = place.m_time;
+    if (now)
+        dialogue.m_lastTs = now;
+    const std::optional<std::uint8_t> direction = view.Get<std::uint8_t>(EReportAttribute::kIpDir);
+    if (direction == kDirectionUplink)
+        ++dialogue.m_uplink;
+    else if (direction == kDirectionDownlink)
+        ++dialogue.m_downlink;
+    if (!dialogue.m_from)
+        if (const std::optional<std::string_view> from = view.Text(EReportAttribute::kSipFrom))
+            dialogue.m_from = std::string(*from);
+    if (!dialogue.m_to)
+        if (const std::optional<std::string_view> to = view.Text(EReportAttribute::kSipTo))
+            dialogue.m_to = std::string(*to);
+    const std::optional<std::uint32_t> method = view.Get<std::uint32_t>(EReportAttribute::kSipMethod);
+    const std::optional<std::uint32_t> status = view.Get<std::uint32_t>(EReportAttribute::kSipStatusCode);
+    const std::optional<std::uint32_t> cseq = view.Get<std::uint32_t>(EReportAttribute::kSipCSeq);
+    const std::string methodName = MethodText(method);
+    const std::optional<std::string_view> reason = view.Text(EReportAttribute::kSipReason);
+    if (first) {
+        dialogue.m_firstMethod = methodName;
+        dialogue.m_startTs = now;
+        dialogue.m_bUnknownStart = status || !method || !OpensDialogue(*method);
+    }
+    auto complete = [&](EDialogueState state) {
+        dialogue.m_state = state;
+        dialogue.m_bComplete = true;
+        dialogue.m_endTs = now;
+        if (reason && !dialogue.m_reason)
+            dialogue.m_reason = std::string(*reason);
+    };
+    if (!status) {
+        ++dialogue.m_mapMethods[methodName.empty() ? std::string("OTHER") : methodName];
+        if (cseq)
+            dialogue.m_maxCseq = std::max<std::int64_t>(dialogue.m_maxCseq, *cseq);
+        if (!dialogue.m_direction && (direction == kDirectionUplink || direction == kDirectionDownlink))
+            dialogue.m_direction = direction == kDirectionUplink ? "originated" : "terminated";
+        if (method == kSipMethodCancel && dialogue.m_state == EDialogueState::kSetup)
+            complete(EDialogueState::kCancelled);
+        if (method == kSipMethodBye)
+            Since(dialogue.m_byeTs, now);
+        return;
+    }
+    ++dialogue.m_mapResponses[*status];
+    const bool final = *status >= kFirstFinalStatus;
+    if (method == kSipMethodInvite) {
+        if (!final) {
+            Since(dialogue.m_provisionalTs, now);
+        } else if (!dialogue.m_finalTs) {
+            dialogue.m_finalTs = now;
+            dialogue.m_status = status;
+            if (reason)
+                dialogue.m_reason = std::string(*reason);
+            if (IsSuccess(*status)) {
+                dialogue.m_state = EDialogueState::kInCall;
+                dialogue.m_answerTs = now;
+            } else {
+                const bool cancelled = dialogue.m_state == EDialogueState::kCancelled || *status == kRequestTerminated;
+                complete(cancelled ? EDialogueState::kCancelled : EDialogueState::kRejected);
+            }
+        }
+    } else if (method == kSipMethodBye) {
+        if (IsSuccess(*status) && !dialogue.m_bComplete)
+            complete(EDialogueState::kCompleted);
+    } else if (final && !dialogue.m_finalTs && methodName == dialogue.m_firstMethod) {
+        // A transaction without a dialogue (REGISTER, MESSAGE, ...) ends with its final response.
+        dialogue.m_finalTs = now;
+        dialogue.m_status = status;
+        complete(IsSuccess(*status) ? EDialogueState::kCompleted : EDialogueState::kRejected);
+    }
+}
+
+void CSipReport::Expire(const TReportTime& now)
+{
+    m_table.Expire(now, kSipLingerMicroseconds, m_settings.m_idleMicroseconds,
+                   [this](CDialogue&& leaving, EClose reason) { Close(std::move(leaving), reason); });
+    m_queue.Release(now, m_settings.Horizon(), [this](const CDialogue& dialogue) { Write(dialogue); });
+}
+
+void CSipReport::EndInput()
+{
+    m_table.CloseAll([this](CDialogue&& leaving, EClose reason) { Close(std::move(leaving), reason); });
+    m_queue.ReleaseAll([this](const CDialogue& dialogue) { Write(dialogue); });
+}
+
+void CSipReport::Close(CDialogue&& dialogue, EClose reason)
+{
+    if (reason == EClose::kGaveWay)
+        ++m_counts.m_dialoguesGaveWay;
+    dialogue.m_closedBy = reason;
+    if (dialogue.m_sessionId)
+        if (const auto found = m_mapSessions.find(*dialogue.m_sessionId);
+            found != m_mapSessions.end() && found->second == dialogue.m_tableId)
+            m_mapSessions.erase(found);
+    if (const auto found = m_mapCalls.find(dialogue.m_callKey);
+        found != m_mapCalls.end() && found->second == dialogue.m_tableId)
+        m_mapCalls.erase(found);
+    dialogue.m_order.m_ts = dialogue.m_bComplete && dialogue.m_endTs ? dialogue.m_endTs : dialogue.m_lastTs;
+    m_queue.Push(std::move(dialogue));
+}
+
+void CSipReport::Write(const CDialogue& dialogue)
+{
+    IRecordFields& fields = m_sink.BeginRecord(EReportFile::kDialogues);
+    fields.Time("ts", dialogue.m_order.m_ts);
+    fields.Text("file", *dialogue.m_pFile);
+    fields.Integer("frame", static_cast<std::int64_t>(dialogue.m_order.m_frame));
+    fields.Text("id", dialogue.m_id);
+    IdOrNull(fields, "session_id", dialogue.m_sessionId);
+    fields.Text("call_id", dialogue.m_callId);
+    TextOrNull(fields, "from", dialogue.m_from);
+    TextOrNull(fields, "to", dialogue.m_to);
+    fields.Text("transport", dialogue.m_transport);
+    TextOrNull(fields, "src", dialogue.m_src);
+    TextOrNull(fields, "dst", dialogue.m_dst);
+    IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
+    if (dialogue.m_direction)
+        fields.Text("direction", dialogue.m_direction);
+    else
+        fields.Null("direction");
+    fields.Text("first_method", dialogue.m_firstMethod);
+    fields.Time("start_ts", dialogue.m_startTs);
+    fields.Time("provisional_ts", dialogue.m_provisionalTs);
+    fields.Time("final_ts", dialogue.m_finalTs);
+    const std::optional<std::int64_t> setup = Span(dialogue.m_startTs, dialogue.m_answerTs);
+    if (setup && !dialogue.m_bUnknownStart)
+        fields.Milliseconds("setup_ms", *setup);
+    else
+        fields.Null("setup_ms");
+    const std::optional<std::int64_t> duration =
+        Span(dialogue.m_answerTs, dialogue.m_byeTs ? dialogue.m_byeTs : dialogue.m_lastTs);
+    if (duration)
+        fields.Seconds("duration_s", *duration);
+    else
+        fields.Null("duration_s");
+    IntegerOrNull(fields, "status", dialogue.m_status);
+    TextOrNull(fields, "reason", dialogue.m_reason);
+    fields.Text("state", DialogueStateName(dialogue));
+    fields.Integer("uplink", static_cast<std::int64_t>(dialogue.m_uplink));
+    fields.Integer("downlink", static_cast<std::int64_t>(dialogue.m_downlink));
+    fields.TextCounts("methods", dialogue.m_mapMethods);
+    fields.IntegerCounts("responses", dialogue.m_mapResponses);
+    fields.Texts("tasks", dialogue.m_vecTasks);
+    m_sink.EndRecord();
+}
+
+void CSipReport::WriteMessage(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place)
+{
+    IRecordFields& fields = m_sink.BeginRecord(EReportFile::kMessages);
+    fields.Time("ts", place.m_time);
+    fields.Text("file", *place.m_pFile);
+    fields.Integer("frame", static_cast<std::int64_t>(place.m_frame));
+    fields.Text("dialogue", dialogue.m_id);
+    const std::string method = MethodText(view.Get<std::uint32_t>(EReportAttribute::kSipMethod));
+    if (method.empty())
+        fields.Null("method");
+    else
+        fields.Text("method", method);
+    IntegerOrNull(fields, "status", view.Get<std::uint32_t>(EReportAttribute::kSipStatusCode));
+    IntegerOrNull(fields, "cseq", view.Get<std::uint32_t>(EReportAttribute::kSipCSeq));
+    IntegerOrNull(fields, "direction", view.Get<std::uint8_t>(EReportAttribute::kIpDir));
+    IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
+    TextOrNull(fields, "src", view.Endpoint(EReportAttribute::kIpSourceAddress, EReportAttribute::kUdpSourcePort));
+    TextOrNull(fields, "dst", view.Endpoint(EReportAttribute::kIpDestAddress, EReportAttribute::kUdpDestPort));
+    IdOrNull(fields, "session_id", SessionIdOf(view));
+    IdOrNull(fields, "task_id", view.Get<std::int64_t>(EReportAttribute::kNewTaskId));
+    m_sink.EndRecord();
+}
+
+void CSipReport::WriteTask(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place,
+                           std::int64_t taskId)
+{
+    IRecordFields& fields = m_sink.BeginRecord(EReportFile::kTasks);
+    fields.Time("ts", place.m_time);
+    fields.Text("file", *place.m_pFile);
+    fields.Integer("frame", static_cast<std::int64_t>(place.m_frame));
+    fields.Text("task_id", std::to_string(taskId));
+    IdOrNull(fields, "session_id", SessionIdOf(view));
+    fields.Text("call_id", dialogue.m_callId);
+    fields.Text("dialogue", dialogue.m_id);
+    IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
+    IntegerOrNull(fields, "cseq", view.Get<std::uint32_t>(EReportAttribute::kSipCSeq));
+    IntegerOrNull(fields, "direction", view.Get<std::uint8_t>(EReportAttribute::kIpDir));
+    const std::optional<std::int16_t> indication = view.Get<std::int16_t>(EReportAttribute::kIndication);
+    if (indication == kIndicationSip || indication == kIndicationPttSignalling)
+        fields.Text("path", indication == kIndicationSip ? "indication-7" : "indication-8");
+    else
+        fields.Null("path");
+    m_sink.EndRecord();
+}

@@ -1,0 +1,66 @@
+// Where the report's records go. The report names each field and its value in
+// column order; how a record is written (JSON Lines, CSV) is the sink's business.
+// Every record of a file gives every field, a null where it has no value.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ReportMessage.h"
+
+// The report's files, one row each: X(enumerator, file stem).
+#define QEL_REPORT_FILES(X)                                                                                            \
+    X(Tunnels, "tunnels")                                                                                              \
+    X(Dialogues, "sip")                                                                                                \
+    X(Messages, "messages")                                                                                            \
+    X(Tasks, "tasks")
+
+enum class EReportFile : std::size_t {
+#define QEL_REPORT_FILE_ENUM(name, stem) k##name,
+    QEL_REPORT_FILES(QEL_REPORT_FILE_ENUM)
+#undef QEL_REPORT_FILE_ENUM
+        kCount
+};
+
+constexpr std::size_t kReportFileCount = static_cast<std::size_t>(EReportFile::kCount);
+
+constexpr const char* kReportFileStems[kReportFileCount] = {
+#define QEL_REPORT_FILE_STEM(name, stem) stem,
+    QEL_REPORT_FILES(QEL_REPORT_FILE_STEM)
+#undef QEL_REPORT_FILE_STEM
+};
+
+// Counts by direction name ("downlink", "uplink", "undetermined"), then by indication.
+using TDirectionCounts = std::map<std::string, std::map<std::int64_t, std::uint64_t>>;
+
+// One record's fields, in column order.
+class IRecordFields {
+public:
+    virtual void Null(const char* name) = 0;
+    virtual void Integer(const char* name, std::int64_t value) = 0;
+    virtual void Text(const char* name, std::string_view value) = 0;
+    // A capture time as seconds with six decimals; null when absent.
+    virtual void Time(const char* name, const TReportTime& value) = 0;
+    // A span in milliseconds (setup) or seconds (duration) with microsecond precision.
+    virtual void Milliseconds(const char* name, std::int64_t microseconds) = 0;
+    virtual void Seconds(const char* name, std::int64_t microseconds) = 0;
+    virtual void Texts(const char* name, const std::vector<std::string>& values) = 0;
+    virtual void Integers(const char* name, const std::vector<std::int64_t>& values) = 0;
+    virtual void TextCounts(const char* name, const std::map<std::string, std::uint64_t>& counts) = 0;
+    virtual void IntegerCounts(const char* name, const std::map<std::int64_t, std::uint64_t>& counts) = 0;
+    virtual void DirectionCounts(const char* name, const TDirectionCounts& counts) = 0;
+
+protected:
+    ~IRecordFields() = default;
+};
+
+class IReportSink {
+public:
+    virtual ~IReportSink() = default;
+    // The fields of the next record of `file`; the record ends with EndRecord.
+    virtual IRecordFields& BeginRecord(EReportFile file) = 0;
+    virtual void EndRecord() = 0;
+};
