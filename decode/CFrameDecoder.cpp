@@ -203,6 +203,7 @@ void CFrameDecoder::Emit(const CIpv4Packet* innermost, bool tunnelled, const CSo
         Put<EDecodeAttribute::kIpProtocol>(innermost->m_protocol);
         Put<EDecodeAttribute::kIpSourceAddress>(innermost->m_source);
         Put<EDecodeAttribute::kIpDestAddress>(innermost->m_destination);
+        Put<EDecodeAttribute::kIpTotalLength>(innermost->m_totalLength);
         // A fragment's payload is no UDP or TCP header unless it is the first, and then incomplete.
         if (innermost->m_outcome != EDecodeOutcome::kIpv4Fragment)
             WriteTransport(*innermost, tunnelled);
@@ -284,6 +285,12 @@ void CFrameDecoder::WriteA11(CByteView payload)
     Put<EDecodeAttribute::kA11MessageType>(a11.m_type);
     if (a11.m_hasKey)
         Put<EDecodeAttribute::kA11Psi>(a11.m_key);
+    if (a11.m_hasLifetime)
+        Put<EDecodeAttribute::kA11Lifetime>(a11.m_lifetime);
+    if (a11.m_hasReplyCode)
+        Put<EDecodeAttribute::kA11ReplyCode>(a11.m_replyCode);
+    if (!a11.m_subscriber.empty())
+        PutText(EDecodeAttribute::kA11Subscriber, a11.m_subscriber);
 
     switch (ClassifyA11Message(a11.m_type)) {
     case EA11Registration::kTowardsPdsn:
@@ -299,6 +306,11 @@ void CFrameDecoder::WriteA11(CByteView payload)
     }
 }
 
+void CFrameDecoder::PutText(EDecodeAttribute attribute, std::string_view text)
+{
+    m_state.Put(m_ids[attribute], 0, QelRetValAccess::MakeText(text.data(), text.size()));
+}
+
 void CFrameDecoder::WriteSip(CByteView payload)
 {
     const CSipMessage sip = DecodeSip(payload);
@@ -307,8 +319,13 @@ void CFrameDecoder::WriteSip(CByteView payload)
     if (!sip.m_hasCallId || !sip.m_hasCSeq)
         Count(EDecodeOutcome::kSipIncomplete);
     if (sip.m_hasCallId)
-        m_state.Put(m_ids[EDecodeAttribute::kSipCallId], 0,
-                    QelRetValAccess::MakeText(sip.m_callId.data(), sip.m_callId.size()));
+        PutText(EDecodeAttribute::kSipCallId, sip.m_callId);
+    if (!sip.m_from.empty())
+        PutText(EDecodeAttribute::kSipFrom, sip.m_from);
+    if (!sip.m_to.empty())
+        PutText(EDecodeAttribute::kSipTo, sip.m_to);
+    if (!sip.m_reason.empty())
+        PutText(EDecodeAttribute::kSipReason, sip.m_reason);
     if (sip.m_hasCSeq)
         Put<EDecodeAttribute::kSipCSeq>(sip.m_cseq);
     if (sip.m_kind == ESipKind::kRequest) {

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -104,6 +105,8 @@ private:
                      std::int16_t indication);
     void WriteA11(CByteView payload);
     void WriteSip(CByteView payload);
+    // Stores a text attribute (its row's kind must be text).
+    void PutText(EDecodeAttribute attribute, std::string_view text);
     // Stores an attribute's value with the kind its row gives, which must have the width of `T`.
     template <EDecodeAttribute A, typename T> void Put(T value)
     {

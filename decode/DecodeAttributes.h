@@ -15,7 +15,7 @@
     /* Outermost IPv4 header: addresses, first octet most significant. */                                              \
     X(NwSourceAddress, "ATTR_ID_NW_SOURCE_ADDRESS", kQelTypeUInt32, kIpv4)                                             \
     X(NwDestAddress, "ATTR_ID_NW_DEST_ADDRESS", kQelTypeUInt32, kIpv4)                                                 \
-    /* Innermost IPv4 header, with its total length. */                                                                                       \
+    /* Innermost IPv4 header, with its total length. */                                                                \
     X(IpProtocol, "ATTR_ID_GPRS_IP_PROTOCOL", kQelTypeUInt8, kPlain)                                                   \
     X(IpSourceAddress, "ATTR_ID_GPRS_IP_SOURCE_ADDRESS", kQelTypeUInt32, kIpv4)                                        \
     X(IpDestAddress, "ATTR_ID_GPRS_IP_DEST_ADDRESS", kQelTypeUInt32, kIpv4)                                            \

@@ -190,8 +190,14 @@ def bcd_digits(digits):
     return bytes(int(digits[i + 1], 16) << 4 | int(digits[i], 16) for i in range(0, len(digits), 2))
 
 
-def session_specific_extension(key):
-    msid = bcd_digits(IMSI)
+def mn_id(digits):
+    """An MN ID in BCD: the first octet holds digit 1 over the odd/even indicator (1 for an
+    odd count of digits), then the other digits two to an octet, 0xF filling the last."""
+    return bytes([int(digits[0]) << 4 | len(digits) % 2]) + bcd_digits(digits[1:])
+
+
+def session_specific_extension(key, imsi=IMSI):
+    msid = mn_id(imsi)
     data = struct.pack("!HIBBHHB", GRE_PROTO_UNSTRUCTURED_PPP, key, 0, 0, 1, MSID_TYPE_IMSI, len(msid)) + msid
     return a11_extension(EXT_SESSION_SPECIFIC, data)
 

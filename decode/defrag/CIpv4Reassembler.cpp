@@ -209,6 +209,9 @@ bool CIpv4Reassembler::Add(const CIpv4DatagramKey& key, const CIpv4Packet& fragm
     datagram.m_protocol = key.m_protocol;
     datagram.m_identification = key.m_identification;
     datagram.m_payload = CByteView(held.m_vecData.data(), held.m_end);
+    // The whole datagram's length, with a header of the least length (options are not kept).
+    constexpr std::size_t kHeaderLength = 20;
+    datagram.m_totalLength = static_cast<std::uint16_t>(std::min<std::size_t>(kHeaderLength + held.m_end, UINT16_MAX));
     datagramFrames = &held.m_frames;
     held.m_bComplete = true;
     m_pCompleted = &held;

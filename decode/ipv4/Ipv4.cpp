@@ -32,6 +32,7 @@ CIpv4Packet DecodeIpv4(CByteView bytes)
     packet.m_source = bytes.U32(kSourceOffset);
     packet.m_destination = bytes.U32(kDestinationOffset);
     packet.m_protocol = bytes.U8(kProtocolOffset);
+    packet.m_totalLength = static_cast<std::uint16_t>(totalLength);
     packet.m_payload = bytes.Sub(headerLength, totalLength - headerLength);
     const std::uint16_t fragment = bytes.U16(kFragmentOffset);
     packet.m_identification = bytes.U16(kIdentificationOffset);

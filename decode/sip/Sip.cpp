@@ -131,12 +131,35 @@ void ParseCSeq(std::string_view value, CSipMessage& message)
     }
 }
 
+// Whether a header's name is `full` or its compact form `compact` (RFC 3261 7.3.3).
+bool IsHeader(std::string_view name, std::string_view full, std::string_view compact)
+{
+    return EqualsIgnoringCase(name, full) || (!compact.empty() && EqualsIgnoringCase(name, compact));
+}
+
 std::string_view AsText(CByteView bytes)
 {
     return std::string_view(reinterpret_cast<const char*>(bytes.m_data), bytes.m_size);
 }
 
 } // namespace
+
+std::string_view SipHeaderUri(std::string_view value)
+{
+    bool quoted = false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (quoted && c == '\\') {
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && c == '<') {
+            const std::size_t close = value.find('>', i + 1);
+            return close == std::string_view::npos ? std::string_view() : Trim(value.substr(i + 1, close - i - 1));
+        }
+    }
+    return Trim(value.substr(0, value.find(';')));
+}
 
 std::uint32_t SipMethodCode(std::string_view method)
 {
@@ -169,11 +192,17 @@ CSipMessage DecodeSip(CByteView payload)
             continue; // not a header, or a folded continuation
         const std::string_view name = Trim(line.substr(0, colon));
         const std::string_view value = Trim(line.substr(colon + 1));
-        if (!message.m_hasCallId && (EqualsIgnoringCase(name, "Call-ID") || EqualsIgnoringCase(name, "i"))) {
+        if (!message.m_hasCallId && IsHeader(name, "Call-ID", "i")) {
             message.m_hasCallId = !value.empty();
             message.m_callId = value;
-        } else if (!message.m_hasCSeq && EqualsIgnoringCase(name, "CSeq")) {
+        } else if (!message.m_hasCSeq && IsHeader(name, "CSeq", "")) {
             ParseCSeq(value, message);
+        } else if (message.m_from.empty() && IsHeader(name, "From", "f")) {
+            message.m_from = SipHeaderUri(value);
+        } else if (message.m_to.empty() && IsHeader(name, "To", "t")) {
+            message.m_to = SipHeaderUri(value);
+        } else if (message.m_reason.empty() && IsHeader(name, "Reason", "")) {
+            message.m_reason = value;
         }
     }
     return message;

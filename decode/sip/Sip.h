@@ -1,5 +1,5 @@
-// SIP (RFC 3261) over UDP or TCP: start line, Call-ID and CSeq, and over TCP a message's length. Reads what it can: a
-// malformed message yields the fields that were readable.
+// SIP (RFC 3261) over UDP or TCP: start line, Call-ID, CSeq, the From and To URIs and the Reason header (RFC 3326),
+// and over TCP a message's length. Reads what it can: a malformed message yields the fields that were readable.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +31,14 @@ struct CSipMessage {
     std::uint32_t m_cseq = 0;
     bool m_hasCSeqMethod = false;
     std::uint32_t m_cseqMethod = kSipMethodOther;
+    std::string_view m_from;   // the From header's URI (name-addr or addr-spec), empty when absent
+    std::string_view m_to;     // the To header's
+    std::string_view m_reason; // the first Reason header's value, trimmed
 };
+
+// The URI of a From or To header's value: within the angle brackets of a
+// name-addr, else the addr-spec up to its header parameters.
+std::string_view SipHeaderUri(std::string_view value);
 
 // The code of a method name (case-sensitive, as SIP methods are).
 std::uint32_t SipMethodCode(std::string_view method);

@@ -64,12 +64,16 @@ TEST_F(ExampleCallTest, ValueKindsOfEveryAttribute)
         {DecodeAttributeName(EDecodeAttribute::kIpProtocol), kQelTypeUInt8},
         {DecodeAttributeName(EDecodeAttribute::kIpSourceAddress), kQelTypeUInt32},
         {DecodeAttributeName(EDecodeAttribute::kIpDestAddress), kQelTypeUInt32},
+        {DecodeAttributeName(EDecodeAttribute::kIpTotalLength), kQelTypeUInt16},
         {DecodeAttributeName(EDecodeAttribute::kUdpSourcePort), kQelTypeUInt16},
         {DecodeAttributeName(EDecodeAttribute::kUdpDestPort), kQelTypeUInt16},
         {DecodeAttributeName(EDecodeAttribute::kUdpSession), kQelTypeInt64},
         {DecodeAttributeName(EDecodeAttribute::kIndication), kQelTypeInt16},
         {DecodeAttributeName(EDecodeAttribute::kA11MessageType), kQelTypeUInt8},
         {DecodeAttributeName(EDecodeAttribute::kA11Psi), kQelTypeUInt32},
+        {DecodeAttributeName(EDecodeAttribute::kA11Lifetime), kQelTypeUInt16},
+        {DecodeAttributeName(EDecodeAttribute::kA11ReplyCode), kQelTypeUInt8},
+        {DecodeAttributeName(EDecodeAttribute::kA11Subscriber), kQelTypeText},
         {DecodeAttributeName(EDecodeAttribute::kIpSourceAddressUl), kQelTypeUInt32},
         {DecodeAttributeName(EDecodeAttribute::kIpDestAddressUl), kQelTypeUInt32},
         {DecodeAttributeName(EDecodeAttribute::kIpSourceAddressDl), kQelTypeUInt32},
@@ -79,6 +83,9 @@ TEST_F(ExampleCallTest, ValueKindsOfEveryAttribute)
         {DecodeAttributeName(EDecodeAttribute::kSipCSeq), kQelTypeUInt32},
         {DecodeAttributeName(EDecodeAttribute::kSipMethod), kQelTypeUInt32},
         {DecodeAttributeName(EDecodeAttribute::kSipStatusCode), kQelTypeUInt32},
+        {DecodeAttributeName(EDecodeAttribute::kSipFrom), kQelTypeText},
+        {DecodeAttributeName(EDecodeAttribute::kSipTo), kQelTypeText},
+        {DecodeAttributeName(EDecodeAttribute::kSipReason), kQelTypeText},
     };
     std::set<std::string> seen;
     for (const CTestMessage& message : s_run.m_messages)
@@ -87,7 +94,9 @@ TEST_F(ExampleCallTest, ValueKindsOfEveryAttribute)
             EXPECT_EQ(entry.second.m_typeCode, kinds.at(entry.first)) << entry.first;
             seen.insert(entry.first);
         }
-    EXPECT_EQ(seen.size(), kinds.size()) << "the example shows every attribute";
+    // The example's call is cleared without a Reason header.
+    EXPECT_EQ(seen.count(DecodeAttributeName(EDecodeAttribute::kSipReason)), 0U);
+    EXPECT_EQ(seen.size() + 1, kinds.size()) << "the example shows every other attribute";
 }
 
 struct CA11Case {
@@ -133,7 +142,8 @@ TEST_F(ExampleCallTest, TunnelFramesWithoutAnInnerPacketCarryTheOuterAttributes)
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpProtocol)), 47);
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpSourceAddress)), kPcf);
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpDestAddress)), kPdsn);
-        EXPECT_EQ(message.m_values.size(), 6U);
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpTotalLength)), frame == 3 ? 56 : 309);
+        EXPECT_EQ(message.m_values.size(), 7U);
     }
 }
 

@@ -150,3 +150,32 @@ TEST(SipOverTcp, WholeSegmentsDecodeSplitOnesAreCounted)
 }
 
 } // namespace
+
+// The URI of a From or To header, as tshark's sip.from.addr and sip.to.addr give it.
+TEST(SipHeaderUri, NameAddrAndAddrSpec)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"sipp <sip:sipp@10.200.0.15:5061>;tag=8092SIPpTag001", "sip:sipp@10.200.0.15:5061"},
+        {"<sip:ptt@10.64.12.34:5060;transport=udp>", "sip:ptt@10.64.12.34:5060;transport=udp"},
+        {"sip:ptt@10.64.12.34;tag=1", "sip:ptt@10.64.12.34"},
+        {"\"a <quoted> \\\" name\" <tel:+15551234>;tag=x", "tel:+15551234"},
+        {"broken <sip:never-closed", ""},
+    };
+    for (const auto& [value, uri] : cases)
+        EXPECT_EQ(SipHeaderUri(value), uri) << value;
+}
+
+TEST(SipHeaders, FromToAndReasonWithCompactForms)
+{
+    const Bytes bytes = Ascii("SIP/2.0 486 Busy Here\r\n"
+                              "f: <sip:a@x>;tag=1\r\n"
+                              "t: b <sip:b@y>\r\n"
+                              "From: <sip:ignored@x>\r\n"
+                              "Reason: SIP ;cause=486 ;text=\"Busy Here\" \r\n"
+                              "Reason: Q.850;cause=17\r\n"
+                              "Call-ID: c\r\nCSeq: 1 INVITE\r\n\r\n");
+    const CSipMessage sip = DecodeSip(View(bytes));
+    EXPECT_EQ(sip.m_from, "sip:a@x");
+    EXPECT_EQ(sip.m_to, "sip:b@y");
+    EXPECT_EQ(sip.m_reason, "SIP ;cause=486 ;text=\"Busy Here\"");
+}

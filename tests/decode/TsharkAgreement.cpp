@@ -55,6 +55,14 @@ const std::vector<std::string> kFields = {
     "ip.fragment",
     "ip.fragment.error",
     "tcp.segment",
+    // What the session report reads.
+    "ip.len",
+    "a11.life",
+    "a11.code",
+    "a11.ext.msid",
+    "sip.from.addr",
+    "sip.to.addr",
+    "sip.Reason",
 };
 
 // A dotted IPv4 address as a number, first octet most significant.
@@ -180,6 +188,11 @@ void ExpectAgreement(const CTsharkRow& row, const std::vector<const CTestMessage
                   AddressOccurrence(row, "ip.src", ip));
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpDestAddress)),
                   AddressOccurrence(row, "ip.dst", ip));
+        // tshark's ip.len is each fragment's own; a reassembled datagram's length is the whole one's.
+        if (message.m_sourceFrames.size() <= 1) {
+            EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpTotalLength)),
+                      Occurrence(row, "ip.len", ip));
+        }
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kUdpSourcePort)),
                   Port(row, "udp.srcport", "tcp.srcport", k));
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kUdpDestPort)),
@@ -194,8 +207,17 @@ void ExpectAgreement(const CTsharkRow& row, const std::vector<const CTestMessage
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kA11MessageType)),
                   Occurrence(row, "a11.type", k));
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kA11Psi)), Occurrence(row, "a11.ext.key", k));
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kA11Lifetime)), Occurrence(row, "a11.life", k));
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kA11ReplyCode)), Occurrence(row, "a11.code", k));
+        EXPECT_EQ(message.Text(DecodeAttributeName(EDecodeAttribute::kA11Subscriber)),
+                  TextOccurrence(row, "a11.ext.msid", k));
         EXPECT_EQ(message.Text(DecodeAttributeName(EDecodeAttribute::kSipCallId)),
                   TextOccurrence(row, "sip.Call-ID", k));
+        EXPECT_EQ(message.Text(DecodeAttributeName(EDecodeAttribute::kSipFrom)),
+                  TextOccurrence(row, "sip.from.addr", k));
+        EXPECT_EQ(message.Text(DecodeAttributeName(EDecodeAttribute::kSipTo)), TextOccurrence(row, "sip.to.addr", k));
+        EXPECT_EQ(message.Text(DecodeAttributeName(EDecodeAttribute::kSipReason)),
+                  TextOccurrence(row, "sip.Reason", k));
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kSipCSeq)), Occurrence(row, "sip.CSeq.seq", k));
         if (message.Has(DecodeAttributeName(EDecodeAttribute::kSipStatusCode))) {
             EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kSipStatusCode)),
