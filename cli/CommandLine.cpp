@@ -21,6 +21,8 @@ constexpr const char* kDescription =
     "recorded messages (JSON Lines) or the frames of a packet capture (pcap, pcapng, gzip'd) through them,\n"
     "printing what the listeners write.";
 
+constexpr const char* kReportJsonLines = "jsonl";
+constexpr const char* kReportCsv = "csv";
 constexpr const char* kPppFcs16 = "16";
 constexpr const char* kPppFcsNone = "none";
 
@@ -125,6 +127,28 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
     app.add_flag("-l", options.m_bFlushEachMessage, "Write out every message's lines at once (for live use)");
     app.add_flag("--int64-as-string", options.m_bInt64AsString,
                  "Print values of 64-bit integer kinds as JSON strings of their digits");
+    std::string reportFormat = kReportJsonLines;
+    std::int64_t idleSeconds = kDefaultIdleSeconds;
+    CLI::Option* report =
+        app.add_option("--report", options.m_strReportFolder,
+                       "Write a session report into DIR as the run goes: tunnels, sip, messages and tasks, one "
+                       "record per line (made when missing; its files are replaced)")
+            ->type_name("DIR")
+            ->excludes("--show-input");
+    app.add_option("--report-format", reportFormat, "The report files' form: jsonl (JSON Lines) or csv")
+        ->check(CLI::IsMember({kReportJsonLines, kReportCsv}))
+        ->capture_default_str()
+        ->needs(report);
+    app.add_option("--idle-timeout", idleSeconds,
+                   "Seconds of capture time after which a report record without activity is written as it stands "
+                   "and dropped")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(std::int64_t{1}, std::int64_t{1} << 32))
+        ->capture_default_str();
+    app.add_flag("--calls", options.m_bCalls,
+                 "Instead of message lines, print a table of the SIP dialogues and their statistics at the end")
+        ->excludes(trace)
+        ->excludes("--show-input");
 
     try {
         app.parse(argc, argv);
@@ -145,6 +169,8 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         }
     }
     options.m_decoder.m_pppFcs = pppFcs == kPppFcsNone ? EPppFcs::kNone : EPppFcs::kFcs16;
+    options.m_reportFormat = reportFormat == kReportCsv ? EReportFormat::kCsv : EReportFormat::kJsonLines;
+    options.m_report.m_idleMicroseconds = idleSeconds * kMicrosecondsPerSecond;
     options.m_vecInputs = std::move(read);
     options.m_vecInputs.insert(options.m_vecInputs.end(), positional.begin(), positional.end());
     if (options.m_vecInputs.empty()) {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "CFrameDecoder.h"
+#include "CRecordLine.h"
+#include "ReportSettings.h"
 
 struct CHostOptions {
     std::vector<std::string> m_vecInputs;  // in reading order; "-" is standard input
@@ -21,6 +23,10 @@ struct CHostOptions {
     bool m_bInt64AsString = false;        // 64-bit integer values as JSON strings
     bool m_bCaptureOptionGiven = false;   // --ppp-fcs or --indication, which only captures use
     std::vector<std::string> m_vecFields; // -e: input attributes added to each message line
+    std::string m_strReportFolder;        // --report: empty for none
+    EReportFormat m_reportFormat = EReportFormat::kJsonLines;
+    CReportSettings m_report; // --idle-timeout
+    bool m_bCalls = false;    // --calls: a table of the dialogues at the end, no message lines
 };
 
 // Fills `options` from the arguments. Returns -1 when the run goes on, else the

@@ -7,7 +7,9 @@
 
 #include "CListenerFactory.h"
 #include "CModuleLoader.h"
+#include "CReportDirectory.h"
 #include "CSchema.h"
+#include "CSessionReport.h"
 #include "CommandLine.h"
 #include "DecodeAttributes.h"
 #include "common/COutputSink.h"
@@ -117,7 +119,20 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     const CListenerFactory& factory = options.m_bShowInput ? noListeners : GetListenerFactory();
     CArrayAttributes arrays(schema);
     const std::unique_ptr<IResultWriter> writer = MakeWriter(options, sink, schema, arrays, writerOptions);
+    // The session report, when asked for: its files, fed after the listeners.
+    std::unique_ptr<CReportDirectory> reportFiles;
+    std::unique_ptr<CSessionReport> report;
+    std::string error;
+    if (!options.m_strReportFolder.empty()) {
+        reportFiles = std::make_unique<CReportDirectory>(options.m_reportFormat);
+        if (!reportFiles->Open(options.m_strReportFolder, error)) {
+            ReportProblem(error);
+            return kExitIo;
+        }
+        report = std::make_unique<CSessionReport>(schema, *reportFiles, options.m_report);
+    }
     CReplayOptions replayOptions;
+    replayOptions.m_pReport = report.get();
     replayOptions.m_bSkipBad = options.m_bSkipBad;
     replayOptions.m_bOneAnalysis = options.m_bOneAnalysis;
     replayOptions.m_bFlushEachMessage = options.m_bFlushEachMessage;
@@ -125,7 +140,14 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     replayOptions.m_vecAlsoRead = writerOptions.m_vecFields;
     replayOptions.m_decoder = options.m_decoder;
     CReplay replay(factory, schema, arrays, *writer, sink, progress, replayOptions);
-    return replay.ReplayInputs(options.m_vecInputs);
+    const int status = replay.ReplayInputs(options.m_vecInputs);
+    if (report)
+        progress.Counts().m_report = report->Counts();
+    if (reportFiles && !reportFiles->Close(error)) {
+        ReportProblem(error);
+        return status != kExitOk ? status : kExitIo;
+    }
+    return status;
 }
 
 int LoadAndRun(const CHostOptions& options)

@@ -21,7 +21,7 @@
 #include "CSchema.h"
 #include "QelRetValAccess.h"
 #include "common/COutputSink.h"
-#include "common/JsonText.h"
+#include "JsonText.h"
 #include "input/CLineReader.h"
 #include "output/CMessageWriter.h"
 #include "output/CTraceWriter.h"

@@ -23,6 +23,14 @@ std::optional<std::string> CMessageView::Endpoint(EReportAttribute address, ERep
     return text;
 }
 
+std::string PlaceKey(const CMessagePlace& place)
+{
+    std::string key = *place.m_pFile + '#' + std::to_string(place.m_frame);
+    if (place.m_inFrame > 0)
+        key += '.' + std::to_string(place.m_inFrame + 1);
+    return key;
+}
+
 std::string Ipv4Text(std::uint32_t address)
 {
     std::string text;

@@ -8,6 +8,7 @@
 
 #include "CDataState.h"
 #include "ReportAttributes.h"
+#include "ReportMessage.h"
 
 class CMessageView {
 public:

@@ -16,6 +16,19 @@
 
 enum class EClose { kLingered, kIdle, kGaveWay, kEnd };
 
+// When a record that leaves for `reason` closed: at its completion (`completed`, when
+// it lingered out or the input ended after it), idle microseconds after its last
+// activity, else at the latest time seen (giving way, or open at the end).
+inline TReportTime ClosingTime(EClose reason, const TReportTime& completed, const TReportTime& last, std::int64_t idle,
+                               const TReportTime& latest)
+{
+    if (completed && (reason == EClose::kLingered || reason == EClose::kEnd))
+        return completed;
+    if (reason == EClose::kIdle && last)
+        return *last + idle;
+    return latest ? latest : last;
+}
+
 template <typename Record> class CRecordTable {
 public:
     using TId = std::uint64_t;
@@ -99,8 +112,7 @@ private:
         return open < complete ? m_listOpen : m_listComplete;
     }
 
-    template <typename Close>
-    void ExpireList(std::list<CEntry>& list, std::int64_t before, EClose reason, Close& close)
+    template <typename Close> void ExpireList(std::list<CEntry>& list, std::int64_t before, EClose reason, Close& close)
     {
         while (!list.empty() && list.front().m_last && *list.front().m_last <= before)
             Leave(list, list.begin(), reason, close);

@@ -5,6 +5,7 @@
 #include "CMessageView.h"
 #include "CTunnelReport.h"
 #include "PacketDataCodes.h"
+#include "ReportFields.h"
 
 namespace {
 
@@ -46,30 +47,6 @@ const char* TransportOf(const std::optional<std::uint8_t>& protocol)
     return protocol == kIpProtocolUdp ? "udp" : "ip";
 }
 
-void TextOrNull(IRecordFields& fields, const char* name, const std::optional<std::string>& text)
-{
-    if (text)
-        fields.Text(name, *text);
-    else
-        fields.Null(name);
-}
-
-void IdOrNull(IRecordFields& fields, const char* name, const std::optional<std::int64_t>& id)
-{
-    if (id)
-        fields.Text(name, std::to_string(*id));
-    else
-        fields.Null(name);
-}
-
-template <typename T> void IntegerOrNull(IRecordFields& fields, const char* name, const std::optional<T>& value)
-{
-    if (value)
-        fields.Integer(name, static_cast<std::int64_t>(*value));
-    else
-        fields.Null(name);
-}
-
 void Since(TReportTime& kept, const TReportTime& now)
 {
     if (!kept)
@@ -98,8 +75,7 @@ const char* DialogueStateName(const CSipReport::CDialogue& dialogue)
     switch (dialogue.m_state) {
     case EDialogueState::kSetup:
         // Given up on for lack of an answer, rather than cut off by the end of the input.
-        return dialogue.m_closedBy == EClose::kIdle || dialogue.m_closedBy == EClose::kGaveWay ? "unanswered"
-                                                                                               : "setup";
+        return dialogue.m_closedBy == EClose::kIdle || dialogue.m_closedBy == EClose::kGaveWay ? "unanswered" : "setup";
     case EDialogueState::kInCall:
         return "in-call";
     case EDialogueState::kCompleted:
@@ -114,7 +90,8 @@ const char* DialogueStateName(const CSipReport::CDialogue& dialogue)
 
 CSipReport::CSipReport(IReportSink& sink, const CReportSettings& settings, CReportCounts& counts,
                        CTunnelReport& tunnels)
-    : m_sink(sink), m_settings(settings), m_counts(counts), m_tunnels(tunnels), m_table(settings.m_maxDialogues)
+    : m_sink(sink), m_settings(settings), m_counts(counts), m_tunnels(tunnels), m_table(settings.m_maxDialogues),
+      m_queue(settings.m_maxQueued)
 {
 }
 
@@ -128,7 +105,8 @@ void CSipReport::OnMessage(const CMessageView& view, const CMessagePlace& place,
     std::string src = view.Endpoint(EReportAttribute::kIpSourceAddress, EReportAttribute::kUdpSourcePort).value_or("");
     std::string dst = view.Endpoint(EReportAttribute::kIpDestAddress, EReportAttribute::kUdpDestPort).value_or("");
     // Both ways of the connection give one key.
-    std::string callKey = std::string(*callId) + '\n' + transport + '\n' + std::min(src, dst) + '\n' + std::max(src, dst);
+    std::string callKey =
+        std::string(*callId) + '\n' + transport + '\n' + std::min(src, dst) + '\n' + std::max(src, dst);
     const std::optional<std::int64_t> session = SessionIdOf(view);
     const std::optional<std::uint32_t> method = view.Get<std::uint32_t>(EReportAttribute::kSipMethod);
     const bool request = !view.Has(EReportAttribute::kSipStatusCode);
@@ -182,9 +160,10 @@ CSipReport::TId CSipReport::FindOrStart(const CMessageView& view, const CMessage
     }
     if (id == 0) {
         CDialogue dialogue;
-        dialogue.m_order = CRecordOrder{place.m_time, place.m_fileIndex, place.m_frame};
+        dialogue.m_order = CRecordOrder::Of(place);
         dialogue.m_pFile = place.m_pFile;
-        dialogue.m_id = *place.m_pFile + '#' + std::to_string(place.m_frame);
+        dialogue.m_frame = place.m_frame;
+        dialogue.m_id = PlaceKey(place);
         dialogue.m_callKey = callKey;
         id = m_table.Add(std::move(dialogue), place.m_time,
                          [this](CDialogue&& leaving, EClose reason) { Close(std::move(leaving), reason); });
@@ -277,9 +256,11 @@ void CSipReport::Update(CDialogue& dialogue, const CMessageView& view, const CMe
 
 void CSipReport::Expire(const TReportTime& now)
 {
+    if (now)
+        m_latest = now;
     m_table.Expire(now, kSipLingerMicroseconds, m_settings.m_idleMicroseconds,
                    [this](CDialogue&& leaving, EClose reason) { Close(std::move(leaving), reason); });
-    m_queue.Release(now, m_settings.Horizon(), [this](const CDialogue& dialogue) { Write(dialogue); });
+    m_queue.Release(now, kSipLingerMicroseconds, [this](const CDialogue& dialogue) { Write(dialogue); });
 }
 
 void CSipReport::EndInput()
@@ -300,17 +281,16 @@ void CSipReport::Close(CDialogue&& dialogue, EClose reason)
     if (const auto found = m_mapCalls.find(dialogue.m_callKey);
         found != m_mapCalls.end() && found->second == dialogue.m_tableId)
         m_mapCalls.erase(found);
-    dialogue.m_order.m_ts = dialogue.m_bComplete && dialogue.m_endTs ? dialogue.m_endTs : dialogue.m_lastTs;
-    m_queue.Push(std::move(dialogue));
+    dialogue.m_order.m_ts = ClosingTime(reason, dialogue.m_bComplete ? dialogue.m_endTs : std::nullopt,
+                                        dialogue.m_lastTs, m_settings.m_idleMicroseconds, m_latest);
+    m_counts.m_writtenEarly += m_queue.Push(std::move(dialogue), [this](const CDialogue& early) { Write(early); });
 }
 
 void CSipReport::Write(const CDialogue& dialogue)
 {
     IRecordFields& fields = m_sink.BeginRecord(EReportFile::kDialogues);
-    fields.Time("ts", dialogue.m_order.m_ts);
-    fields.Text("file", *dialogue.m_pFile);
-    fields.Integer("frame", static_cast<std::int64_t>(dialogue.m_order.m_frame));
-    fields.Text("id", dialogue.m_id);
+    PlaceFields(fields, dialogue.m_order.m_ts, dialogue.m_pFile, dialogue.m_frame);
+    fields.Text("dialogue", dialogue.m_id);
     IdOrNull(fields, "session_id", dialogue.m_sessionId);
     fields.Text("call_id", dialogue.m_callId);
     TextOrNull(fields, "from", dialogue.m_from);
@@ -319,10 +299,7 @@ void CSipReport::Write(const CDialogue& dialogue)
     TextOrNull(fields, "src", dialogue.m_src);
     TextOrNull(fields, "dst", dialogue.m_dst);
     IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
-    if (dialogue.m_direction)
-        fields.Text("direction", dialogue.m_direction);
-    else
-        fields.Null("direction");
+    TextOrNull(fields, "direction", dialogue.m_direction);
     fields.Text("first_method", dialogue.m_firstMethod);
     fields.Time("start_ts", dialogue.m_startTs);
     fields.Time("provisional_ts", dialogue.m_provisionalTs);
@@ -352,9 +329,7 @@ void CSipReport::Write(const CDialogue& dialogue)
 void CSipReport::WriteMessage(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place)
 {
     IRecordFields& fields = m_sink.BeginRecord(EReportFile::kMessages);
-    fields.Time("ts", place.m_time);
-    fields.Text("file", *place.m_pFile);
-    fields.Integer("frame", static_cast<std::int64_t>(place.m_frame));
+    PlaceFields(fields, place.m_time, place.m_pFile, place.m_frame);
     fields.Text("dialogue", dialogue.m_id);
     const std::string method = MethodText(view.Get<std::uint32_t>(EReportAttribute::kSipMethod));
     if (method.empty())
@@ -363,7 +338,7 @@ void CSipReport::WriteMessage(const CDialogue& dialogue, const CMessageView& vie
         fields.Text("method", method);
     IntegerOrNull(fields, "status", view.Get<std::uint32_t>(EReportAttribute::kSipStatusCode));
     IntegerOrNull(fields, "cseq", view.Get<std::uint32_t>(EReportAttribute::kSipCSeq));
-    IntegerOrNull(fields, "direction", view.Get<std::uint8_t>(EReportAttribute::kIpDir));
+    fields.Text("direction", DirectionName(view.Get<std::uint8_t>(EReportAttribute::kIpDir)));
     IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
     TextOrNull(fields, "src", view.Endpoint(EReportAttribute::kIpSourceAddress, EReportAttribute::kUdpSourcePort));
     TextOrNull(fields, "dst", view.Endpoint(EReportAttribute::kIpDestAddress, EReportAttribute::kUdpDestPort));
@@ -376,16 +351,14 @@ void CSipReport::WriteTask(const CDialogue& dialogue, const CMessageView& view, 
                            std::int64_t taskId)
 {
     IRecordFields& fields = m_sink.BeginRecord(EReportFile::kTasks);
-    fields.Time("ts", place.m_time);
-    fields.Text("file", *place.m_pFile);
-    fields.Integer("frame", static_cast<std::int64_t>(place.m_frame));
+    PlaceFields(fields, place.m_time, place.m_pFile, place.m_frame);
     fields.Text("task_id", std::to_string(taskId));
     IdOrNull(fields, "session_id", SessionIdOf(view));
     fields.Text("call_id", dialogue.m_callId);
     fields.Text("dialogue", dialogue.m_id);
     IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
     IntegerOrNull(fields, "cseq", view.Get<std::uint32_t>(EReportAttribute::kSipCSeq));
-    IntegerOrNull(fields, "direction", view.Get<std::uint8_t>(EReportAttribute::kIpDir));
+    fields.Text("direction", DirectionName(view.Get<std::uint8_t>(EReportAttribute::kIpDir)));
     const std::optional<std::int16_t> indication = view.Get<std::int16_t>(EReportAttribute::kIndication);
     if (indication == kIndicationSip || indication == kIndicationPttSignalling)
         fields.Text("path", indication == kIndicationSip ? "indication-7" : "indication-8");

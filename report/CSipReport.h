@@ -34,6 +34,7 @@ public:
     struct CDialogue {
         CRecordOrder m_order;
         const std::string* m_pFile = nullptr;
+        std::uint64_t m_frame = 0; // of the first message
         std::string m_id;
         std::optional<std::int64_t> m_sessionId;
         std::string m_callId, m_callKey;
@@ -77,6 +78,7 @@ private:
     std::unordered_map<std::int64_t, TId> m_mapSessions;
     std::unordered_map<std::string, TId> m_mapCalls;
     CClosingQueue<CDialogue> m_queue;
+    TReportTime m_latest; // the latest capture time seen
 };
 
 // The name a dialogue's state is written with, given how it was closed.

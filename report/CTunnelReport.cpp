@@ -4,33 +4,29 @@
 
 #include "CMessageView.h"
 #include "PacketDataCodes.h"
+#include "ReportFields.h"
 
 namespace {
 
 // Lifetimes kept per tunnel: a session re-registers with the few its PDSN grants.
 constexpr std::size_t kMaxLifetimes = 8;
 
-const char* DirectionName(std::optional<std::uint8_t> direction)
-{
-    if (direction == kDirectionDownlink)
-        return "downlink";
-    if (direction == kDirectionUplink)
-        return "uplink";
-    return "undetermined";
-}
-
-void TextOrNull(IRecordFields& fields, const char* name, const std::optional<std::string>& text)
-{
-    if (text)
-        fields.Text(name, *text);
-    else
-        fields.Null(name);
-}
-
 } // namespace
 
+void CTunnelReport::NoteEnds(CTunnel& tunnel, const std::optional<std::uint32_t>& source,
+                             const std::optional<std::uint32_t>& dest, bool fromPcf)
+{
+    const std::optional<std::uint32_t>& pcf = fromPcf ? source : dest;
+    const std::optional<std::uint32_t>& pdsn = fromPcf ? dest : source;
+    if (pcf && !tunnel.m_pcf)
+        tunnel.m_pcf = Ipv4Text(*pcf);
+    if (pdsn && !tunnel.m_pdsn)
+        tunnel.m_pdsn = Ipv4Text(*pdsn);
+}
+
 CTunnelReport::CTunnelReport(IReportSink& sink, const CReportSettings& settings, CReportCounts& counts)
-    : m_sink(sink), m_settings(settings), m_counts(counts), m_table(settings.m_maxTunnels)
+    : m_sink(sink), m_settings(settings), m_counts(counts), m_table(settings.m_maxTunnels),
+      m_queue(settings.m_maxQueued)
 {
 }
 
@@ -40,7 +36,7 @@ CTunnelReport::CTunnel* CTunnelReport::Touch(std::uint32_t key, const CMessagePl
     CRecordTable<CTunnel>::TId id = found != m_mapKeys.end() ? found->second : 0;
     if (id == 0) {
         CTunnel tunnel;
-        tunnel.m_order = CRecordOrder{place.m_time, place.m_fileIndex, place.m_frame};
+        tunnel.m_order = CRecordOrder::Of(place);
         tunnel.m_pFile = place.m_pFile;
         tunnel.m_key = key;
         tunnel.m_firstTs = place.m_time;
@@ -80,6 +76,11 @@ std::optional<std::uint32_t> CTunnelReport::OnMessage(const CMessageView& view, 
     if (direction == kDirectionUplink && !tunnel.m_mobileIp)
         if (const std::optional<std::uint32_t> source = view.Get<std::uint32_t>(EReportAttribute::kIpSourceAddress))
             tunnel.m_mobileIp = Ipv4Text(*source);
+    // A tunnel whose registration was not seen still has its ends: the PCF sends the uplink.
+    if (direction == kDirectionUplink || direction == kDirectionDownlink) {
+        NoteEnds(tunnel, view.Get<std::uint32_t>(EReportAttribute::kNwSourceAddress),
+                 view.Get<std::uint32_t>(EReportAttribute::kNwDestAddress), direction == kDirectionUplink);
+    }
     return key;
 }
 
@@ -90,21 +91,15 @@ void CTunnelReport::OnRegistration(CTunnel& tunnel, const CMessageView& view, st
     // The PCF sends towards the PDSN: the uplink source of a request, the destination of a reply.
     const std::optional<std::uint32_t> source = view.Get<std::uint32_t>(
         towardsPdsn ? EReportAttribute::kIpSourceAddressUl : EReportAttribute::kIpSourceAddressDl);
-    const std::optional<std::uint32_t> dest = view.Get<std::uint32_t>(
-        towardsPdsn ? EReportAttribute::kIpDestAddressUl : EReportAttribute::kIpDestAddressDl);
-    const std::optional<std::uint32_t> pcf = towardsPdsn ? source : dest;
-    const std::optional<std::uint32_t> pdsn = towardsPdsn ? dest : source;
-    if (pcf && !tunnel.m_pcf)
-        tunnel.m_pcf = Ipv4Text(*pcf);
-    if (pdsn && !tunnel.m_pdsn)
-        tunnel.m_pdsn = Ipv4Text(*pdsn);
+    const std::optional<std::uint32_t> dest =
+        view.Get<std::uint32_t>(towardsPdsn ? EReportAttribute::kIpDestAddressUl : EReportAttribute::kIpDestAddressDl);
+    NoteEnds(tunnel, source, dest, towardsPdsn);
     if (!tunnel.m_subscriber)
         if (const std::optional<std::string_view> subscriber = view.Text(EReportAttribute::kA11Subscriber))
             tunnel.m_subscriber = std::string(*subscriber);
     const std::optional<std::uint16_t> lifetime = view.Get<std::uint16_t>(EReportAttribute::kA11Lifetime);
     if (lifetime && tunnel.m_vecLifetimes.size() < kMaxLifetimes &&
-        std::find(tunnel.m_vecLifetimes.begin(), tunnel.m_vecLifetimes.end(), *lifetime) ==
-            tunnel.m_vecLifetimes.end())
+        std::find(tunnel.m_vecLifetimes.begin(), tunnel.m_vecLifetimes.end(), *lifetime) == tunnel.m_vecLifetimes.end())
         tunnel.m_vecLifetimes.push_back(*lifetime);
     switch (type) {
     case kA11RegistrationRequest:
@@ -145,9 +140,11 @@ void CTunnelReport::CountTask(std::uint32_t key)
 
 void CTunnelReport::Expire(const TReportTime& now)
 {
+    if (now)
+        m_latest = now;
     m_table.Expire(now, kSipLingerMicroseconds, m_settings.m_idleMicroseconds,
                    [this](CTunnel&& leaving, EClose reason) { Close(std::move(leaving), reason); });
-    m_queue.Release(now, m_settings.Horizon(), [this](const CTunnel& tunnel) { Write(tunnel); });
+    m_queue.Release(now, kSipLingerMicroseconds, [this](const CTunnel& tunnel) { Write(tunnel); });
 }
 
 void CTunnelReport::EndInput()
@@ -163,16 +160,15 @@ void CTunnelReport::Close(CTunnel&& tunnel, EClose reason)
     const auto found = m_mapKeys.find(tunnel.m_key);
     if (found != m_mapKeys.end() && m_table.Find(found->second) == nullptr)
         m_mapKeys.erase(found);
-    tunnel.m_order.m_ts = tunnel.m_deregisteredTs ? tunnel.m_deregisteredTs : tunnel.m_lastTs;
-    m_queue.Push(std::move(tunnel));
+    tunnel.m_order.m_ts =
+        ClosingTime(reason, tunnel.m_deregisteredTs, tunnel.m_lastTs, m_settings.m_idleMicroseconds, m_latest);
+    m_counts.m_writtenEarly += m_queue.Push(std::move(tunnel), [this](const CTunnel& early) { Write(early); });
 }
 
 void CTunnelReport::Write(const CTunnel& tunnel)
 {
     IRecordFields& fields = m_sink.BeginRecord(EReportFile::kTunnels);
-    fields.Time("ts", tunnel.m_order.m_ts);
-    fields.Text("file", *tunnel.m_pFile);
-    fields.Integer("frame", static_cast<std::int64_t>(tunnel.m_firstFrame));
+    PlaceFields(fields, tunnel.m_order.m_ts, tunnel.m_pFile, tunnel.m_firstFrame);
     fields.Integer("key", tunnel.m_key);
     TextOrNull(fields, "pcf", tunnel.m_pcf);
     TextOrNull(fields, "pdsn", tunnel.m_pdsn);

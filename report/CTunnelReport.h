@@ -47,6 +47,9 @@ private:
 
     CTunnel* Touch(std::uint32_t key, const CMessagePlace& place, bool complete);
     void OnRegistration(CTunnel& tunnel, const CMessageView& view, std::uint8_t type, const CMessagePlace& place);
+    // The tunnel's ends from a packet between them, when not known yet; `fromPcf`: it went PCF to PDSN.
+    static void NoteEnds(CTunnel& tunnel, const std::optional<std::uint32_t>& source,
+                         const std::optional<std::uint32_t>& dest, bool fromPcf);
     void Close(CTunnel&& tunnel, EClose reason);
     void Write(const CTunnel& tunnel);
 
@@ -56,4 +59,5 @@ private:
     CRecordTable<CTunnel> m_table;
     std::unordered_map<std::uint32_t, CRecordTable<CTunnel>::TId> m_mapKeys;
     CClosingQueue<CTunnel> m_queue;
+    TReportTime m_latest; // the latest capture time seen
 };

@@ -41,19 +41,30 @@ class IRecordFields {
 public:
     virtual void Null(const char* name) = 0;
     virtual void Integer(const char* name, std::int64_t value) = 0;
+    // `scaled` / 10^decimals, written with exactly that many decimals.
+    virtual void Decimal(const char* name, std::int64_t scaled, std::uint8_t decimals) = 0;
     virtual void Text(const char* name, std::string_view value) = 0;
-    // A capture time as seconds with six decimals; null when absent.
-    virtual void Time(const char* name, const TReportTime& value) = 0;
-    // A span in milliseconds (setup) or seconds (duration) with microsecond precision.
-    virtual void Milliseconds(const char* name, std::int64_t microseconds) = 0;
-    virtual void Seconds(const char* name, std::int64_t microseconds) = 0;
     virtual void Texts(const char* name, const std::vector<std::string>& values) = 0;
     virtual void Integers(const char* name, const std::vector<std::int64_t>& values) = 0;
     virtual void TextCounts(const char* name, const std::map<std::string, std::uint64_t>& counts) = 0;
     virtual void IntegerCounts(const char* name, const std::map<std::int64_t, std::uint64_t>& counts) = 0;
     virtual void DirectionCounts(const char* name, const TDirectionCounts& counts) = 0;
 
+    // A capture time as seconds since the epoch with six decimals; null when absent.
+    void Time(const char* name, const TReportTime& microseconds)
+    {
+        if (microseconds)
+            Decimal(name, *microseconds, kMicrosecondDecimals);
+        else
+            Null(name);
+    }
+    // A span in milliseconds with microsecond precision (three decimals).
+    void Milliseconds(const char* name, std::int64_t microseconds) { Decimal(name, microseconds, 3); }
+    // A span in seconds with microsecond precision.
+    void Seconds(const char* name, std::int64_t microseconds) { Decimal(name, microseconds, kMicrosecondDecimals); }
+
 protected:
+    static constexpr std::uint8_t kMicrosecondDecimals = 6;
     ~IRecordFields() = default;
 };
 

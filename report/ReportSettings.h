@@ -3,9 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
-#include "ReportMessage.h"
 
 constexpr std::int64_t kMicrosecondsPerSecond = 1000000;
 
@@ -20,6 +17,9 @@ constexpr std::int64_t kDefaultIdleSeconds = 2100;
 // Hard caps of the live tables; at a cap the least recently active record gives way.
 constexpr std::size_t kMaxLiveDialogues = 50000;
 constexpr std::size_t kMaxLiveTunnels = 50000;
+// Closed records waiting for their turn to be written; beyond it the earliest is
+// written at once (only a recording without times gets near it).
+constexpr std::size_t kMaxQueuedRecords = 50000;
 // The task IDs kept per dialogue; further ones are counted, not kept.
 constexpr std::size_t kMaxTasksPerDialogue = 32;
 
@@ -27,20 +27,7 @@ struct CReportSettings {
     std::int64_t m_idleMicroseconds = kDefaultIdleSeconds * kMicrosecondsPerSecond;
     std::size_t m_maxDialogues = kMaxLiveDialogues;
     std::size_t m_maxTunnels = kMaxLiveTunnels;
-
-    // How far behind the capture time a closed record may still be overtaken by a live one.
-    std::int64_t Horizon() const
-    {
-        return m_idleMicroseconds > kSipLingerMicroseconds ? m_idleMicroseconds : kSipLingerMicroseconds;
-    }
-};
-
-// A message's place in the run, as every record keeps it of its first message.
-struct CMessagePlace {
-    TReportTime m_time;
-    std::uint32_t m_fileIndex = 0;
-    const std::string* m_pFile = nullptr;
-    std::uint64_t m_frame = 0;
+    std::size_t m_maxQueued = kMaxQueuedRecords;
 };
 
 // What the report counts for the run's summary.
@@ -51,4 +38,5 @@ struct CReportCounts {
     std::uint64_t m_dialoguesGaveWay = 0;
     std::uint64_t m_tunnelsGaveWay = 0;
     std::uint64_t m_tasksNotKept = 0; // beyond kMaxTasksPerDialogue in one dialogue
+    std::uint64_t m_writtenEarly = 0; // records written ahead of their turn, the queue being full
 };

@@ -23,8 +23,9 @@ ALLOWED = {
     "neighbours": {"host", "listener"},
     "module": {"host", "listener", "ptt", "neighbours"},
     "decode": {"host", "runtime"},
-    "report": {"host", "runtime", "decode"},
-    "cli": {"host", "runtime", "decode", "report"},
+    "text": {"host", "runtime"},
+    "report": {"host", "runtime", "decode", "text"},
+    "cli": {"host", "runtime", "decode", "text", "report"},
 }
 CLI_STAGES = ["version", "common", "input", "recording", "run", "output"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "CDataState.h"
-#include "common/CTextBuffer.h"
+#include "CTextBuffer.h"
 
 template <typename AppendElement>
 void AppendAttributeValue(CTextBuffer& out, const CDataState& state, std::int32_t id, bool asArray,

@@ -2,7 +2,7 @@
 
 #include "CDataState.h"
 #include "common/COutputSink.h"
-#include "common/JsonText.h"
+#include "JsonText.h"
 #include "output/AttributeValue.h"
 #include "recording/CArrayAttributes.h"
 

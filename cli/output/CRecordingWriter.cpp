@@ -3,7 +3,7 @@
 #include "CDataState.h"
 #include "QelRetValAccess.h"
 #include "common/COutputSink.h"
-#include "common/JsonText.h"
+#include "JsonText.h"
 #include "output/AttributeValue.h"
 #include "recording/CArrayAttributes.h"
 #include "recording/ValueKinds.h"

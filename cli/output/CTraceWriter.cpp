@@ -2,7 +2,7 @@
 
 #include "CDataState.h"
 #include "common/COutputSink.h"
-#include "common/JsonText.h"
+#include "JsonText.h"
 #include "recording/ValueKinds.h"
 
 CTraceWriter::CTraceWriter(COutputSink& sink, const CSchema& schema, bool int64AsString)

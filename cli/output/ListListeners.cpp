@@ -8,7 +8,7 @@
 #include "IQelDataStateListener.h"
 #include "ListenerRequirements.h"
 #include "common/COutputSink.h"
-#include "common/JsonText.h"
+#include "JsonText.h"
 #include "output/CAttributeKeys.h"
 #include "run/ListenerCall.h"
 

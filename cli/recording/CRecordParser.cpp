@@ -12,7 +12,7 @@
 #include "CDataState.h"
 #include "QelRetValAccess.h"
 #include "common/EpochTime.h"
-#include "common/JsonText.h"
+#include "JsonText.h"
 #include "input/CDocumentStream.h"
 #include "input/CLineReader.h"
 #include "recording/CArrayAttributes.h"

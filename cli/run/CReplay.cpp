@@ -5,11 +5,13 @@
 
 #include "CCarriedValues.h"
 #include "CSchema.h"
+#include "CSessionReport.h"
+#include "JsonText.h"
 #include "capture/CCaptureSource.h"
 #include "common/COutputSink.h"
 #include "common/Diagnostics.h"
+#include "common/EpochTime.h"
 #include "common/ExitStatus.h"
-#include "common/JsonText.h"
 #include "input/COpenedInput.h"
 #include "link/LinkLayer.h"
 #include "run/CAnalysis.h"
@@ -21,6 +23,15 @@ namespace {
 // The attribute whose text ties the messages of one SIP dialogue together.
 constexpr const char* kCallIdAttributeName = "ATTR_ID_SIP_CALL_ID";
 constexpr const char* kStandardInputName = "<stdin>";
+
+TReportTime CaptureMicroseconds(const CCaptureTime& time)
+{
+    if (!time.m_bKnown)
+        return std::nullopt;
+    constexpr std::int64_t kMicroseconds = 1000000;
+    constexpr std::uint32_t kNanosecondsPerMicrosecond = 1000;
+    return time.m_seconds * kMicroseconds + time.m_nanoseconds / kNanosecondsPerMicrosecond;
+}
 
 // Detaches the carried values from the data state when the analysis that owns them ends.
 class CCarriedValuesBinding {
@@ -92,6 +103,10 @@ int CReplay::ReplayInputs(const std::vector<std::string>& paths)
     std::unique_ptr<CAnalysisRun> run;
     for (const std::string& path : paths) {
         m_strInputName = path == "-" ? kStandardInputName : path;
+        if (m_options.m_pReport != nullptr) {
+            m_dequeReportNames.push_back(m_strInputName);
+            m_inputIndex = static_cast<std::uint32_t>(m_dequeReportNames.size() - 1);
+        }
         if (paths.size() > 1) {
             m_strFileMember = ", \"file\": " + JsonString(m_strInputName);
             m_writer.SetFileMember(m_strFileMember);
@@ -161,6 +176,8 @@ void CReplay::EndAnalysis(CAnalysisRun& run)
         run.m_pDecoder->Finish();
         m_progress.Counts().m_decoded += run.m_pDecoder->Counters();
     }
+    if (m_options.m_pReport != nullptr)
+        m_options.m_pReport->EndAnalysis();
 }
 
 int CReplay::ReplayRecording(COpenedInput& input, CAnalysisRun& run)
@@ -214,10 +231,12 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
         m_writer.SetFrame(m_frame);
         m_writer.SetTime(m_timeText.Write(frame.m_time));
         CountUnreadLinkType(frame);
+        m_inFrame = 0;
+        const TReportTime time = m_options.m_pReport != nullptr ? CaptureMicroseconds(frame.m_time) : std::nullopt;
         decoder.Decode(frame, [&](CDataState& state) {
             const CSourceFrames& sources = decoder.MessageFrames();
             m_writer.SetSourceFrames(sources.Data(), sources.Size(), before.m_frames);
-            HandleMessage(state, run);
+            HandleMessage(state, run, time);
         });
         if (!OutputWritten())
             status = kExitIo;
@@ -251,7 +270,8 @@ bool CReplay::HandleLine(std::string_view line, CAnalysisRun& run, int& status)
     switch (kind) {
     case ERecordKind::kMessage:
         m_writer.SetTime(m_parser.Time());
-        HandleMessage(m_state, run);
+        m_inFrame = 0;
+        HandleMessage(m_state, run, m_options.m_pReport != nullptr ? EpochMicroseconds(m_parser.Time()) : std::nullopt);
         break;
     case ERecordKind::kInitialize:
         run.m_carried.Clear();
@@ -272,7 +292,7 @@ bool CReplay::HandleLine(std::string_view line, CAnalysisRun& run, int& status)
     return false;
 }
 
-void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run)
+void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportTime& time)
 {
     CRunCounts& counts = m_progress.Counts();
     ++counts.m_messages;
@@ -280,6 +300,12 @@ void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run)
     run.m_analysis.HandleMessage(state, m_vecWrites);
     counts.m_writes += state.WriteLog().size();
     m_writer.WriteMessage(counts.m_messages, state, m_vecWrites);
+    if (m_options.m_pReport != nullptr) {
+        const std::uint64_t frame = m_bCapture ? m_frame : m_reader.LineNumber();
+        m_options.m_pReport->OnMessage(state,
+                                       CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame, m_inFrame});
+        ++m_inFrame;
+    }
     run.m_carried.KeepFrom(state);
     if (m_options.m_bFlushEachMessage)
         m_sink.Flush();

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CDataState.h"
 #include "CFrameDecoder.h"
+#include "ReportMessage.h"
 #include "capture/CaptureFrame.h"
 #include "input/CLineReader.h"
 #include "recording/CRecordParser.h"
@@ -17,6 +19,7 @@
 #include "run/IResultWriter.h"
 
 class CArrayAttributes;
+class CSessionReport;
 class CListenerFactory;
 class COpenedInput;
 class COutputSink;
@@ -30,6 +33,7 @@ struct CReplayOptions {
     bool m_bReportUnread = false;            // name recording attributes no listener reads
     std::vector<std::int32_t> m_vecAlsoRead; // attributes shown on request, not unread though no listener reads them
     CDecoderOptions m_decoder;
+    CSessionReport* m_pReport = nullptr; // fed every message after the listeners, when given
 };
 
 class CReplay {
@@ -59,7 +63,7 @@ private:
     int FinishRun(CAnalysisRun* run);
     // Handles one line; false ends the input (`status` says why).
     bool HandleLine(std::string_view line, CAnalysisRun& run, int& status);
-    void HandleMessage(CDataState& state, CAnalysisRun& run);
+    void HandleMessage(CDataState& state, CAnalysisRun& run, const TReportTime& time);
     void InitializeWithEmptyState(CAnalysisRun& run);
     // False, after reporting, once the output cannot be written.
     bool OutputWritten();
@@ -93,6 +97,9 @@ private:
     std::vector<CListenerWrites> m_vecWrites;
     std::string m_strError;
     std::string m_strInputName;
+    std::deque<std::string> m_dequeReportNames; // the inputs' names, as the report's records keep them
+    std::uint32_t m_inputIndex = 0;
+    std::uint32_t m_inFrame = 0; // messages of the current frame handed on so far
     std::string m_strFileMember; // `, "file": NAME` of the input, when lines name their file
     bool m_bCapture = false;
     std::uint64_t m_frame = 0;   // of a capture: the frame being decoded, 0 before the first

@@ -52,6 +52,31 @@ void CRunProgress::Finish()
     std::fputs("\n", stderr);
     if (m_counts.m_captures != 0)
         PrintDecoded();
+    if (m_counts.m_report)
+        PrintReport();
+}
+
+void CRunProgress::PrintReport() const
+{
+    const CReportCounts& report = *m_counts.m_report;
+    std::fprintf(stderr, "qelhost: report: %llu tunnels, %llu SIP dialogues, %llu tasks",
+                 static_cast<unsigned long long>(report.m_tunnels), static_cast<unsigned long long>(report.m_dialogues),
+                 static_cast<unsigned long long>(report.m_tasks));
+    // Records cut short by a cap are named, so that a full table is never mistaken for a quiet capture.
+    const std::pair<const char*, std::uint64_t> capped[] = {
+        {"tunnels gave way at the cap", report.m_tunnelsGaveWay},
+        {"dialogues gave way at the cap", report.m_dialoguesGaveWay},
+        {"task IDs beyond a dialogue's list", report.m_tasksNotKept},
+        {"records written ahead of their turn", report.m_writtenEarly},
+    };
+    bool any = false;
+    for (const auto& [what, count] : capped) {
+        if (count == 0)
+            continue;
+        std::fprintf(stderr, "%s%llu %s", any ? ", " : " (", static_cast<unsigned long long>(count), what);
+        any = true;
+    }
+    std::fputs(any ? ")\n" : "\n", stderr);
 }
 
 void CRunProgress::PrintDecoded() const

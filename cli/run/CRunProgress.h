@@ -7,8 +7,10 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <optional>
 
 #include "DecodeOutcome.h"
+#include "ReportSettings.h"
 
 // A capture more than half of whose PPP frames failed their FCS: one written without it, most likely.
 struct CNoFcsCapture {
@@ -27,6 +29,7 @@ struct CRunCounts {
     std::uint64_t m_damagedCaptures = 0;                     // captures that ended in damage after their frames
     std::uint64_t m_unreadNames = 0;                         // attribute names no listener reads, beyond those named
     std::vector<CNoFcsCapture> m_vecNoFcsCaptures;
+    std::optional<CReportCounts> m_report;                   // the session report's, when one is made
 };
 
 class CRunProgress {
@@ -50,6 +53,7 @@ private:
 
     void ShowProgress();
     void PrintDecoded() const;
+    void PrintReport() const;
     double Seconds() const;
 
     bool m_bQuiet;

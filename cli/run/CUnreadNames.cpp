@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/JsonText.h"
+#include "JsonText.h"
 
 CUnreadNames::CUnreadNames(std::function<void(std::string_view)> report) : m_report(std::move(report)) {}
 

@@ -1,6 +1,6 @@
 #include "run/IResultWriter.h"
 
-#include "common/JsonText.h"
+#include "JsonText.h"
 
 void IResultWriter::AppendNumber(CTextBuffer& out, std::uint64_t number) const
 {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "QelRetValAccess.h"
-#include "common/JsonText.h"
+#include "JsonText.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "CDataState.h"
 #include "CSchema.h"
 #include "QelhostProcess.h"
-#include "common/JsonText.h"
+#include "JsonText.h"
 #include "input/CLineReader.h"
 #include "recording/CArrayAttributes.h"
 #include "recording/CRecordParser.h"

@@ -1,4 +1,4 @@
-#include "common/JsonText.h"
+#include "JsonText.h"
 
 #include <charconv>
 #include <cmath>

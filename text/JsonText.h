@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "CTextBuffer.h"
 #include "QelRetVal.h"
-#include "common/CTextBuffer.h"
 
 void AppendJsonString(CTextBuffer& out, std::string_view text);
 // The text as a JSON string.

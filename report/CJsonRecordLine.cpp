@@ -1,0 +1,125 @@
+#include "CJsonRecordLine.h"
+
+#include <string>
+
+#include "JsonText.h"
+
+namespace {
+
+void AppendKey(CTextBuffer& out, const std::string& key) { AppendJsonString(out, key); }
+void AppendKey(CTextBuffer& out, std::int64_t key) { AppendJsonString(out, std::to_string(key)); }
+
+} // namespace
+
+void CJsonRecordLine::Begin()
+{
+    m_line.Clear();
+    m_line.Push('{');
+    m_bFirst = true;
+}
+
+std::string_view CJsonRecordLine::End()
+{
+    m_line.Append("}\n");
+    return m_line.View();
+}
+
+void CJsonRecordLine::Name(const char* name)
+{
+    if (!m_bFirst)
+        m_line.Append(", ");
+    m_bFirst = false;
+    AppendJsonString(m_line, name);
+    m_line.Append(": ");
+}
+
+void CJsonRecordLine::Null(const char* name)
+{
+    Name(name);
+    m_line.Append("null");
+}
+
+void CJsonRecordLine::Integer(const char* name, std::int64_t value)
+{
+    Name(name);
+    AppendJsonInteger(m_line, value);
+}
+
+void CJsonRecordLine::Decimal(const char* name, std::int64_t scaled, std::uint8_t decimals)
+{
+    Name(name);
+    AppendDecimal(m_line, scaled, decimals);
+}
+
+void CJsonRecordLine::Text(const char* name, std::string_view value)
+{
+    Name(name);
+    AppendJsonString(m_line, value);
+}
+
+void CJsonRecordLine::Texts(const char* name, const std::vector<std::string>& values)
+{
+    Name(name);
+    m_line.Push('[');
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i != 0)
+            m_line.Append(", ");
+        AppendJsonString(m_line, values[i]);
+    }
+    m_line.Push(']');
+}
+
+void CJsonRecordLine::Integers(const char* name, const std::vector<std::int64_t>& values)
+{
+    Name(name);
+    m_line.Push('[');
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i != 0)
+            m_line.Append(", ");
+        AppendJsonInteger(m_line, values[i]);
+    }
+    m_line.Push(']');
+}
+
+template <typename Map> void CJsonRecordLine::AppendCounts(const Map& counts)
+{
+    m_line.Push('{');
+    bool first = true;
+    for (const auto& [key, count] : counts) {
+        if (!first)
+            m_line.Append(", ");
+        first = false;
+        AppendKey(m_line, key);
+        m_line.Append(": ");
+        AppendJsonUnsigned(m_line, count);
+    }
+    m_line.Push('}');
+}
+
+void CJsonRecordLine::TextCounts(const char* name, const std::map<std::string, std::uint64_t>& counts)
+{
+    Name(name);
+    AppendCounts(counts);
+}
+
+void CJsonRecordLine::IntegerCounts(const char* name, const std::map<std::int64_t, std::uint64_t>& counts)
+{
+    Name(name);
+    AppendCounts(counts);
+}
+
+void CJsonRecordLine::DirectionCounts(const char* name, const TDirectionCounts& counts)
+{
+    Name(name);
+    m_line.Push('{');
+    bool first = true;
+    for (const auto& [direction, byIndication] : counts) {
+        if (!first)
+            m_line.Append(", ");
+        first = false;
+        AppendJsonString(m_line, direction);
+        m_line.Append(": ");
+        AppendCounts(byIndication);
+    }
+    m_line.Push('}');
+}

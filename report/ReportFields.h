@@ -1,0 +1,61 @@
+// Writing optional values as a record's fields: the value, or a null when it is absent.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "IReportSink.h"
+#include "PacketDataCodes.h"
+
+// The name a direction the tracker wrote (ATTR_ID_IP_DIR) is reported with.
+inline const char* DirectionName(const std::optional<std::uint8_t>& direction)
+{
+    if (direction == kDirectionDownlink)
+        return "downlink";
+    if (direction == kDirectionUplink)
+        return "uplink";
+    return "undetermined";
+}
+
+inline void TextOrNull(IRecordFields& fields, const char* name, const std::optional<std::string>& text)
+{
+    if (text)
+        fields.Text(name, *text);
+    else
+        fields.Null(name);
+}
+
+inline void TextOrNull(IRecordFields& fields, const char* name, const char* text)
+{
+    if (text != nullptr)
+        fields.Text(name, text);
+    else
+        fields.Null(name);
+}
+
+// A session or task ID: 64 bits, written as its decimal digits so that no reader rounds it.
+inline void IdOrNull(IRecordFields& fields, const char* name, const std::optional<std::int64_t>& id)
+{
+    if (id)
+        fields.Text(name, std::to_string(*id));
+    else
+        fields.Null(name);
+}
+
+template <typename T> void IntegerOrNull(IRecordFields& fields, const char* name, const std::optional<T>& value)
+{
+    if (value)
+        fields.Integer(name, static_cast<std::int64_t>(*value));
+    else
+        fields.Null(name);
+}
+
+// The fields every record begins with: its closing time, and the file and frame of its first message.
+inline void PlaceFields(IRecordFields& fields, const TReportTime& closed, const std::string* file, std::uint64_t frame)
+{
+    fields.Time("ts", closed);
+    fields.Text("file", *file);
+    fields.Integer("frame", static_cast<std::int64_t>(frame));
+}
