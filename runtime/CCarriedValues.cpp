@@ -9,13 +9,37 @@ namespace {
 // Call-IDs are copied into blocks of this size; a longer one gets a block of its own.
 constexpr std::size_t kCallIdBlockBytes = std::size_t{64} << 10;
 
+void SortUnique(std::vector<std::int32_t>& ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+}
+
+bool Holds(const std::vector<std::int32_t>& sorted, std::int32_t id)
+{
+    return std::binary_search(sorted.begin(), sorted.end(), id);
+}
+
+std::size_t KeptElements(const CDataState& state, std::int32_t id)
+{
+    return std::min(state.ElementCount(id), kMaxCarriedElements);
+}
+
 } // namespace
 
-CCarriedValues::CCarriedValues(std::int32_t callIdAttribute, std::vector<std::int32_t> carriedIds)
+CCarriedValues::CCarriedValues(std::int32_t callIdAttribute, std::vector<std::int32_t> carriedIds,
+                               std::vector<std::int32_t> propertyIds)
     : m_callIdAttribute(callIdAttribute), m_vecCarriedIds(std::move(carriedIds))
 {
-    std::sort(m_vecCarriedIds.begin(), m_vecCarriedIds.end());
-    m_vecCarriedIds.erase(std::unique(m_vecCarriedIds.begin(), m_vecCarriedIds.end()), m_vecCarriedIds.end());
+    SortUnique(m_vecCarriedIds);
+    // Only a property that is also carried is kept, and then as a property.
+    for (const std::int32_t id : propertyIds)
+        if (Holds(m_vecCarriedIds, id))
+            m_vecPropertyIds.push_back(id);
+    SortUnique(m_vecPropertyIds);
+    m_vecCarriedIds.erase(std::remove_if(m_vecCarriedIds.begin(), m_vecCarriedIds.end(),
+                                         [this](std::int32_t id) { return Holds(m_vecPropertyIds, id); }),
+                          m_vecCarriedIds.end());
 }
 
 CCarriedValues::~CCarriedValues() = default;
@@ -26,6 +50,7 @@ void CCarriedValues::Clear()
     m_dialogues.clear();
     m_counts.clear();
     m_records.clear();
+    m_properties.clear();
     m_index.Clear();
     m_vecCallIdBlocks.clear();
     m_pCallIdFree = nullptr;
@@ -36,14 +61,25 @@ void CCarriedValues::Keep(const CDataState& state, std::string_view callId, std:
 {
     std::size_t total = 0;
     for (const std::int32_t id : m_vecCarriedIds)
-        total += state.ElementCount(id);
+        total += KeptElements(state, id);
+    bool anyProperty = false;
+    for (const std::int32_t id : m_vecPropertyIds) {
+        const QelRetVal* record = state.Find(id, 0);
+        anyProperty = anyProperty || (record != nullptr && record->IsPresent());
+    }
     // Usually the dialogue selected for the message; a listener may have changed its Call-ID.
     std::uint32_t dialogue = selected;
     if (dialogue == kNoDialogue || m_dialogues[dialogue].m_callId != callId) {
         // A new dialogue that keeps nothing reads just like no dialogue at all.
-        dialogue = DialogueOf(callId, total != 0);
+        dialogue = DialogueOf(callId, total != 0 || anyProperty);
         if (dialogue == kNoDialogue)
             return;
+    }
+    // A property keeps its latest present value; a message without one leaves it as it was.
+    for (std::size_t position = 0; position < m_vecPropertyIds.size(); ++position) {
+        const QelRetVal* record = state.Find(m_vecPropertyIds[position], 0);
+        if (record != nullptr && record->IsPresent())
+            m_properties[dialogue * m_vecPropertyIds.size() + position] = *record;
     }
     CDialogue& kept = m_dialogues[dialogue];
     if (total > kept.m_room) {
@@ -57,7 +93,7 @@ void CCarriedValues::Keep(const CDataState& state, std::string_view callId, std:
     std::uint32_t next = kept.m_first;
     for (std::size_t position = 0; position < m_vecCarriedIds.size(); ++position) {
         const std::int32_t id = m_vecCarriedIds[position];
-        const auto count = static_cast<std::uint32_t>(state.ElementCount(id));
+        const auto count = static_cast<std::uint32_t>(KeptElements(state, id));
         m_counts[dialogue * m_vecCarriedIds.size() + position] = count;
         for (std::uint32_t index = 0; index < count; ++index)
             m_records[next++] = *state.Find(id, static_cast<std::int32_t>(index));
@@ -68,12 +104,24 @@ const QelRetVal* CCarriedValues::FindCarried(std::int32_t attributeId, std::int3
 {
     if (m_selected == kNoDialogue || index < 0)
         return nullptr;
+    const auto property = std::lower_bound(m_vecPropertyIds.begin(), m_vecPropertyIds.end(), attributeId);
+    if (property != m_vecPropertyIds.end() && *property == attributeId) {
+        if (index != 0)
+            return nullptr;
+        const QelRetVal& value = m_properties[m_selected * m_vecPropertyIds.size() +
+                                              static_cast<std::size_t>(property - m_vecPropertyIds.begin())];
+        return value.IsPresent() ? &value : nullptr;
+    }
     const auto found = std::lower_bound(m_vecCarriedIds.begin(), m_vecCarriedIds.end(), attributeId);
     if (found == m_vecCarriedIds.end() || *found != attributeId)
         return nullptr;
+    return FindMessageValue(static_cast<std::size_t>(found - m_vecCarriedIds.begin()), index);
+}
+
+const QelRetVal* CCarriedValues::FindMessageValue(std::size_t position, std::int32_t index) const
+{
     // The dialogue's records hold each carried attribute's elements in turn.
     const std::size_t counts = m_selected * m_vecCarriedIds.size();
-    const auto position = static_cast<std::size_t>(found - m_vecCarriedIds.begin());
     std::uint32_t offset = 0;
     for (std::size_t before = 0; before < position; ++before)
         offset += m_counts[counts + before];
@@ -92,6 +140,7 @@ std::uint32_t CCarriedValues::DialogueOf(std::string_view callId, bool add)
     const auto dialogue = static_cast<std::uint32_t>(m_dialogues.size());
     m_dialogues.push_back(CDialogue{KeepCallId(callId), 0, 0});
     m_counts.resize(m_counts.size() + m_vecCarriedIds.size());
+    m_properties.resize(m_properties.size() + m_vecPropertyIds.size());
     m_index.Add(hash, dialogue);
     return dialogue;
 }

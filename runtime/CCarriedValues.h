@@ -8,6 +8,12 @@
 // the carried attributes are kept as they stood at the end of its latest
 // message, whether the record came from the input or from a listener's write;
 // an attribute that message did not hold reads as absent, not as an older value.
+// A property of the whole dialogue (its session ID, kDialoguePropertyNames) is
+// different: it reads as the latest present value any earlier message of the
+// dialogue held, so that a response without it still finds it.
+//
+// An array attribute is kept as at most kMaxCarriedElements elements, the first
+// ones; GetValue2 reads the elements beyond as absent.
 //
 // Every dialogue of an analysis is kept, so storage grows with their number:
 // it is packed into a few large blocks, not a handful of allocations each.
@@ -22,10 +28,17 @@
 #include "CDataState.h"
 #include "CHashIndex.h"
 
+// The attributes that are properties of a whole dialogue, by their schema names.
+constexpr const char* kDialoguePropertyNames[] = {"ATTR_ID_SIP_SESSION_ID"};
+// Elements kept of one carried array attribute.
+constexpr std::size_t kMaxCarriedElements = 64;
+
 class QEL_HOST_API CCarriedValues final : public IQelCarriedValues {
 public:
     // `carriedIds`: the attributes a later GetValue2 may ask for; nothing else is kept.
-    CCarriedValues(std::int32_t callIdAttribute, std::vector<std::int32_t> carriedIds);
+    // `propertyIds`: those of them that are the dialogue's properties (element 0 only).
+    CCarriedValues(std::int32_t callIdAttribute, std::vector<std::int32_t> carriedIds,
+                   std::vector<std::int32_t> propertyIds = {});
     ~CCarriedValues();
     CCarriedValues(const CCarriedValues&) = delete;
     CCarriedValues& operator=(const CCarriedValues&) = delete;
@@ -68,7 +81,7 @@ private:
     // The message's Call-ID characters; false when nothing is carried or the message has no qualifying Call-ID.
     bool CallIdOf(const CDataState& state, std::string_view& callId) const
     {
-        if (m_vecCarriedIds.empty())
+        if (m_vecCarriedIds.empty() && m_vecPropertyIds.empty())
             return false;
         const QelRetVal* record = state.Find(m_callIdAttribute, 0);
         if (record == nullptr || !record->IsPresent() || record->typeCode != kQelTypeText)
@@ -84,12 +97,17 @@ private:
     // A copy of the Call-ID that stays where it is.
     std::string_view KeepCallId(std::string_view callId);
 
+    // Element `index` of the carried attribute at `position`, for the selected dialogue; null for none.
+    const QelRetVal* FindMessageValue(std::size_t position, std::int32_t index) const;
+
     std::int32_t m_callIdAttribute;
-    std::vector<std::int32_t> m_vecCarriedIds; // sorted
+    std::vector<std::int32_t> m_vecCarriedIds;  // sorted; the dialogue properties are not among them
+    std::vector<std::int32_t> m_vecPropertyIds; // sorted
     // Deques grow without moving what they hold, so the peak stays near what is kept.
     std::deque<CDialogue> m_dialogues;
     std::deque<std::uint32_t> m_counts; // per dialogue, the element count of each carried attribute
     std::deque<QelRetVal> m_records;    // per dialogue, a run of those elements in carried-ID order
+    std::deque<QelRetVal> m_properties; // per dialogue, the latest present value of each property
     CHashIndex m_index;                 // over m_dialogues, by Call-ID
     std::vector<std::unique_ptr<char[]>> m_vecCallIdBlocks;
     char* m_pCallIdFree = nullptr;     // in the last block

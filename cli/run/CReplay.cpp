@@ -24,6 +24,15 @@ namespace {
 constexpr const char* kCallIdAttributeName = "ATTR_ID_SIP_CALL_ID";
 constexpr const char* kStandardInputName = "<stdin>";
 
+// The IDs of the attributes that GetValue2 carries as properties of a whole dialogue.
+std::vector<std::int32_t> DialogueProperties(CSchema& schema)
+{
+    std::vector<std::int32_t> ids;
+    for (const char* name : kDialoguePropertyNames)
+        ids.push_back(schema.GetAttributeId(name));
+    return ids;
+}
+
 TReportTime CaptureMicroseconds(const CCaptureTime& time)
 {
     if (!time.m_bKnown)
@@ -56,7 +65,8 @@ struct CReplay::CAnalysisRun {
         : m_analysis(factory),
           // Only what some listener can ask GetValue2 for is carried: the union of the
           // instances' GetValue2 sets, decliners included, since a later initialize may accept them.
-          m_carried(callIdAttribute, m_analysis.GetValue2Attributes()), m_decoderOptions(decoder), m_schema(schema)
+          m_carried(callIdAttribute, m_analysis.GetValue2Attributes(), DialogueProperties(schema)),
+          m_decoderOptions(decoder), m_schema(schema)
     {
     }
 

@@ -11,6 +11,7 @@ constexpr std::int32_t kCallId = 1;
 constexpr std::int32_t kMethod = 2;
 constexpr std::int32_t kList = 3;
 constexpr std::int32_t kNotCarried = 4;
+constexpr std::int32_t kSession = 5; // a property of the dialogue
 
 class CarriedValuesTest : public ::testing::Test {
 protected:
@@ -35,7 +36,7 @@ protected:
     }
 
     CDataState m_state;
-    CCarriedValues m_carried{kCallId, {kList, kMethod, kMethod}};
+    CCarriedValues m_carried{kCallId, {kList, kMethod, kMethod, kSession}, {kSession, kNotCarried}};
 };
 
 TEST_F(CarriedValuesTest, LatestMessageOfTheSameCallIdIsCarriedWritesIncluded)
@@ -98,6 +99,51 @@ TEST_F(CarriedValuesTest, ArraysKeepEveryElementAsTheyGrowAndShrink)
         EXPECT_EQ(Carried(kList, -1), -1);
         EXPECT_EQ(Carried(kMethod), length);
     }
+}
+
+TEST_F(CarriedValuesTest, AnArrayIsKeptUpToItsCap)
+{
+    const auto length = static_cast<std::int32_t>(kMaxCarriedElements + 5);
+    Begin("a");
+    for (std::int32_t index = 0; index < length; ++index)
+        m_state.Put(kList, index, QelMakeU16(static_cast<std::uint16_t>(index)));
+    End();
+    Begin("a");
+    const auto last = static_cast<std::int32_t>(kMaxCarriedElements) - 1;
+    EXPECT_EQ(Carried(kList, last), last);
+    EXPECT_EQ(Carried(kList, last + 1), -1) << "elements beyond the cap are not kept";
+}
+
+// A dialogue's property outlives the messages that do not hold it; other attributes do not.
+TEST_F(CarriedValuesTest, APropertyReadsAsTheLatestValueAnyEarlierMessageHeld)
+{
+    Begin("a");
+    m_state.Put(kSession, 0, QelMakeI64(7001));
+    m_state.Put(kMethod, 0, QelMakeU32(3));
+    End();
+    Begin("a"); // holds neither
+    EXPECT_EQ(Carried(kSession), 7001);
+    EXPECT_EQ(Carried(kMethod), 3);
+    End();
+    Begin("a");
+    EXPECT_EQ(Carried(kSession), 7001) << "kept past a message without it";
+    EXPECT_EQ(Carried(kMethod), -1) << "the latest message held no method";
+    EXPECT_EQ(Carried(kSession, 1), -1);
+    m_state.Put(kSession, 0, QelRetValAccess::MakeText("x", kQelStatusAbsent));
+    End(); // a record marked absent is no value: the property stays
+    Begin("a");
+    EXPECT_EQ(Carried(kSession), 7001);
+    m_state.Put(kSession, 0, QelMakeI64(7002));
+    EXPECT_EQ(Carried(kSession), 7002) << "the message's own value comes first";
+    End();
+    Begin("a");
+    EXPECT_EQ(Carried(kSession), 7002);
+    Begin("b");
+    EXPECT_EQ(Carried(kSession), -1) << "another dialogue";
+    m_state.Put(kNotCarried, 0, QelMakeI64(1));
+    End();
+    Begin("b");
+    EXPECT_EQ(Carried(kNotCarried), -1) << "a property is kept only when GetValue2 may ask for it";
 }
 
 TEST_F(CarriedValuesTest, ManyDialoguesAndLongCallIdsKeepTheirOwnValues)
