@@ -32,6 +32,7 @@ from scapy.utils import PcapNgWriter, PcapWriter, checksum
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 EXAMPLE_DIR = ROOT / "examples"
 TEST_DATA_DIR = ROOT / "tests" / "decode" / "data"
+REPORT_DATA_DIR = ROOT / "tests" / "report" / "data"
 
 # Link types as pcap files name them.
 LINKTYPE_NULL = 0
@@ -218,16 +219,16 @@ def identification(n):
     return struct.pack("!Q", 0xE8F0A2B300000000 + n)
 
 
-def registration_request(key, lifetime, n):
+def registration_request(key, lifetime, n, imsi=IMSI):
     header = struct.pack("!BBH", 1, 0x0A, lifetime) + address("0.0.0.0") + address(PDSN) + address(PCF)
     body = header + identification(n)
-    return body + service_option_cvse() + session_specific_extension(key) + authenticator(EXT_MH_AUTH, body)
+    return body + service_option_cvse() + session_specific_extension(key, imsi) + authenticator(EXT_MH_AUTH, body)
 
 
-def registration_reply(key, lifetime, n):
+def registration_reply(key, lifetime, n, imsi=IMSI):
     header = struct.pack("!BBH", 3, 0, lifetime) + address("0.0.0.0") + address(PDSN)
     body = header + identification(n)
-    return body + session_specific_extension(key) + authenticator(EXT_MH_AUTH, body)
+    return body + session_specific_extension(key, imsi) + authenticator(EXT_MH_AUTH, body)
 
 
 def registration_update(key, n):
@@ -350,6 +351,132 @@ def ptt_call():
         net.a11(DOWNLINK, registration_update(GRE_KEY, 2)),
         net.a11(UPLINK, registration_ack(GRE_KEY, 2)),
     ]
+
+
+# Calls for the session report: several tunnels, each with its own mobile, and
+# SIP built header by header rather than copied from a sipp run.
+
+CALLS_START = 1700003600.0
+REPORT_SERVER_PORT = 5062  # the PTT server's signalling port of the indication-8 call
+
+
+def sip_message(start_line, call_id, cseq, method, from_uri, to_uri, from_tag, to_tag=None, extra=()):
+    """A SIP message without a body: start line, the dialogue's headers, then `extra` lines."""
+    to = f"<{to_uri}>" + (f";tag={to_tag}" if to_tag else "")
+    lines = [start_line, f"Via: SIP/2.0/UDP {from_uri.split('@')[-1]};branch=z9hG4bK-{call_id}-{cseq}-{method}",
+             f"From: <{from_uri}>;tag={from_tag}", f"To: {to}", f"Call-ID: {call_id}", f"CSeq: {cseq} {method}",
+             *extra, "Content-Length: 0"]
+    return ("\r\n".join(lines) + "\r\n\r\n").encode()
+
+
+class Tunnel:
+    """One A10 session: its key, mobile and subscriber, with frames stamped as they are made."""
+
+    def __init__(self, net, frames, key, mobile, imsi):
+        self.net, self.frames, self.key, self.mobile, self.imsi = net, frames, key, mobile, imsi
+
+    def add(self, at, packet):
+        packet.time = CALLS_START + at
+        self.frames.append(packet)
+
+    def register(self, at, lifetime, n):
+        request = registration_request(self.key, lifetime, n, self.imsi)
+        reply = registration_reply(self.key, lifetime, n, self.imsi)
+        self.add(at, self.net.a11(UPLINK, request))
+        self.add(at + 0.010, self.net.a11(DOWNLINK, reply))
+
+    def sip(self, at, uplink, text, server_port=SERVER_SIP_PORT):
+        src, dst = (self.mobile, PTT_SERVER) if uplink else (PTT_SERVER, self.mobile)
+        sport, dport = (MOBILE_SIP_PORT, server_port) if uplink else (server_port, MOBILE_SIP_PORT)
+        self.net.ip_id += 1
+        inner = bytes(IP(src=src, dst=dst, id=self.net.ip_id, ttl=64) / UDP(sport=sport, dport=dport) / Raw(text))
+        sequence = self.net.gre_sequence[uplink]
+        self.net.gre_sequence[uplink] += 1
+        self.add(at, self.net.outer(uplink, 47, Raw(gre_header(self.key, sequence) +
+                                                   flagged(ppp_frame(PPP_IPV4, inner)))))
+
+
+class Call:
+    """One dialogue in a tunnel; `uplink` when the mobile calls."""
+
+    def __init__(self, tunnel, call_id, uplink, server_port=SERVER_SIP_PORT):
+        self.tunnel, self.call_id, self.uplink, self.port = tunnel, call_id, uplink, server_port
+        mobile_uri = f"sip:{tunnel.imsi}@{tunnel.mobile}:{MOBILE_SIP_PORT}"
+        server_uri = f"sip:ptt@{PTT_SERVER}:{server_port}"
+        self.caller, self.callee = (mobile_uri, server_uri) if uplink else (server_uri, mobile_uri)
+        self.to_tag = None
+
+    def request(self, at, method, cseq, from_caller=True, extra=()):
+        target = self.callee if from_caller else self.caller
+        frm, to = (self.caller, self.callee) if from_caller else (self.callee, self.caller)
+        text = sip_message(f"{method} {target} SIP/2.0", self.call_id, cseq, method, frm, to,
+                           "caller" if from_caller else "callee", self.to_tag if from_caller else "caller", extra)
+        self.tunnel.sip(at, self.uplink == from_caller, text, self.port)
+
+    def respond(self, at, code, reason, method, cseq, to_caller=True, extra=()):
+        if code > 100:
+            self.to_tag = self.to_tag or "callee"
+        frm, to = (self.caller, self.callee) if to_caller else (self.callee, self.caller)
+        text = sip_message(f"SIP/2.0 {code} {reason}", self.call_id, cseq, method, frm, to,
+                           "caller" if to_caller else "callee", self.to_tag if to_caller else "caller", extra)
+        self.tunnel.sip(at, self.uplink != to_caller, text, self.port)
+
+
+def report_calls():
+    """Calls of every outcome: the frames in time order, and the frame a rotation splits them at."""
+    net, frames = Network(), []
+    one = Tunnel(net, frames, 0x00A10001, "10.64.1.1", "310012345600001")
+    two = Tunnel(net, frames, 0x00A10002, "10.64.1.2", "310012345600002")
+    unseen = Tunnel(net, frames, 0x00A10003, "10.64.1.3", "310012345600003")
+    one.register(0.0, 1800, 1)
+    two.register(0.5, 1800, 2)
+
+    # Originated, answered, its INVITE retransmitted, then a re-INVITE and a release.
+    answered = Call(one, "answered-1@10.64.1.1", uplink=True)
+    answered.request(1.000, "INVITE", 1)
+    answered.request(1.500, "INVITE", 1)  # retransmission after T1
+    answered.respond(1.520, 100, "Trying", "INVITE", 1)
+    answered.respond(1.700, 180, "Ringing", "INVITE", 1)
+    answered.respond(2.200, 200, "OK", "INVITE", 1)
+    answered.request(2.240, "ACK", 1)
+    # The server's re-INVITE, in its own CSeq space; the mobile's 200 to it is an accepted set-up too.
+    answered.request(12.000, "INVITE", 101, from_caller=False)
+    answered.respond(12.050, 200, "OK", "INVITE", 101, to_caller=False)
+    answered.request(12.080, "ACK", 101, from_caller=False)
+    answered.request(20.000, "BYE", 2, extra=['Reason: Q.850;cause=16;text="Normal call clearing"'])
+    answered.respond(20.040, 200, "OK", "BYE", 2)
+
+    # Terminated, in the same tunnel, rejected busy.
+    busy = Call(one, "busy-2@10.200.0.15", uplink=False)
+    busy.request(25.000, "INVITE", 1)
+    busy.respond(25.030, 100, "Trying", "INVITE", 1)
+    busy.respond(25.400, 486, "Busy Here", "INVITE", 1, extra=['Reason: SIP;cause=486;text="Busy Here"'])
+    busy.request(25.430, "ACK", 1)
+
+    # Terminated and cancelled by the server before the mobile answers.
+    cancelled = Call(two, "cancelled-3@10.200.0.15", uplink=False)
+    cancelled.request(3.000, "INVITE", 1)
+    cancelled.respond(3.300, 180, "Ringing", "INVITE", 1)
+    cancelled.request(6.000, "CANCEL", 1)
+    cancelled.respond(6.040, 200, "OK", "CANCEL", 1)
+    cancelled.respond(6.050, 487, "Request Terminated", "INVITE", 1)
+    cancelled.request(6.080, "ACK", 1)
+
+    # Originated over the PTT signalling port (indication 8), ringing and never answered.
+    unanswered = Call(two, "unanswered-4@10.64.1.2", uplink=True, server_port=REPORT_SERVER_PORT)
+    unanswered.request(8.000, "INVITE", 1)
+    unanswered.respond(8.100, 180, "Ringing", "INVITE", 1)
+
+    # A tunnel whose registration the capture missed, with a terminated call still up at the end.
+    ongoing = Call(unseen, "ongoing-5@10.200.0.15", uplink=False)
+    ongoing.request(30.000, "INVITE", 1)
+    ongoing.respond(30.300, 200, "OK", "INVITE", 1)
+    ongoing.request(30.330, "ACK", 1)
+
+    two.register(40.0, 0, 3)  # deregistration
+    frames.sort(key=lambda packet: packet.time)
+    rotation = next(i for i, packet in enumerate(frames) if packet.time >= CALLS_START + 12.0)
+    return frames, rotation
 
 
 # Damaged and unusual captures.
@@ -670,9 +797,9 @@ def stamp(packets):
     return packets
 
 
-def write_pcap(path, packets, linktype=LINKTYPE_ETHERNET):
+def write_pcap(path, packets, linktype=LINKTYPE_ETHERNET, stamped=False):
     with PcapWriter(str(path), linktype=linktype, sync=True) as writer:
-        for packet in stamp(packets):
+        for packet in packets if stamped else stamp(packets):
             writer.write(packet)
 
 
@@ -704,6 +831,7 @@ def main():
     logging.getLogger("scapy.runtime").setLevel(logging.ERROR)
     EXAMPLE_DIR.mkdir(exist_ok=True)
     TEST_DATA_DIR.mkdir(parents=True, exist_ok=True)
+    REPORT_DATA_DIR.mkdir(parents=True, exist_ok=True)
     example = EXAMPLE_DIR / "ptt-call.pcap"
     write_pcap(example, ptt_call())
     write_pcapng(TEST_DATA_DIR / "ptt-call.pcapng", ptt_call())
@@ -725,6 +853,11 @@ def main():
     write_pcap(TEST_DATA_DIR / "sip-tcp.pcap", sip_over_tcp())
     for name, (linktype, frames) in link_variants().items():
         write_pcap(TEST_DATA_DIR / name, [Raw(frame) for frame in frames], linktype)
+    calls, rotation = report_calls()
+    write_pcap(EXAMPLE_DIR / "calls.pcap", calls, stamped=True)
+    # The same calls as a capture rotated in the middle of the answered call.
+    write_pcap(REPORT_DATA_DIR / "calls_00000.pcap", calls[:rotation], stamped=True)
+    write_pcap(REPORT_DATA_DIR / "calls_00001.pcap", calls[rotation:], stamped=True)
 
 
 if __name__ == "__main__":

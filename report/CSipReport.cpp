@@ -221,8 +221,12 @@ void CSipReport::Update(CDialogue& dialogue, const CMessageView& view, const CMe
             dialogue.m_direction = direction == kDirectionUplink ? "originated" : "terminated";
         if (method == kSipMethodCancel && dialogue.m_state == EDialogueState::kSetup)
             complete(EDialogueState::kCancelled);
-        if (method == kSipMethodBye)
+        if (method == kSipMethodBye) {
             Since(dialogue.m_byeTs, now);
+            // Why the call was released, when the BYE says (RFC 3326).
+            if (reason && !dialogue.m_reason)
+                dialogue.m_reason = std::string(*reason);
+        }
         return;
     }
     ++dialogue.m_mapResponses[*status];
