@@ -344,7 +344,7 @@ std::vector<CTsharkFrame> RunTsharkFrames(const std::string& path)
 
 std::vector<std::string> AgreementCaptures()
 {
-    return {ExampleFile("ptt-call.pcap"), DataFile("ptt-call.pcapng"), DataFile("gre-variants.pcap"),
+    return {ExampleFile("ptt-call.pcap"), ExampleFile("calls.pcap"), DataFile("ptt-call.pcapng"), DataFile("gre-variants.pcap"),
             DataFile("link-raw.pcap"), DataFile("link-null.pcap"), DataFile("link-loop.pcap"),
             DataFile("link-sll.pcap"), DataFile("link-sll2.pcap"), DataFile("link-vlan.pcap"),
             DataFile("mixed-link.pcapng"), DataFile("two-sections.pcapng"), DataFile("two-sections.pcapng.gz"),
