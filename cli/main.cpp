@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "CCallTable.h"
+#include "CDiscardedRecords.h"
 #include "CListenerFactory.h"
 #include "CModuleLoader.h"
 #include "CReportDirectory.h"
@@ -17,6 +19,7 @@
 #include "common/ExitStatus.h"
 #include "input/COpenedInput.h"
 #include "output/CMessageWriter.h"
+#include "output/CNoMessageLines.h"
 #include "output/CRecordingWriter.h"
 #include "output/CTraceWriter.h"
 #include "output/ListListeners.h"
@@ -104,6 +107,8 @@ std::unique_ptr<IResultWriter> MakeWriter(const CHostOptions& options, COutputSi
         return std::make_unique<CRecordingWriter>(sink, schema, arrays, AddressAttributes(schema));
     if (options.m_bTrace)
         return std::make_unique<CTraceWriter>(sink, schema, options.m_bInt64AsString);
+    if (options.m_bCalls)
+        return std::make_unique<CNoMessageLines>();
     return std::make_unique<CMessageWriter>(sink, schema, arrays, writerOptions);
 }
 
@@ -119,9 +124,11 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     const CListenerFactory& factory = options.m_bShowInput ? noListeners : GetListenerFactory();
     CArrayAttributes arrays(schema);
     const std::unique_ptr<IResultWriter> writer = MakeWriter(options, sink, schema, arrays, writerOptions);
-    // The session report, when asked for: its files, fed after the listeners.
+    // The session report, when asked for: its files (or none, for --calls alone), fed after the listeners.
     std::unique_ptr<CReportDirectory> reportFiles;
+    CDiscardedRecords noFiles;
     std::unique_ptr<CSessionReport> report;
+    CCallTable calls;
     std::string error;
     if (!options.m_strReportFolder.empty()) {
         reportFiles = std::make_unique<CReportDirectory>(options.m_reportFormat);
@@ -129,7 +136,12 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
             ReportProblem(error);
             return kExitIo;
         }
-        report = std::make_unique<CSessionReport>(schema, *reportFiles, options.m_report);
+    }
+    if (reportFiles || options.m_bCalls) {
+        IReportSink& files = reportFiles ? static_cast<IReportSink&>(*reportFiles) : noFiles;
+        report = std::make_unique<CSessionReport>(schema, files, options.m_report);
+        if (options.m_bCalls)
+            report->OnDialogueWritten([&calls](const CSipReport::CDialogue& dialogue) { calls.Add(dialogue); });
     }
     CReplayOptions replayOptions;
     replayOptions.m_pReport = report.get();
@@ -143,6 +155,10 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     const int status = replay.ReplayInputs(options.m_vecInputs);
     if (report)
         progress.Counts().m_report = report->Counts();
+    if (options.m_bCalls && status == kExitOk) {
+        calls.Write(sink.Buffer(), report->Counts());
+        sink.LineDone();
+    }
     if (reportFiles && !reportFiles->Close(error)) {
         ReportProblem(error);
         return status != kExitOk ? status : kExitIo;

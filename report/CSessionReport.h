@@ -26,6 +26,8 @@ public:
     void EndAnalysis();
 
     const CReportCounts& Counts() const { return m_counts; }
+    // Called with every SIP dialogue as it is written.
+    void OnDialogueWritten(CSipReport::FWritten written) { m_sip.OnWritten(std::move(written)); }
 
 private:
     CReportSettings m_settings;

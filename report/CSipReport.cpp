@@ -88,6 +88,18 @@ const char* DialogueStateName(const CSipReport::CDialogue& dialogue)
     return "setup";
 }
 
+std::optional<std::int64_t> SetupMicroseconds(const CSipReport::CDialogue& dialogue)
+{
+    if (dialogue.m_bUnknownStart)
+        return std::nullopt;
+    return Span(dialogue.m_startTs, dialogue.m_answerTs);
+}
+
+std::optional<std::int64_t> DurationMicroseconds(const CSipReport::CDialogue& dialogue)
+{
+    return Span(dialogue.m_answerTs, dialogue.m_byeTs ? dialogue.m_byeTs : dialogue.m_lastTs);
+}
+
 CSipReport::CSipReport(IReportSink& sink, const CReportSettings& settings, CReportCounts& counts,
                        CTunnelReport& tunnels)
     : m_sink(sink), m_settings(settings), m_counts(counts), m_tunnels(tunnels), m_table(settings.m_maxDialogues),
@@ -308,14 +320,11 @@ void CSipReport::Write(const CDialogue& dialogue)
     fields.Time("start_ts", dialogue.m_startTs);
     fields.Time("provisional_ts", dialogue.m_provisionalTs);
     fields.Time("final_ts", dialogue.m_finalTs);
-    const std::optional<std::int64_t> setup = Span(dialogue.m_startTs, dialogue.m_answerTs);
-    if (setup && !dialogue.m_bUnknownStart)
+    if (const std::optional<std::int64_t> setup = SetupMicroseconds(dialogue))
         fields.Milliseconds("setup_ms", *setup);
     else
         fields.Null("setup_ms");
-    const std::optional<std::int64_t> duration =
-        Span(dialogue.m_answerTs, dialogue.m_byeTs ? dialogue.m_byeTs : dialogue.m_lastTs);
-    if (duration)
+    if (const std::optional<std::int64_t> duration = DurationMicroseconds(dialogue))
         fields.Seconds("duration_s", *duration);
     else
         fields.Null("duration_s");
@@ -328,6 +337,8 @@ void CSipReport::Write(const CDialogue& dialogue)
     fields.IntegerCounts("responses", dialogue.m_mapResponses);
     fields.Texts("tasks", dialogue.m_vecTasks);
     m_sink.EndRecord();
+    if (m_onWritten)
+        m_onWritten(dialogue);
 }
 
 void CSipReport::WriteMessage(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place)

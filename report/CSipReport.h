@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -57,6 +58,10 @@ public:
         std::uint64_t m_tableId = 0;
     };
 
+    // Called with every dialogue as it is written, e.g. to tabulate it.
+    using FWritten = std::function<void(const CDialogue&)>;
+    void OnWritten(FWritten written) { m_onWritten = std::move(written); }
+
 private:
     using TId = CRecordTable<CDialogue>::TId;
 
@@ -79,7 +84,12 @@ private:
     std::unordered_map<std::string, TId> m_mapCalls;
     CClosingQueue<CDialogue> m_queue;
     TReportTime m_latest; // the latest capture time seen
+    FWritten m_onWritten;
 };
 
 // The name a dialogue's state is written with, given how it was closed.
 const char* DialogueStateName(const CSipReport::CDialogue& dialogue);
+// From its first request to the final 2xx; none when it was not answered or began mid-way.
+std::optional<std::int64_t> SetupMicroseconds(const CSipReport::CDialogue& dialogue);
+// From the 2xx to the BYE, or to the last message; none when it was not answered.
+std::optional<std::int64_t> DurationMicroseconds(const CSipReport::CDialogue& dialogue);

@@ -1,5 +1,5 @@
 // Whole runs of qelhost --report against expected report folders: each case runs
-//     qelhost --module cdma_listeners -q --report SCRATCH ARGUMENTS
+//     qelhost --module cdma_listeners -q [--report SCRATCH] ARGUMENTS
 // in the source folder, and every file of SCRATCH must equal the file of the same
 // name in the case's folder, standard output its "stdout" file (empty when absent),
 // with nothing on standard error and status 0. QEL_UPDATE_GOLDEN=1 rewrites them.
@@ -20,6 +20,7 @@ struct CReportCase {
     const char* m_name;
     const char* m_expected; // the folder of expected files, below the source folder
     std::vector<std::string> m_arguments;
+    bool m_bFiles = true; // with --report
 };
 
 void PrintTo(const CReportCase& report, std::ostream* out) { *out << report.m_name; }
@@ -36,6 +37,10 @@ const CReportCase kCases[] = {
     {"CallsAsCsv",
      "tests/report/golden/calls-csv",
      {"-o", "/dev/null", "--report-format", "csv", "--indication", "5062=8", "examples/calls.pcap"}},
+    {"CallsTable",
+     "tests/report/golden/calls-table",
+     {"--calls", "--indication", "5062=8", "examples/calls.pcap"},
+     false},
 };
 
 constexpr const char* kStdoutFile = "stdout";
@@ -47,7 +52,11 @@ TEST_P(ReportGoldenTest, FilesMatch)
     const CReportCase& report = GetParam();
     const CScratchFolder scratch;
     const fs::path written = scratch.Path() / "report";
-    std::vector<std::string> arguments = {"--module", CDMA_MODULE_PATH, "-q", "--report", written.string()};
+    std::vector<std::string> arguments = {"--module", CDMA_MODULE_PATH, "-q"};
+    if (report.m_bFiles) {
+        arguments.push_back("--report");
+        arguments.push_back(written.string());
+    }
     arguments.insert(arguments.end(), report.m_arguments.begin(), report.m_arguments.end());
     const CProcessResult result = RunProcess(QELHOST_PATH, arguments, "", SOURCE_DIR);
     EXPECT_EQ(result.m_err, "");
@@ -59,6 +68,7 @@ TEST_P(ReportGoldenTest, FilesMatch)
         fs::create_directories(expected);
     }
     std::set<std::string> names;
+    fs::create_directories(written);
     for (const fs::directory_entry& entry : fs::directory_iterator(written)) {
         const std::string name = entry.path().filename().string();
         names.insert(name);
