@@ -145,6 +145,7 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     }
     CReplayOptions replayOptions;
     replayOptions.m_pReport = report.get();
+    replayOptions.m_carriedIdleMicroseconds = options.m_report.m_idleMicroseconds;
     replayOptions.m_bSkipBad = options.m_bSkipBad;
     replayOptions.m_bOneAnalysis = options.m_bOneAnalysis;
     replayOptions.m_bFlushEachMessage = options.m_bFlushEachMessage;

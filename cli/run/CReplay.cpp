@@ -182,6 +182,7 @@ void CReplay::EndAnalysis(CAnalysisRun& run)
 {
     if (!run.m_bInitialized)
         InitializeWithEmptyState(run);
+    m_progress.Counts().m_carriedForgotten += run.m_carried.Forgotten();
     if (run.m_pDecoder) {
         run.m_pDecoder->Finish();
         m_progress.Counts().m_decoded += run.m_pDecoder->Counters();
@@ -242,7 +243,7 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
         m_writer.SetTime(m_timeText.Write(frame.m_time));
         CountUnreadLinkType(frame);
         m_inFrame = 0;
-        const TReportTime time = m_options.m_pReport != nullptr ? CaptureMicroseconds(frame.m_time) : std::nullopt;
+        const TReportTime time = CaptureMicroseconds(frame.m_time);
         decoder.Decode(frame, [&](CDataState& state) {
             const CSourceFrames& sources = decoder.MessageFrames();
             m_writer.SetSourceFrames(sources.Data(), sources.Size(), before.m_frames);
@@ -281,7 +282,7 @@ bool CReplay::HandleLine(std::string_view line, CAnalysisRun& run, int& status)
     case ERecordKind::kMessage:
         m_writer.SetTime(m_parser.Time());
         m_inFrame = 0;
-        HandleMessage(m_state, run, m_options.m_pReport != nullptr ? EpochMicroseconds(m_parser.Time()) : std::nullopt);
+        HandleMessage(m_state, run, EpochMicroseconds(m_parser.Time()));
         break;
     case ERecordKind::kInitialize:
         run.m_carried.Clear();
@@ -306,6 +307,8 @@ void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportT
 {
     CRunCounts& counts = m_progress.Counts();
     ++counts.m_messages;
+    if (time)
+        run.m_carried.SetTime(*time, m_options.m_carriedIdleMicroseconds);
     run.m_carried.SelectFor(state);
     run.m_analysis.HandleMessage(state, m_vecWrites);
     counts.m_writes += state.WriteLog().size();

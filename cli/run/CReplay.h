@@ -12,6 +12,7 @@
 #include "CDataState.h"
 #include "CFrameDecoder.h"
 #include "ReportMessage.h"
+#include "ReportSettings.h"
 #include "capture/CaptureFrame.h"
 #include "input/CLineReader.h"
 #include "recording/CRecordParser.h"
@@ -34,6 +35,8 @@ struct CReplayOptions {
     std::vector<std::int32_t> m_vecAlsoRead; // attributes shown on request, not unread though no listener reads them
     CDecoderOptions m_decoder;
     CSessionReport* m_pReport = nullptr; // fed every message after the listeners, when given
+    // Capture time after which an idle dialogue's carried values may be forgotten (CCarriedValues).
+    std::int64_t m_carriedIdleMicroseconds = kDefaultIdleSeconds * kMicrosecondsPerSecond;
 };
 
 class CReplay {

@@ -46,6 +46,9 @@ void CRunProgress::Finish()
                  static_cast<unsigned long long>(m_counts.m_writes), seconds, rate);
     if (m_counts.m_skipped != 0)
         std::fprintf(stderr, ", %llu bad lines skipped", static_cast<unsigned long long>(m_counts.m_skipped));
+    if (m_counts.m_carriedForgotten != 0)
+        std::fprintf(stderr, ", %llu idle dialogues' carried values forgotten",
+                     static_cast<unsigned long long>(m_counts.m_carriedForgotten));
     if (m_counts.m_unreadNames != 0)
         std::fprintf(stderr, ", %llu more attribute names not read by any listener",
                      static_cast<unsigned long long>(m_counts.m_unreadNames));

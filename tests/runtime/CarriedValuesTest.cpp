@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "CCarriedValues.h"
@@ -180,6 +181,71 @@ TEST_F(CarriedValuesTest, ValuesGoUnderTheCallIdTheMessageEndsWithAndClearForget
     EXPECT_EQ(Carried(kMethod), -1);
     Begin("a");
     EXPECT_EQ(Carried(kMethod), -1);
+}
+
+} // namespace
+
+namespace {
+
+// Dialogues age out in generations: by count (two per generation here) and by capture time.
+class CarriedAgeingTest : public ::testing::Test {
+protected:
+    CarriedAgeingTest() { m_state.SetCarriedValues(&m_carried); }
+
+    void Message(const std::string& callId, std::optional<std::uint32_t> method)
+    {
+        m_state.Clear();
+        m_state.Put(kCallId, 0, QelRetValAccess::MakeText(callId.data(), callId.size()));
+        m_carried.SelectFor(m_state);
+        m_seen = m_state.GetValue2(kMethod, 0, kQelBoundAll);
+        m_seenSession = m_state.GetValue2(kSession, 0, kQelBoundAll);
+        if (method)
+            m_state.Put(kMethod, 0, QelMakeU32(*method));
+        m_carried.KeepFrom(m_state);
+    }
+    bool Remembers(const std::string& callId)
+    {
+        Message(callId, std::nullopt); // keeps nothing new: the property, if any, stays
+        return m_seen.IsPresent() || m_seenSession.IsPresent();
+    }
+
+    CDataState m_state;
+    CCarriedValues m_carried{kCallId, {kMethod, kSession}, {kSession}, 4};
+    QelRetVal m_seen;
+    QelRetVal m_seenSession;
+};
+
+TEST_F(CarriedAgeingTest, AFullGenerationPushesTheOlderOneOut)
+{
+    Message("a", 1);
+    Message("b", 2);
+    Message("c", 3); // the first generation is full: a and b become the older one
+    Message("a", 4); // a is taken on into the current generation
+    EXPECT_EQ(static_cast<std::uint32_t>(m_seen), 1U);
+    Message("d", 5); // full again: the older generation (b) is forgotten
+    EXPECT_EQ(m_carried.Forgotten(), 1U);
+    EXPECT_TRUE(Remembers("a"));
+    EXPECT_TRUE(Remembers("c"));
+    EXPECT_FALSE(Remembers("b"));
+}
+
+TEST_F(CarriedAgeingTest, IdleDialoguesGoAfterOneToTwoIdleTimes)
+{
+    constexpr std::int64_t kIdle = 10;
+    m_carried.SetTime(0, kIdle);
+    m_state.Clear();
+    m_state.Put(kCallId, 0, QelRetValAccess::MakeText("s"));
+    m_state.Put(kSession, 0, QelMakeI64(99));
+    m_carried.SelectFor(m_state);
+    m_carried.KeepFrom(m_state);
+    Message("q", 1);
+    m_carried.SetTime(kIdle, kIdle); // a new generation: both are still there
+    EXPECT_TRUE(Remembers("s")) << "taken on, with its session ID";
+    EXPECT_EQ(static_cast<std::int64_t>(m_seenSession), 99);
+    m_carried.SetTime(2 * kIdle, kIdle);
+    EXPECT_FALSE(Remembers("q")) << "idle for two generations";
+    EXPECT_TRUE(Remembers("s"));
+    EXPECT_EQ(m_carried.Forgotten(), 1U);
 }
 
 } // namespace
