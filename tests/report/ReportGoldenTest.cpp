@@ -37,6 +37,17 @@ const CReportCase kCases[] = {
     {"CallsAsCsv",
      "tests/report/golden/calls-csv",
      {"-o", "/dev/null", "--report-format", "csv", "--indication", "5062=8", "examples/calls.pcap"}},
+    // Calls between two sipp instances taken with tcpdump: answered, rejected 486, cancelled, not answered
+    // (480), re-INVITE; each capture its own analysis.
+    {"SippCalls",
+     "tests/report/golden/sipp-calls",
+     {"-o", "/dev/null", "tests/captures/real/sip-answered.pcap", "tests/captures/real/sip-rejected-486.pcap",
+      "tests/captures/real/sip-cancelled.pcap", "tests/captures/real/sip-unanswered.pcap",
+      "tests/captures/real/sip-reinvite.pcap"}},
+    // The same sipp calls inside a registered A11 tunnel.
+    {"SippCallsInATunnel",
+     "tests/report/golden/sipp-tunnel",
+     {"-o", "/dev/null", "tests/captures/tunnel/tunnel-answered.pcap", "tests/captures/tunnel/tunnel-reinvite.pcap"}},
     {"CallsTable",
      "tests/report/golden/calls-table",
      {"--calls", "--indication", "5062=8", "examples/calls.pcap"},
