@@ -10,6 +10,18 @@ std::optional<std::string_view> CMessageView::Text(EReportAttribute attribute) c
     return std::string_view(static_cast<const char*>(*record));
 }
 
+void CMessageView::Integers(EReportAttribute attribute, std::vector<std::int64_t>& values) const
+{
+    values.clear();
+    const std::int32_t id = m_ids[attribute];
+    const auto count = static_cast<std::int32_t>(m_state.ElementCount(id));
+    for (std::int32_t index = 0; index < count; ++index) {
+        const QelRetVal* record = m_state.Find(id, index);
+        if (record != nullptr && record->IsPresent())
+            values.push_back(static_cast<std::int64_t>(*record));
+    }
+}
+
 std::optional<std::string> CMessageView::Endpoint(EReportAttribute address, EReportAttribute port) const
 {
     const std::optional<std::uint32_t> ip = Get<std::uint32_t>(address);

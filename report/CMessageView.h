@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "CDataState.h"
 #include "ReportAttributes.h"
@@ -22,6 +23,8 @@ public:
             return std::nullopt;
         return static_cast<T>(*record);
     }
+    // The present elements of an array attribute, in order, as integers; empty when it has none.
+    void Integers(EReportAttribute attribute, std::vector<std::int64_t>& values) const;
     // A text attribute, borrowed from the data state; absent when the record is not a text.
     std::optional<std::string_view> Text(EReportAttribute attribute) const;
     // "a.b.c.d:port" of an address and port attribute, or "a.b.c.d" when the port is absent.

@@ -10,7 +10,9 @@
 #pragma once
 
 #include "CMessageView.h"
+#include "CNeighbourReport.h"
 #include "CSipReport.h"
+#include "CTrafficReport.h"
 #include "CTunnelReport.h"
 #include "ReportAttributes.h"
 
@@ -35,4 +37,6 @@ private:
     CReportCounts m_counts;
     CTunnelReport m_tunnels;
     CSipReport m_sip;
+    CTrafficReport m_traffic;
+    CNeighbourReport m_neighbours;
 };

@@ -54,25 +54,24 @@ CTunnelReport::CTunnel* CTunnelReport::Touch(std::uint32_t key, const CMessagePl
     return tunnel;
 }
 
-std::optional<std::uint32_t> CTunnelReport::OnMessage(const CMessageView& view, const CMessagePlace& place)
+CTunnelMessage CTunnelReport::OnMessage(const CMessageView& view, const CMessagePlace& place)
 {
     const std::optional<std::uint8_t> type = view.Get<std::uint8_t>(EReportAttribute::kA11MessageType);
     const std::optional<std::uint32_t> psi = view.Get<std::uint32_t>(EReportAttribute::kA11Psi);
     if (psi && type && ClassifyA11Message(*type) != EA11Registration::kNone) {
         CTunnel* tunnel = Touch(*psi, place, false);
         OnRegistration(*tunnel, view, *type, place);
-        return psi;
+        return {psi, std::nullopt};
     }
     const std::optional<std::uint32_t> key = view.Get<std::uint32_t>(EReportAttribute::kGreKey);
     if (!key)
-        return std::nullopt;
+        return {};
     CTunnel& tunnel = *Touch(*key, place, false);
     const std::optional<std::uint8_t> direction = view.Get<std::uint8_t>(EReportAttribute::kIpDir);
-    const std::int64_t indication = view.Get<std::int16_t>(EReportAttribute::kIndication).value_or(kIndicationNone);
-    const char* name = DirectionName(direction);
-    ++tunnel.m_packets[name][indication];
-    if (const std::optional<std::uint16_t> length = view.Get<std::uint16_t>(EReportAttribute::kIpLength))
-        tunnel.m_bytes[name][indication] += *length;
+    const CPacketCount packet{DirectionName(direction),
+                              view.Get<std::int16_t>(EReportAttribute::kIndication).value_or(kIndicationNone),
+                              view.Get<std::uint16_t>(EReportAttribute::kIpLength).value_or(0)};
+    tunnel.m_counts.Add(packet);
     if (direction == kDirectionUplink && !tunnel.m_mobileIp)
         if (const std::optional<std::uint32_t> source = view.Get<std::uint32_t>(EReportAttribute::kIpSourceAddress))
             tunnel.m_mobileIp = Ipv4Text(*source);
@@ -81,7 +80,7 @@ std::optional<std::uint32_t> CTunnelReport::OnMessage(const CMessageView& view, 
         NoteEnds(tunnel, view.Get<std::uint32_t>(EReportAttribute::kNwSourceAddress),
                  view.Get<std::uint32_t>(EReportAttribute::kNwDestAddress), direction == kDirectionUplink);
     }
-    return key;
+    return {key, packet};
 }
 
 void CTunnelReport::OnRegistration(CTunnel& tunnel, const CMessageView& view, std::uint8_t type,
@@ -193,8 +192,7 @@ void CTunnelReport::Write(const CTunnel& tunnel)
     else if (tunnel.m_requests > 0)
         state = "requested";
     fields.Text("state", state);
-    fields.DirectionCounts("packets", tunnel.m_packets);
-    fields.DirectionCounts("bytes", tunnel.m_bytes);
+    tunnel.m_counts.Write(fields);
     fields.Integer("dialogues", static_cast<std::int64_t>(tunnel.m_dialogues));
     fields.Integer("tasks", static_cast<std::int64_t>(tunnel.m_tasks));
     m_sink.EndRecord();

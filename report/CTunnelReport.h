@@ -13,16 +13,23 @@
 #include "CClosingQueue.h"
 #include "CRecordTable.h"
 #include "IReportSink.h"
+#include "PacketCounts.h"
 #include "ReportSettings.h"
 
 class CMessageView;
+
+// What a message is to the tunnels: the key of the tunnel it belongs to, and the packet counted in it.
+struct CTunnelMessage {
+    std::optional<std::uint32_t> m_key;
+    std::optional<CPacketCount> m_packet; // a GRE packet; none for a registration message
+};
 
 class CTunnelReport {
 public:
     CTunnelReport(IReportSink& sink, const CReportSettings& settings, CReportCounts& counts);
 
-    // Counts the message in its tunnel; returns the tunnel's key when it belongs to one.
-    std::optional<std::uint32_t> OnMessage(const CMessageView& view, const CMessagePlace& place);
+    // Counts the message in its tunnel.
+    CTunnelMessage OnMessage(const CMessageView& view, const CMessagePlace& place);
     // A SIP dialogue began, a task was written, in the tunnel.
     void CountDialogue(std::uint32_t key);
     void CountTask(std::uint32_t key);
@@ -41,7 +48,7 @@ private:
         std::uint64_t m_requests = 0, m_replies = 0, m_updates = 0, m_acks = 0;
         std::map<std::int64_t, std::uint64_t> m_mapReplyCodes;
         std::vector<std::int64_t> m_vecLifetimes; // distinct, in order of first sight
-        TDirectionCounts m_packets, m_bytes;
+        CPacketCounts m_counts;
         std::uint64_t m_dialogues = 0, m_tasks = 0;
     };
 

@@ -16,7 +16,9 @@
     X(Tunnels, "tunnels")                                                                                              \
     X(Dialogues, "sip")                                                                                                \
     X(Messages, "messages")                                                                                            \
-    X(Tasks, "tasks")
+    X(Tasks, "tasks")                                                                                                  \
+    X(Traffic, "traffic")                                                                                              \
+    X(Neighbours, "neighbours")
 
 enum class EReportFile : std::size_t {
 #define QEL_REPORT_FILE_ENUM(name, stem) k##name,

@@ -42,7 +42,10 @@
     X(IpDir, "ATTR_ID_IP_DIR")                                                                                         \
     X(SipSessionId, "ATTR_ID_SIP_SESSION_ID")                                                                          \
     X(ApplicationSessionId, "ATTR_ID_APPLAY_SERV_SESS_ID")                                                             \
-    X(NewTaskId, "ATTR_ID_CDMA_PTT_NEW_TASK_SESSION_ID")
+    X(NewTaskId, "ATTR_ID_CDMA_PTT_NEW_TASK_SESSION_ID")                                                               \
+    /* What the neighbour listener writes: the unique-PN lists. */                                                     \
+    X(CdmaUniquePns, "ATTR_ID_ARRAY_CDMA_Unique_PN_List")                                                              \
+    X(EvdoUniquePns, "ATTR_ID_ARRAY_EVDO_Unique_PN_List")
 
 enum class EReportAttribute : std::size_t {
 #define QEL_REPORT_ATTRIBUTE_ENUM(name, schemaName) k##name,

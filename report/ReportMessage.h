@@ -16,6 +16,7 @@ struct CMessagePlace {
     const std::string* m_pFile = nullptr; // the input's name, as diagnostics give it; outlives the run
     std::uint64_t m_frame = 0;            // capture frame (1-based), or the line of a recording
     std::uint32_t m_inFrame = 0;          // the message's place among its frame's (a GRE packet may hold several)
+    std::uint64_t m_number = 0;           // the message's number in the run, as its output line's "n"
 };
 
 // How a record names its first message: "FILE#FRAME", with ".K" for the K-th (from 2) message of a frame.

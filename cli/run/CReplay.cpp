@@ -316,7 +316,7 @@ void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportT
     if (m_options.m_pReport != nullptr) {
         const std::uint64_t frame = m_bCapture ? m_frame : m_reader.LineNumber();
         m_options.m_pReport->OnMessage(state,
-                                       CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame, m_inFrame});
+                                       CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame, m_inFrame, counts.m_messages});
         ++m_inFrame;
     }
     run.m_carried.KeepFrom(state);

@@ -28,6 +28,7 @@ void PrintTo(const CReportCase& report, std::ostream* out) { *out << report.m_na
 // The message lines are another test's business: they go to /dev/null.
 const CReportCase kCases[] = {
     {"Example", "examples/report/ptt-call", {"-o", "/dev/null", "examples/ptt-call.pcap"}},
+    {"NeighbourLists", "tests/report/golden/neighbour-lists", {"-o", "/dev/null", "examples/neighbour-lists.jsonl"}},
     {"Calls", "tests/report/golden/calls", {"-o", "/dev/null", "--indication", "5062=8", "examples/calls.pcap"}},
     // The answered call spans the rotation: one record, as from the whole capture.
     {"RotatedCallsOneAnalysis",
