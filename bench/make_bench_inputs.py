@@ -2,6 +2,7 @@
 """Writes the large inputs the benchmark replays: a recording and a capture.
 
 usage: /usr/bin/python3 bench/make_bench_inputs.py OUT_DIR [MESSAGES] [FRAMES]
+       /usr/bin/python3 bench/make_bench_inputs.py --calls FRAMES [TUNNELS] > calls.pcap
 
 recording.jsonl: MESSAGES (default 1,000,000) messages mixing both listeners'
 traffic: A11 registrations, GRE-carried SIP (indication 7 INVITE and 200, an
@@ -131,7 +132,77 @@ def capture(path, frames):
                 written += 1
 
 
+CALL_ID_MARK = b"call-000000000@10.200.0.15"
+TEMPLATE_KEY = 0x5A5A0000
+CALL_SECONDS = 0.010  # between frames
+
+
+def short_call_template():
+    """One short call in a tunnel keyed TEMPLATE_KEY: INVITE, 100, 200, ACK, BYE, 200, each in bare PPP over
+    GRE (no frame check sequence, so the Call-ID can be changed in place)."""
+    net = mc.Network()
+    tunnel = mc.Tunnel(net, [], TEMPLATE_KEY, mc.MOBILE, mc.IMSI)
+    call = mc.Call(tunnel, CALL_ID_MARK.decode(), uplink=False)
+    texts = []
+    tunnel.sip = lambda at, uplink, text, port=mc.SERVER_SIP_PORT: texts.append((uplink, text))
+    call.request(0, "INVITE", 1)
+    call.respond(0, 100, "Trying", "INVITE", 1, to_caller=True)
+    call.respond(0, 200, "OK", "INVITE", 1)
+    call.request(0, "ACK", 1)
+    call.request(0, "BYE", 2)
+    call.respond(0, 200, "OK", "BYE", 2)
+    frames = []
+    for uplink, text in texts:
+        src, dst = (mc.MOBILE, mc.PTT_SERVER) if uplink else (mc.PTT_SERVER, mc.MOBILE)
+        sport, dport = (mc.MOBILE_SIP_PORT, mc.SERVER_SIP_PORT) if uplink else (mc.SERVER_SIP_PORT, mc.MOBILE_SIP_PORT)
+        inner = bytes(IP(src=src, dst=dst, ttl=64) / UDP(sport=sport, dport=dport, chksum=0) / Raw(text))
+        ppp = b"\xff\x03" + struct.pack("!H", mc.PPP_IPV4) + inner
+        frames.append(bytes(net.outer(uplink, 47, Raw(mc.gre_header(TEMPLATE_KEY, 0, mc.GRE_PROTO_BARE_PPP) + ppp))))
+    return frames
+
+
+def registration_frames(key, n):
+    net = mc.Network()
+    return [bytes(net.a11(True, mc.registration_request(key, 1800, n))),
+            bytes(net.a11(False, mc.registration_reply(key, 1800, n)))]
+
+
+def calls_capture(out, frames, tunnels):
+    """FRAMES frames of short calls, round the TUNNELS tunnels (each registered first), to `out`."""
+    template = short_call_template()
+    old_key = struct.pack("!I", TEMPLATE_KEY)
+    out.write(struct.pack("<IHHiIII", 0xA1B2C3D4, 2, 4, 0, 0, 65535, mc.LINKTYPE_ETHERNET))
+    written = 0
+
+    def emit(data):
+        nonlocal written
+        stamp = int(written * CALL_SECONDS * 1_000_000)
+        seconds, micros = divmod(stamp, 1_000_000)
+        out.write(struct.pack("<IIII", 1700000000 + seconds, micros, len(data), len(data)))
+        out.write(data)
+        written += 1
+
+    for tunnel in range(tunnels):
+        for data in registration_frames(0x30000000 + tunnel, tunnel + 1):
+            if written < frames:
+                emit(data)
+    call = 0
+    while written < frames:
+        key = struct.pack("!I", 0x30000000 + call % tunnels)
+        call_id = b"call-%09d@10.200.0.15" % call
+        for data in template:
+            if written == frames:
+                break
+            emit(data.replace(old_key, key).replace(CALL_ID_MARK, call_id))
+        call += 1
+
+
 def main():
+    if sys.argv[1] == "--calls":
+        frames = int(sys.argv[2])
+        tunnels = int(sys.argv[3]) if len(sys.argv) > 3 else 100
+        calls_capture(sys.stdout.buffer, frames, tunnels)
+        return
     out_dir = pathlib.Path(sys.argv[1])
     messages = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
     frames = int(sys.argv[3]) if len(sys.argv) > 3 else 500_000
