@@ -17,7 +17,7 @@ sizes=("$@")
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j 4 >/dev/null
 bin=build/bench/bin
-work=build/bench/report
+work=build/bench/report-bench
 mkdir -p "$work"
 gen() { /usr/bin/python3 bench/make_bench_inputs.py --calls "$1" 100; }
 

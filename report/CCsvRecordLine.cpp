@@ -27,7 +27,7 @@ std::string_view CCsvRecordLine::End()
     return m_line.View();
 }
 
-void CCsvRecordLine::Cell(const char* name)
+void CCsvRecordLine::Cell(std::string_view name)
 {
     if (!m_bFirst)
         m_line.Push(',');
@@ -54,27 +54,27 @@ void CCsvRecordLine::Quoted(std::string_view text)
     m_line.Push('"');
 }
 
-void CCsvRecordLine::Null(const char* name) { Cell(name); }
+void CCsvRecordLine::Null(std::string_view name) { Cell(name); }
 
-void CCsvRecordLine::Integer(const char* name, std::int64_t value)
+void CCsvRecordLine::Integer(std::string_view name, std::int64_t value)
 {
     Cell(name);
     m_line.Append(std::to_string(value));
 }
 
-void CCsvRecordLine::Decimal(const char* name, std::int64_t scaled, std::uint8_t decimals)
+void CCsvRecordLine::Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals)
 {
     Cell(name);
     AppendDecimal(m_line, scaled, decimals);
 }
 
-void CCsvRecordLine::Text(const char* name, std::string_view value)
+void CCsvRecordLine::Text(std::string_view name, std::string_view value)
 {
     Cell(name);
     Quoted(value);
 }
 
-void CCsvRecordLine::Texts(const char* name, const std::vector<std::string>& values)
+void CCsvRecordLine::Texts(std::string_view name, const std::vector<std::string>& values)
 {
     m_cell.clear();
     for (const std::string& value : values) {
@@ -85,7 +85,7 @@ void CCsvRecordLine::Texts(const char* name, const std::vector<std::string>& val
     Text(name, m_cell);
 }
 
-void CCsvRecordLine::Integers(const char* name, const std::vector<std::int64_t>& values)
+void CCsvRecordLine::Integers(std::string_view name, const std::vector<std::int64_t>& values)
 {
     m_cell.clear();
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -108,24 +108,24 @@ template <typename Map> void CCsvRecordLine::JoinCounts(std::string& out, const 
     }
 }
 
-void CCsvRecordLine::TextCounts(const char* name, const std::map<std::string, std::uint64_t>& counts)
+void CCsvRecordLine::TextCounts(std::string_view name, const TTextCounts& counts)
 {
     m_cell.clear();
     JoinCounts(m_cell, counts, {});
     Text(name, m_cell);
 }
 
-void CCsvRecordLine::IntegerCounts(const char* name, const std::map<std::int64_t, std::uint64_t>& counts)
+void CCsvRecordLine::IntegerCounts(std::string_view name, const std::map<std::int64_t, std::uint64_t>& counts)
 {
     m_cell.clear();
     JoinCounts(m_cell, counts, {});
     Text(name, m_cell);
 }
 
-void CCsvRecordLine::DirectionCounts(const char* name, const TDirectionCounts& counts)
+void CCsvRecordLine::DirectionCounts(std::string_view name, const TDirectionCounts& counts)
 {
     m_cell.clear();
-    for (const auto& [direction, byIndication] : counts)
-        JoinCounts(m_cell, byIndication, direction + ':');
+    for (std::size_t direction = 0; direction < counts.size(); ++direction)
+        JoinCounts(m_cell, counts[direction], std::string(kReportDirectionNames[direction]) + ':');
     Text(name, m_cell);
 }

@@ -16,19 +16,19 @@ public:
     std::string_view Header() const override { return m_header; }
     const char* Extension() const override { return "csv"; }
 
-    void Null(const char* name) override;
-    void Integer(const char* name, std::int64_t value) override;
-    void Decimal(const char* name, std::int64_t scaled, std::uint8_t decimals) override;
-    void Text(const char* name, std::string_view value) override;
-    void Texts(const char* name, const std::vector<std::string>& values) override;
-    void Integers(const char* name, const std::vector<std::int64_t>& values) override;
-    void TextCounts(const char* name, const std::map<std::string, std::uint64_t>& counts) override;
-    void IntegerCounts(const char* name, const std::map<std::int64_t, std::uint64_t>& counts) override;
-    void DirectionCounts(const char* name, const TDirectionCounts& counts) override;
+    void Null(std::string_view name) override;
+    void Integer(std::string_view name, std::int64_t value) override;
+    void Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals) override;
+    void Text(std::string_view name, std::string_view value) override;
+    void Texts(std::string_view name, const std::vector<std::string>& values) override;
+    void Integers(std::string_view name, const std::vector<std::int64_t>& values) override;
+    void TextCounts(std::string_view name, const TTextCounts& counts) override;
+    void IntegerCounts(std::string_view name, const std::map<std::int64_t, std::uint64_t>& counts) override;
+    void DirectionCounts(std::string_view name, const TDirectionCounts& counts) override;
 
 private:
     // Starts the next cell; names the column while the header is being made.
-    void Cell(const char* name);
+    void Cell(std::string_view name);
     // The cell's text, quoted when it must be.
     void Quoted(std::string_view text);
     template <typename Map> static void JoinCounts(std::string& out, const Map& counts, std::string_view prefix);

@@ -9,13 +9,13 @@ public:
     void EndRecord() override {}
 
 private:
-    void Null(const char*) override {}
-    void Integer(const char*, std::int64_t) override {}
-    void Decimal(const char*, std::int64_t, std::uint8_t) override {}
-    void Text(const char*, std::string_view) override {}
-    void Texts(const char*, const std::vector<std::string>&) override {}
-    void Integers(const char*, const std::vector<std::int64_t>&) override {}
-    void TextCounts(const char*, const std::map<std::string, std::uint64_t>&) override {}
-    void IntegerCounts(const char*, const std::map<std::int64_t, std::uint64_t>&) override {}
-    void DirectionCounts(const char*, const TDirectionCounts&) override {}
+    void Null(std::string_view) override {}
+    void Integer(std::string_view, std::int64_t) override {}
+    void Decimal(std::string_view, std::int64_t, std::uint8_t) override {}
+    void Text(std::string_view, std::string_view) override {}
+    void Texts(std::string_view, const std::vector<std::string>&) override {}
+    void Integers(std::string_view, const std::vector<std::int64_t>&) override {}
+    void TextCounts(std::string_view, const TTextCounts&) override {}
+    void IntegerCounts(std::string_view, const std::map<std::int64_t, std::uint64_t>&) override {}
+    void DirectionCounts(std::string_view, const TDirectionCounts&) override {}
 };

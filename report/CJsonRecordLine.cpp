@@ -24,40 +24,42 @@ std::string_view CJsonRecordLine::End()
     return m_line.View();
 }
 
-void CJsonRecordLine::Name(const char* name)
+void CJsonRecordLine::Name(std::string_view name)
 {
     if (!m_bFirst)
         m_line.Append(", ");
     m_bFirst = false;
-    AppendJsonString(m_line, name);
-    m_line.Append(": ");
+    // Field names are the report's own plain words: nothing in them needs escaping.
+    m_line.Push('"');
+    m_line.Append(name);
+    m_line.Append("\": ");
 }
 
-void CJsonRecordLine::Null(const char* name)
+void CJsonRecordLine::Null(std::string_view name)
 {
     Name(name);
     m_line.Append("null");
 }
 
-void CJsonRecordLine::Integer(const char* name, std::int64_t value)
+void CJsonRecordLine::Integer(std::string_view name, std::int64_t value)
 {
     Name(name);
     AppendJsonInteger(m_line, value);
 }
 
-void CJsonRecordLine::Decimal(const char* name, std::int64_t scaled, std::uint8_t decimals)
+void CJsonRecordLine::Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals)
 {
     Name(name);
     AppendDecimal(m_line, scaled, decimals);
 }
 
-void CJsonRecordLine::Text(const char* name, std::string_view value)
+void CJsonRecordLine::Text(std::string_view name, std::string_view value)
 {
     Name(name);
     AppendJsonString(m_line, value);
 }
 
-void CJsonRecordLine::Texts(const char* name, const std::vector<std::string>& values)
+void CJsonRecordLine::Texts(std::string_view name, const std::vector<std::string>& values)
 {
     Name(name);
     m_line.Push('[');
@@ -69,7 +71,7 @@ void CJsonRecordLine::Texts(const char* name, const std::vector<std::string>& va
     m_line.Push(']');
 }
 
-void CJsonRecordLine::Integers(const char* name, const std::vector<std::int64_t>& values)
+void CJsonRecordLine::Integers(std::string_view name, const std::vector<std::int64_t>& values)
 {
     Name(name);
     m_line.Push('[');
@@ -96,28 +98,31 @@ template <typename Map> void CJsonRecordLine::AppendCounts(const Map& counts)
     m_line.Push('}');
 }
 
-void CJsonRecordLine::TextCounts(const char* name, const std::map<std::string, std::uint64_t>& counts)
+void CJsonRecordLine::TextCounts(std::string_view name, const TTextCounts& counts)
 {
     Name(name);
     AppendCounts(counts);
 }
 
-void CJsonRecordLine::IntegerCounts(const char* name, const std::map<std::int64_t, std::uint64_t>& counts)
+void CJsonRecordLine::IntegerCounts(std::string_view name, const std::map<std::int64_t, std::uint64_t>& counts)
 {
     Name(name);
     AppendCounts(counts);
 }
 
-void CJsonRecordLine::DirectionCounts(const char* name, const TDirectionCounts& counts)
+void CJsonRecordLine::DirectionCounts(std::string_view name, const TDirectionCounts& counts)
 {
     Name(name);
     m_line.Push('{');
     bool first = true;
-    for (const auto& [direction, byIndication] : counts) {
+    for (std::size_t direction = 0; direction < counts.size(); ++direction) {
+        const auto& byIndication = counts[direction];
+        if (byIndication.empty())
+            continue;
         if (!first)
             m_line.Append(", ");
         first = false;
-        AppendJsonString(m_line, direction);
+        AppendJsonString(m_line, kReportDirectionNames[direction]);
         m_line.Append(": ");
         AppendCounts(byIndication);
     }

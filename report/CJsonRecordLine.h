@@ -11,18 +11,18 @@ public:
     std::string_view End() override;
     const char* Extension() const override { return "jsonl"; }
 
-    void Null(const char* name) override;
-    void Integer(const char* name, std::int64_t value) override;
-    void Decimal(const char* name, std::int64_t scaled, std::uint8_t decimals) override;
-    void Text(const char* name, std::string_view value) override;
-    void Texts(const char* name, const std::vector<std::string>& values) override;
-    void Integers(const char* name, const std::vector<std::int64_t>& values) override;
-    void TextCounts(const char* name, const std::map<std::string, std::uint64_t>& counts) override;
-    void IntegerCounts(const char* name, const std::map<std::int64_t, std::uint64_t>& counts) override;
-    void DirectionCounts(const char* name, const TDirectionCounts& counts) override;
+    void Null(std::string_view name) override;
+    void Integer(std::string_view name, std::int64_t value) override;
+    void Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals) override;
+    void Text(std::string_view name, std::string_view value) override;
+    void Texts(std::string_view name, const std::vector<std::string>& values) override;
+    void Integers(std::string_view name, const std::vector<std::int64_t>& values) override;
+    void TextCounts(std::string_view name, const TTextCounts& counts) override;
+    void IntegerCounts(std::string_view name, const std::map<std::int64_t, std::uint64_t>& counts) override;
+    void DirectionCounts(std::string_view name, const TDirectionCounts& counts) override;
 
 private:
-    void Name(const char* name);
+    void Name(std::string_view name);
     template <typename Map> void AppendCounts(const Map& counts);
 
     CTextBuffer m_line;

@@ -1,5 +1,6 @@
 #include "CMessageView.h"
 
+#include <charconv>
 #include <string>
 
 std::optional<std::string_view> CMessageView::Text(EReportAttribute attribute) const
@@ -22,19 +23,6 @@ void CMessageView::Integers(EReportAttribute attribute, std::vector<std::int64_t
     }
 }
 
-std::optional<std::string> CMessageView::Endpoint(EReportAttribute address, EReportAttribute port) const
-{
-    const std::optional<std::uint32_t> ip = Get<std::uint32_t>(address);
-    if (!ip)
-        return std::nullopt;
-    std::string text = Ipv4Text(*ip);
-    if (const std::optional<std::uint16_t> number = Get<std::uint16_t>(port)) {
-        text.push_back(':');
-        text += std::to_string(*number);
-    }
-    return text;
-}
-
 std::string PlaceKey(const CMessagePlace& place)
 {
     std::string key = *place.m_pFile + '#' + std::to_string(place.m_frame);
@@ -43,13 +31,35 @@ std::string PlaceKey(const CMessagePlace& place)
     return key;
 }
 
-std::string Ipv4Text(std::uint32_t address)
+namespace {
+
+char* WriteIpv4(std::uint32_t address, char* at, char* end)
 {
-    std::string text;
     for (int shift = 24; shift >= 0; shift -= 8) {
         if (shift != 24)
-            text.push_back('.');
-        text += std::to_string((address >> shift) & 0xFFu);
+            *at++ = '.';
+        at = std::to_chars(at, end, (address >> shift) & 0xFFu).ptr;
     }
-    return text;
+    return at;
+}
+
+} // namespace
+
+std::string Ipv4Text(std::uint32_t address)
+{
+    char text[kEndpointTextBytes];
+    return std::string(text, WriteIpv4(address, text, text + sizeof text));
+}
+
+std::string_view EndpointText(const CMessageView::CEndpoint& endpoint, char (&text)[kEndpointTextBytes])
+{
+    if (!endpoint.m_address)
+        return {};
+    char* const end = text + sizeof text;
+    char* at = WriteIpv4(*endpoint.m_address, text, end);
+    if (endpoint.m_port) {
+        *at++ = ':';
+        at = std::to_chars(at, end, *endpoint.m_port).ptr;
+    }
+    return std::string_view(text, static_cast<std::size_t>(at - text));
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "CDataState.h"
@@ -27,8 +28,19 @@ public:
     void Integers(EReportAttribute attribute, std::vector<std::int64_t>& values) const;
     // A text attribute, borrowed from the data state; absent when the record is not a text.
     std::optional<std::string_view> Text(EReportAttribute attribute) const;
-    // "a.b.c.d:port" of an address and port attribute, or "a.b.c.d" when the port is absent.
-    std::optional<std::string> Endpoint(EReportAttribute address, EReportAttribute port) const;
+    // An address and port attribute's values, either of them absent.
+    struct CEndpoint {
+        std::optional<std::uint32_t> m_address;
+        std::optional<std::uint16_t> m_port;
+        bool operator<(const CEndpoint& other) const
+        {
+            return std::tie(m_address, m_port) < std::tie(other.m_address, other.m_port);
+        }
+    };
+    CEndpoint Endpoint(EReportAttribute address, EReportAttribute port) const
+    {
+        return {Get<std::uint32_t>(address), Get<std::uint16_t>(port)};
+    }
 
 private:
     const QelRetVal* Record(EReportAttribute attribute) const
@@ -43,3 +55,8 @@ private:
 
 // The dotted text of an IPv4 address stored first octet most significant.
 std::string Ipv4Text(std::uint32_t address);
+
+// Room for the longest endpoint text, "255.255.255.255:65535".
+constexpr std::size_t kEndpointTextBytes = 24;
+// "a.b.c.d:port", or "a.b.c.d" when the port is absent, written into `text`; empty when the address is absent.
+std::string_view EndpointText(const CMessageView::CEndpoint& endpoint, char (&text)[kEndpointTextBytes]);

@@ -4,6 +4,12 @@
 #include <cstring>
 #include <sys/stat.h>
 
+namespace {
+
+constexpr std::size_t kFileBufferBytes = std::size_t{1} << 18;
+
+} // namespace
+
 CReportDirectory::CReportDirectory(EReportFormat format) : m_format(format) {}
 
 CReportDirectory::~CReportDirectory()
@@ -27,6 +33,8 @@ bool CReportDirectory::Open(const std::string& folder, std::string& error)
             error = file.m_path + ": cannot open for writing: " + std::strerror(errno);
             return false;
         }
+        // Records are small and many: they go out in large blocks.
+        std::setvbuf(file.m_pFile, nullptr, _IOFBF, kFileBufferBytes);
     }
     return true;
 }

@@ -32,12 +32,32 @@ bool OpensDialogue(std::uint32_t method)
     }
 }
 
-std::string MethodText(const std::optional<std::uint32_t>& method)
+std::string_view MethodText(const std::optional<std::uint32_t>& method)
 {
     if (!method)
         return {};
     const std::string_view name = SipMethodName(*method);
-    return name.empty() ? std::string("OTHER") : std::string(name);
+    return name.empty() ? std::string_view("OTHER") : name;
+}
+
+// An endpoint as it goes into a dialogue's key: its address and port bytes, absent ones as a mark.
+void AppendEndpointKey(std::string& key, const CMessageView::CEndpoint& endpoint)
+{
+    key.push_back('\n');
+    if (endpoint.m_address)
+        key.append(reinterpret_cast<const char*>(&*endpoint.m_address), sizeof *endpoint.m_address);
+    key.push_back(endpoint.m_port ? ':' : '-');
+    if (endpoint.m_port)
+        key.append(reinterpret_cast<const char*>(&*endpoint.m_port), sizeof *endpoint.m_port);
+}
+
+void EndpointOrNull(IRecordFields& fields, std::string_view name, const CMessageView::CEndpoint& endpoint)
+{
+    char text[kEndpointTextBytes];
+    if (endpoint.m_address)
+        fields.Text(name, EndpointText(endpoint, text));
+    else
+        fields.Null(name);
 }
 
 const char* TransportOf(const std::optional<std::uint8_t>& protocol)
@@ -114,32 +134,37 @@ void CSipReport::OnMessage(const CMessageView& view, const CMessagePlace& place,
     if (!callId)
         return;
     const char* transport = TransportOf(view.Get<std::uint8_t>(EReportAttribute::kIpProtocol));
-    std::string src = view.Endpoint(EReportAttribute::kIpSourceAddress, EReportAttribute::kUdpSourcePort).value_or("");
-    std::string dst = view.Endpoint(EReportAttribute::kIpDestAddress, EReportAttribute::kUdpDestPort).value_or("");
-    // Both ways of the connection give one key.
-    std::string callKey =
-        std::string(*callId) + '\n' + transport + '\n' + std::min(src, dst) + '\n' + std::max(src, dst);
+    const CMessageView::CEndpoint src =
+        view.Endpoint(EReportAttribute::kIpSourceAddress, EReportAttribute::kUdpSourcePort);
+    const CMessageView::CEndpoint dst = view.Endpoint(EReportAttribute::kIpDestAddress, EReportAttribute::kUdpDestPort);
+    // Both ways of the connection give one key: the Call-ID, the transport, then the lower end first.
+    m_strKey.assign(callId->data(), callId->size());
+    m_strKey.push_back('\n');
+    m_strKey += transport;
+    AppendEndpointKey(m_strKey, std::min(src, dst));
+    AppendEndpointKey(m_strKey, std::max(src, dst));
     const std::optional<std::int64_t> session = SessionIdOf(view);
     const std::optional<std::uint32_t> method = view.Get<std::uint32_t>(EReportAttribute::kSipMethod);
     const bool request = !view.Has(EReportAttribute::kSipStatusCode);
     const bool startsAnew = request && method && *method != kSipMethodAck;
     bool created = false;
-    const TId id = FindOrStart(view, place, session, callKey, startsAnew, created);
+    const TId id = FindOrStart(view, place, session, startsAnew, created);
     CDialogue& dialogue = *m_table.Find(id);
     if (created) {
         dialogue.m_callId = std::string(*callId);
         dialogue.m_transport = transport;
         dialogue.m_tunnel = tunnel;
-        if (!src.empty())
-            dialogue.m_src = std::move(src);
-        if (!dst.empty())
-            dialogue.m_dst = std::move(dst);
+        char text[kEndpointTextBytes];
+        if (src.m_address)
+            dialogue.m_src = std::string(EndpointText(src, text));
+        if (dst.m_address)
+            dialogue.m_dst = std::string(EndpointText(dst, text));
         if (tunnel)
             m_tunnels.CountDialogue(*tunnel);
     }
     Update(dialogue, view, place, created);
     m_table.Touch(id, place.m_time, dialogue.m_bComplete);
-    WriteMessage(dialogue, view, place);
+    WriteMessage(dialogue, view, place, src, dst);
     if (const std::optional<std::int64_t> task = view.Get<std::int64_t>(EReportAttribute::kNewTaskId)) {
         ++m_counts.m_tasks;
         if (dialogue.m_vecTasks.size() < kMaxTasksPerDialogue)
@@ -153,15 +178,14 @@ void CSipReport::OnMessage(const CMessageView& view, const CMessagePlace& place,
 }
 
 CSipReport::TId CSipReport::FindOrStart(const CMessageView& view, const CMessagePlace& place,
-                                        const std::optional<std::int64_t>& session, const std::string& callKey,
-                                        bool startsAnew, bool& created)
+                                        const std::optional<std::int64_t>& session, bool startsAnew, bool& created)
 {
     TId id = 0;
     if (session)
         if (const auto found = m_mapSessions.find(*session); found != m_mapSessions.end())
             id = found->second;
     if (id == 0)
-        if (const auto found = m_mapCalls.find(callKey); found != m_mapCalls.end())
+        if (const auto found = m_mapCalls.find(m_strKey); found != m_mapCalls.end())
             id = found->second;
     if (id != 0) {
         // A new request of a Call-ID whose dialogue has ended begins another dialogue.
@@ -176,7 +200,7 @@ CSipReport::TId CSipReport::FindOrStart(const CMessageView& view, const CMessage
         dialogue.m_pFile = place.m_pFile;
         dialogue.m_frame = place.m_frame;
         dialogue.m_id = PlaceKey(place);
-        dialogue.m_callKey = callKey;
+        dialogue.m_callKey = m_strKey;
         id = m_table.Add(std::move(dialogue), place.m_time,
                          [this](CDialogue&& leaving, EClose reason) { Close(std::move(leaving), reason); });
         m_table.Find(id)->m_tableId = id;
@@ -186,9 +210,17 @@ CSipReport::TId CSipReport::FindOrStart(const CMessageView& view, const CMessage
     CDialogue& dialogue = *m_table.Find(id);
     if (session && !dialogue.m_sessionId)
         dialogue.m_sessionId = session;
-    if (session)
-        m_mapSessions[*session] = id;
-    m_mapCalls[callKey] = id;
+    // The maps lead to the dialogue the latest message of the session or connection went to.
+    if (session) {
+        const auto [entry, added] = m_mapSessions.try_emplace(*session, id);
+        if (!added)
+            entry->second = id;
+    }
+    if (created || dialogue.m_callKey != m_strKey) {
+        const auto [entry, added] = m_mapCalls.try_emplace(m_strKey, id);
+        if (!added)
+            entry->second = id;
+    }
     return id;
 }
 
@@ -211,7 +243,7 @@ void CSipReport::Update(CDialogue& dialogue, const CMessageView& view, const CMe
     const std::optional<std::uint32_t> method = view.Get<std::uint32_t>(EReportAttribute::kSipMethod);
     const std::optional<std::uint32_t> status = view.Get<std::uint32_t>(EReportAttribute::kSipStatusCode);
     const std::optional<std::uint32_t> cseq = view.Get<std::uint32_t>(EReportAttribute::kSipCSeq);
-    const std::string methodName = MethodText(method);
+    const std::string_view methodName = MethodText(method);
     const std::optional<std::string_view> reason = view.Text(EReportAttribute::kSipReason);
     if (first) {
         dialogue.m_firstMethod = methodName;
@@ -226,7 +258,7 @@ void CSipReport::Update(CDialogue& dialogue, const CMessageView& view, const CMe
             dialogue.m_reason = std::string(*reason);
     };
     if (!status) {
-        ++dialogue.m_mapMethods[methodName.empty() ? std::string("OTHER") : methodName];
+        CountText(dialogue.m_mapMethods, methodName.empty() ? std::string_view("OTHER") : methodName);
         if (cseq)
             dialogue.m_maxCseq = std::max<std::int64_t>(dialogue.m_maxCseq, *cseq);
         if (!dialogue.m_direction && (direction == kDirectionUplink || direction == kDirectionDownlink))
@@ -341,12 +373,13 @@ void CSipReport::Write(const CDialogue& dialogue)
         m_onWritten(dialogue);
 }
 
-void CSipReport::WriteMessage(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place)
+void CSipReport::WriteMessage(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place,
+                              const CMessageView::CEndpoint& src, const CMessageView::CEndpoint& dst)
 {
     IRecordFields& fields = m_sink.BeginRecord(EReportFile::kMessages);
     PlaceFields(fields, place.m_time, place.m_pFile, place.m_frame);
     fields.Text("dialogue", dialogue.m_id);
-    const std::string method = MethodText(view.Get<std::uint32_t>(EReportAttribute::kSipMethod));
+    const std::string_view method = MethodText(view.Get<std::uint32_t>(EReportAttribute::kSipMethod));
     if (method.empty())
         fields.Null("method");
     else
@@ -355,8 +388,8 @@ void CSipReport::WriteMessage(const CDialogue& dialogue, const CMessageView& vie
     IntegerOrNull(fields, "cseq", view.Get<std::uint32_t>(EReportAttribute::kSipCSeq));
     fields.Text("direction", DirectionName(view.Get<std::uint8_t>(EReportAttribute::kIpDir)));
     IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
-    TextOrNull(fields, "src", view.Endpoint(EReportAttribute::kIpSourceAddress, EReportAttribute::kUdpSourcePort));
-    TextOrNull(fields, "dst", view.Endpoint(EReportAttribute::kIpDestAddress, EReportAttribute::kUdpDestPort));
+    EndpointOrNull(fields, "src", src);
+    EndpointOrNull(fields, "dst", dst);
     IdOrNull(fields, "session_id", SessionIdOf(view));
     IdOrNull(fields, "task_id", view.Get<std::int64_t>(EReportAttribute::kNewTaskId));
     m_sink.EndRecord();

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "CClosingQueue.h"
+#include "CMessageView.h"
 #include "CRecordTable.h"
 #include "IReportSink.h"
 #include "ReportSettings.h"
 
-class CMessageView;
 class CTunnelReport;
 
 enum class EDialogueState { kSetup, kInCall, kCompleted, kRejected, kCancelled };
@@ -51,7 +51,7 @@ public:
         bool m_bComplete = false;
         std::int64_t m_maxCseq = -1;
         std::uint64_t m_uplink = 0, m_downlink = 0;
-        std::map<std::string, std::uint64_t> m_mapMethods;
+        TTextCounts m_mapMethods;
         std::map<std::int64_t, std::uint64_t> m_mapResponses;
         std::vector<std::string> m_vecTasks;
         EClose m_closedBy = EClose::kEnd;
@@ -65,13 +65,15 @@ public:
 private:
     using TId = CRecordTable<CDialogue>::TId;
 
+    // The dialogue of the message whose connection key is in m_strKey; `created` when it begins one.
     TId FindOrStart(const CMessageView& view, const CMessagePlace& place, const std::optional<std::int64_t>& session,
-                    const std::string& callKey, bool startsAnew, bool& created);
+                    bool startsAnew, bool& created);
     // `first`: the dialogue's first message.
     void Update(CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place, bool first);
     void Close(CDialogue&& dialogue, EClose reason);
     void Write(const CDialogue& dialogue);
-    void WriteMessage(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place);
+    void WriteMessage(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place,
+                      const CMessageView::CEndpoint& src, const CMessageView::CEndpoint& dst);
     void WriteTask(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place,
                    std::int64_t taskId);
 
@@ -85,6 +87,7 @@ private:
     CClosingQueue<CDialogue> m_queue;
     TReportTime m_latest; // the latest capture time seen
     FWritten m_onWritten;
+    std::string m_strKey; // the current message's connection key, reused
 };
 
 // The name a dialogue's state is written with, given how it was closed.

@@ -68,7 +68,7 @@ CTunnelMessage CTunnelReport::OnMessage(const CMessageView& view, const CMessage
         return {};
     CTunnel& tunnel = *Touch(*key, place, false);
     const std::optional<std::uint8_t> direction = view.Get<std::uint8_t>(EReportAttribute::kIpDir);
-    const CPacketCount packet{DirectionName(direction),
+    const CPacketCount packet{ReportDirection(direction),
                               view.Get<std::int16_t>(EReportAttribute::kIndication).value_or(kIndicationNone),
                               view.Get<std::uint16_t>(EReportAttribute::kIpLength).value_or(0)};
     tunnel.m_counts.Add(packet);

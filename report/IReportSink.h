@@ -3,7 +3,10 @@
 // Every record of a file gives every field, a null where it has no value.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -35,25 +38,41 @@ constexpr const char* kReportFileStems[kReportFileCount] = {
 #undef QEL_REPORT_FILE_STEM
 };
 
-// Counts by direction name ("downlink", "uplink", "undetermined"), then by indication.
-using TDirectionCounts = std::map<std::string, std::map<std::int64_t, std::uint64_t>>;
+// The directions counts are kept by, in the order they are written.
+enum class EReportDirection : std::size_t { kDownlink, kUndetermined, kUplink, kCount };
+constexpr const char* kReportDirectionNames[] = {"downlink", "undetermined", "uplink"};
+// Counts by direction, then by indication; a direction without counts is not written.
+using TDirectionCounts =
+    std::array<std::map<std::int64_t, std::uint64_t>, static_cast<std::size_t>(EReportDirection::kCount)>;
+
+// Counts by a text (a method name): looked up by a string_view without making a string.
+using TTextCounts = std::map<std::string, std::uint64_t, std::less<>>;
+
+inline void CountText(TTextCounts& counts, std::string_view key)
+{
+    const auto found = counts.find(key);
+    if (found != counts.end())
+        ++found->second;
+    else
+        counts.emplace(std::string(key), 1);
+}
 
 // One record's fields, in column order.
 class IRecordFields {
 public:
-    virtual void Null(const char* name) = 0;
-    virtual void Integer(const char* name, std::int64_t value) = 0;
+    virtual void Null(std::string_view name) = 0;
+    virtual void Integer(std::string_view name, std::int64_t value) = 0;
     // `scaled` / 10^decimals, written with exactly that many decimals.
-    virtual void Decimal(const char* name, std::int64_t scaled, std::uint8_t decimals) = 0;
-    virtual void Text(const char* name, std::string_view value) = 0;
-    virtual void Texts(const char* name, const std::vector<std::string>& values) = 0;
-    virtual void Integers(const char* name, const std::vector<std::int64_t>& values) = 0;
-    virtual void TextCounts(const char* name, const std::map<std::string, std::uint64_t>& counts) = 0;
-    virtual void IntegerCounts(const char* name, const std::map<std::int64_t, std::uint64_t>& counts) = 0;
-    virtual void DirectionCounts(const char* name, const TDirectionCounts& counts) = 0;
+    virtual void Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals) = 0;
+    virtual void Text(std::string_view name, std::string_view value) = 0;
+    virtual void Texts(std::string_view name, const std::vector<std::string>& values) = 0;
+    virtual void Integers(std::string_view name, const std::vector<std::int64_t>& values) = 0;
+    virtual void TextCounts(std::string_view name, const TTextCounts& counts) = 0;
+    virtual void IntegerCounts(std::string_view name, const std::map<std::int64_t, std::uint64_t>& counts) = 0;
+    virtual void DirectionCounts(std::string_view name, const TDirectionCounts& counts) = 0;
 
     // A capture time as seconds since the epoch with six decimals; null when absent.
-    void Time(const char* name, const TReportTime& microseconds)
+    void Time(std::string_view name, const TReportTime& microseconds)
     {
         if (microseconds)
             Decimal(name, *microseconds, kMicrosecondDecimals);
@@ -61,9 +80,12 @@ public:
             Null(name);
     }
     // A span in milliseconds with microsecond precision (three decimals).
-    void Milliseconds(const char* name, std::int64_t microseconds) { Decimal(name, microseconds, 3); }
+    void Milliseconds(std::string_view name, std::int64_t microseconds) { Decimal(name, microseconds, 3); }
     // A span in seconds with microsecond precision.
-    void Seconds(const char* name, std::int64_t microseconds) { Decimal(name, microseconds, kMicrosecondDecimals); }
+    void Seconds(std::string_view name, std::int64_t microseconds)
+    {
+        Decimal(name, microseconds, kMicrosecondDecimals);
+    }
 
 protected:
     static constexpr std::uint8_t kMicrosecondDecimals = 6;

@@ -8,7 +8,7 @@
 
 // One GRE packet of a tunnel as it is counted.
 struct CPacketCount {
-    const char* m_direction; // DirectionName of the tracker's direction
+    EReportDirection m_direction;
     std::int64_t m_indication;
     std::uint64_t m_bytes; // the innermost IPv4 packet's total length, 0 when unknown
 };
@@ -19,8 +19,9 @@ struct CPacketCounts {
 
     void Add(const CPacketCount& packet)
     {
-        ++m_packets[packet.m_direction][packet.m_indication];
-        m_bytes[packet.m_direction][packet.m_indication] += packet.m_bytes;
+        const auto direction = static_cast<std::size_t>(packet.m_direction);
+        ++m_packets[direction][packet.m_indication];
+        m_bytes[direction][packet.m_indication] += packet.m_bytes;
     }
     void Write(IRecordFields& fields) const
     {

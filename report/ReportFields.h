@@ -1,6 +1,7 @@
 // Writing optional values as a record's fields: the value, or a null when it is absent.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,17 +10,22 @@
 #include "IReportSink.h"
 #include "PacketDataCodes.h"
 
-// The name a direction the tracker wrote (ATTR_ID_IP_DIR) is reported with.
-inline const char* DirectionName(const std::optional<std::uint8_t>& direction)
+// How a direction the tracker wrote (ATTR_ID_IP_DIR) is reported.
+inline EReportDirection ReportDirection(const std::optional<std::uint8_t>& direction)
 {
     if (direction == kDirectionDownlink)
-        return "downlink";
+        return EReportDirection::kDownlink;
     if (direction == kDirectionUplink)
-        return "uplink";
-    return "undetermined";
+        return EReportDirection::kUplink;
+    return EReportDirection::kUndetermined;
 }
 
-inline void TextOrNull(IRecordFields& fields, const char* name, const std::optional<std::string>& text)
+inline const char* DirectionName(const std::optional<std::uint8_t>& direction)
+{
+    return kReportDirectionNames[static_cast<std::size_t>(ReportDirection(direction))];
+}
+
+inline void TextOrNull(IRecordFields& fields, std::string_view name, const std::optional<std::string>& text)
 {
     if (text)
         fields.Text(name, *text);
@@ -27,7 +33,7 @@ inline void TextOrNull(IRecordFields& fields, const char* name, const std::optio
         fields.Null(name);
 }
 
-inline void TextOrNull(IRecordFields& fields, const char* name, const char* text)
+inline void TextOrNull(IRecordFields& fields, std::string_view name, const char* text)
 {
     if (text != nullptr)
         fields.Text(name, text);
@@ -36,15 +42,18 @@ inline void TextOrNull(IRecordFields& fields, const char* name, const char* text
 }
 
 // A session or task ID: 64 bits, written as its decimal digits so that no reader rounds it.
-inline void IdOrNull(IRecordFields& fields, const char* name, const std::optional<std::int64_t>& id)
+inline void IdOrNull(IRecordFields& fields, std::string_view name, const std::optional<std::int64_t>& id)
 {
+    char digits[24]; // "-9223372036854775808"
     if (id)
-        fields.Text(name, std::to_string(*id));
+        fields.Text(name,
+                    std::string_view(digits, static_cast<std::size_t>(
+                                                 std::to_chars(digits, digits + sizeof digits, *id).ptr - digits)));
     else
         fields.Null(name);
 }
 
-template <typename T> void IntegerOrNull(IRecordFields& fields, const char* name, const std::optional<T>& value)
+template <typename T> void IntegerOrNull(IRecordFields& fields, std::string_view name, const std::optional<T>& value)
 {
     if (value)
         fields.Integer(name, static_cast<std::int64_t>(*value));
