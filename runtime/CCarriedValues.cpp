@@ -28,7 +28,7 @@ std::size_t KeptElements(const CDataState& state, std::int32_t id)
 } // namespace
 
 CCarriedValues::CCarriedValues(std::int32_t callIdAttribute, std::vector<std::int32_t> carriedIds,
-                               std::vector<std::int32_t> propertyIds, std::size_t maxDialogues)
+                               const std::vector<std::int32_t>& propertyIds, std::size_t maxDialogues)
     : m_callIdAttribute(callIdAttribute), m_vecCarriedIds(std::move(carriedIds)),
       m_maxPerGeneration(std::max<std::size_t>(maxDialogues / 2, 1)), m_pCurrent(std::make_unique<CGeneration>()),
       m_pOlder(std::make_unique<CGeneration>())

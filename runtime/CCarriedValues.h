@@ -47,7 +47,7 @@ public:
     // `carriedIds`: the attributes a later GetValue2 may ask for; nothing else is kept.
     // `propertyIds`: those of them that are the dialogue's properties (element 0 only).
     CCarriedValues(std::int32_t callIdAttribute, std::vector<std::int32_t> carriedIds,
-                   std::vector<std::int32_t> propertyIds = {}, std::size_t maxDialogues = kMaxCarriedDialogues);
+                   const std::vector<std::int32_t>& propertyIds = {}, std::size_t maxDialogues = kMaxCarriedDialogues);
     ~CCarriedValues();
     CCarriedValues(const CCarriedValues&) = delete;
     CCarriedValues& operator=(const CCarriedValues&) = delete;

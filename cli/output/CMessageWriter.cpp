@@ -1,8 +1,8 @@
 #include "output/CMessageWriter.h"
 
 #include "CDataState.h"
-#include "common/COutputSink.h"
 #include "JsonText.h"
+#include "common/COutputSink.h"
 #include "output/AttributeValue.h"
 #include "recording/CArrayAttributes.h"
 

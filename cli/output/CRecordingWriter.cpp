@@ -1,9 +1,9 @@
 #include "output/CRecordingWriter.h"
 
 #include "CDataState.h"
+#include "JsonText.h"
 #include "QelRetValAccess.h"
 #include "common/COutputSink.h"
-#include "JsonText.h"
 #include "output/AttributeValue.h"
 #include "recording/CArrayAttributes.h"
 #include "recording/ValueKinds.h"

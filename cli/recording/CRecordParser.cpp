@@ -10,9 +10,9 @@
 
 #include "AttributeIdRange.h"
 #include "CDataState.h"
+#include "JsonText.h"
 #include "QelRetValAccess.h"
 #include "common/EpochTime.h"
-#include "JsonText.h"
 #include "input/CDocumentStream.h"
 #include "input/CLineReader.h"
 #include "recording/CArrayAttributes.h"

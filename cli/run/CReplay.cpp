@@ -315,8 +315,8 @@ void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportT
     m_writer.WriteMessage(counts.m_messages, state, m_vecWrites);
     if (m_options.m_pReport != nullptr) {
         const std::uint64_t frame = m_bCapture ? m_frame : m_reader.LineNumber();
-        m_options.m_pReport->OnMessage(state,
-                                       CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame, m_inFrame, counts.m_messages});
+        m_options.m_pReport->OnMessage(
+            state, CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame, m_inFrame, counts.m_messages});
         ++m_inFrame;
     }
     run.m_carried.KeepFrom(state);

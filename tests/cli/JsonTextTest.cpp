@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "QelRetValAccess.h"
 #include "JsonText.h"
+#include "QelRetValAccess.h"
 
 namespace {
 
