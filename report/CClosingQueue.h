@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -41,7 +42,9 @@ public:
     // `Record` has m_order, a CRecordOrder. Returns how many records it wrote early to stay within the cap.
     template <typename Write> std::uint64_t Push(Record&& record, Write&& write)
     {
-        m_vecHeap.push_back(std::move(record));
+        const CRecordOrder order = record.m_order;
+        // Records are large: the heap moves only their order and a pointer.
+        m_vecHeap.push_back(CQueued{order, std::make_unique<Record>(std::move(record))});
         std::push_heap(m_vecHeap.begin(), m_vecHeap.end(), Later);
         std::uint64_t early = 0;
         while (m_vecHeap.size() > m_cap) {
@@ -71,16 +74,21 @@ public:
     std::size_t Size() const { return m_vecHeap.size(); }
 
 private:
-    static bool Later(const Record& a, const Record& b) { return b.m_order < a.m_order; }
+    struct CQueued {
+        CRecordOrder m_order;
+        std::unique_ptr<Record> m_pRecord;
+    };
+
+    static bool Later(const CQueued& a, const CQueued& b) { return b.m_order < a.m_order; }
 
     template <typename Write> void PopTo(Write& write)
     {
         std::pop_heap(m_vecHeap.begin(), m_vecHeap.end(), Later);
-        Record record = std::move(m_vecHeap.back());
+        const std::unique_ptr<Record> record = std::move(m_vecHeap.back().m_pRecord);
         m_vecHeap.pop_back();
-        write(record);
+        write(*record);
     }
 
     std::size_t m_cap;
-    std::vector<Record> m_vecHeap;
+    std::vector<CQueued> m_vecHeap;
 };

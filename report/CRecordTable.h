@@ -55,12 +55,12 @@ public:
         return id;
     }
 
-    // The record was active at `now`; `complete` moves it among the lingering.
-    void Touch(TId id, const TReportTime& now, bool complete)
+    // The record was active at `now`; `complete` moves it among the lingering. Returns it, or null.
+    Record* Touch(TId id, const TReportTime& now, bool complete)
     {
         const auto found = m_mapIndex.find(id);
         if (found == m_mapIndex.end())
-            return;
+            return nullptr;
         const auto entry = found->second;
         std::list<CEntry>& from = entry->m_bComplete ? m_listComplete : m_listOpen;
         if (now)
@@ -68,6 +68,7 @@ public:
         entry->m_bComplete = entry->m_bComplete || complete;
         std::list<CEntry>& to = entry->m_bComplete ? m_listComplete : m_listOpen;
         to.splice(to.end(), from, entry);
+        return &entry->m_record;
     }
 
     // Closes what has lingered `linger` or idled `idle` microseconds by `now`.

@@ -7,9 +7,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "CClosingQueue.h"
 #include "IReportSink.h"
@@ -35,6 +35,6 @@ private:
 
     IReportSink& m_sink;
     const CReportSettings& m_settings;
-    std::optional<std::int64_t> m_second;          // the second being counted; none for untimed messages
-    std::map<std::uint32_t, CBucket> m_mapBuckets; // by tunnel, at most the tunnel cap
+    std::optional<std::int64_t> m_second;                    // the second being counted; none for untimed messages
+    std::unordered_map<std::uint32_t, CBucket> m_mapBuckets; // by tunnel, at most the tunnel cap
 };

@@ -32,8 +32,12 @@ CTunnelReport::CTunnelReport(IReportSink& sink, const CReportSettings& settings,
 
 CTunnelReport::CTunnel* CTunnelReport::Touch(std::uint32_t key, const CMessagePlace& place, bool complete)
 {
-    const auto found = m_mapKeys.find(key);
-    CRecordTable<CTunnel>::TId id = found != m_mapKeys.end() ? found->second : 0;
+    // Packets come in runs of one tunnel: the last one's ID is at hand.
+    CRecordTable<CTunnel>::TId id = m_lastId != 0 && m_lastKey == key ? m_lastId : 0;
+    if (id == 0) {
+        const auto found = m_mapKeys.find(key);
+        id = found != m_mapKeys.end() ? found->second : 0;
+    }
     if (id == 0) {
         CTunnel tunnel;
         tunnel.m_order = CRecordOrder::Of(place);
@@ -46,8 +50,9 @@ CTunnelReport::CTunnel* CTunnelReport::Touch(std::uint32_t key, const CMessagePl
         m_mapKeys[key] = id;
         ++m_counts.m_tunnels;
     }
-    m_table.Touch(id, place.m_time, complete);
-    CTunnel* tunnel = m_table.Find(id);
+    CTunnel* tunnel = m_table.Touch(id, place.m_time, complete);
+    m_lastKey = key;
+    m_lastId = id;
     if (place.m_time)
         tunnel->m_lastTs = place.m_time;
     tunnel->m_lastFrame = place.m_frame;
@@ -76,7 +81,7 @@ CTunnelMessage CTunnelReport::OnMessage(const CMessageView& view, const CMessage
         if (const std::optional<std::uint32_t> source = view.Get<std::uint32_t>(EReportAttribute::kIpSourceAddress))
             tunnel.m_mobileIp = Ipv4Text(*source);
     // A tunnel whose registration was not seen still has its ends: the PCF sends the uplink.
-    if (direction == kDirectionUplink || direction == kDirectionDownlink) {
+    if ((!tunnel.m_pcf || !tunnel.m_pdsn) && (direction == kDirectionUplink || direction == kDirectionDownlink)) {
         NoteEnds(tunnel, view.Get<std::uint32_t>(EReportAttribute::kNwSourceAddress),
                  view.Get<std::uint32_t>(EReportAttribute::kNwDestAddress), direction == kDirectionUplink);
     }
@@ -159,6 +164,8 @@ void CTunnelReport::Close(CTunnel&& tunnel, EClose reason)
     const auto found = m_mapKeys.find(tunnel.m_key);
     if (found != m_mapKeys.end() && m_table.Find(found->second) == nullptr)
         m_mapKeys.erase(found);
+    if (m_lastKey == tunnel.m_key)
+        m_lastId = 0;
     tunnel.m_order.m_ts =
         ClosingTime(reason, tunnel.m_deregisteredTs, tunnel.m_lastTs, m_settings.m_idleMicroseconds, m_latest);
     m_counts.m_writtenEarly += m_queue.Push(std::move(tunnel), [this](const CTunnel& early) { Write(early); });

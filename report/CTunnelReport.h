@@ -66,5 +66,7 @@ private:
     CRecordTable<CTunnel> m_table;
     std::unordered_map<std::uint32_t, CRecordTable<CTunnel>::TId> m_mapKeys;
     CClosingQueue<CTunnel> m_queue;
-    TReportTime m_latest; // the latest capture time seen
+    TReportTime m_latest;                    // the latest capture time seen
+    std::uint32_t m_lastKey = 0;             // the tunnel of the latest message,
+    CRecordTable<CTunnel>::TId m_lastId = 0; // and its record's ID (0: none)
 };

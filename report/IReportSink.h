@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ReportMessage.h"
@@ -41,9 +42,21 @@ constexpr const char* kReportFileStems[kReportFileCount] = {
 // The directions counts are kept by, in the order they are written.
 enum class EReportDirection : std::size_t { kDownlink, kUndetermined, kUplink, kCount };
 constexpr const char* kReportDirectionNames[] = {"downlink", "undetermined", "uplink"};
+// Counts by indication, in ascending order: a few each, so a short sorted list.
+using TIndicationCounts = std::vector<std::pair<std::int64_t, std::uint64_t>>;
 // Counts by direction, then by indication; a direction without counts is not written.
-using TDirectionCounts =
-    std::array<std::map<std::int64_t, std::uint64_t>, static_cast<std::size_t>(EReportDirection::kCount)>;
+using TDirectionCounts = std::array<TIndicationCounts, static_cast<std::size_t>(EReportDirection::kCount)>;
+
+// Adds `count` to the indication's count.
+inline void AddIndicationCount(TIndicationCounts& counts, std::int64_t indication, std::uint64_t count)
+{
+    auto at = counts.begin();
+    while (at != counts.end() && at->first < indication)
+        ++at;
+    if (at == counts.end() || at->first != indication)
+        at = counts.insert(at, {indication, 0});
+    at->second += count;
+}
 
 // Counts by a text (a method name): looked up by a string_view without making a string.
 using TTextCounts = std::map<std::string, std::uint64_t, std::less<>>;

@@ -20,8 +20,8 @@ struct CPacketCounts {
     void Add(const CPacketCount& packet)
     {
         const auto direction = static_cast<std::size_t>(packet.m_direction);
-        ++m_packets[direction][packet.m_indication];
-        m_bytes[direction][packet.m_indication] += packet.m_bytes;
+        AddIndicationCount(m_packets[direction], packet.m_indication, 1);
+        AddIndicationCount(m_bytes[direction], packet.m_indication, packet.m_bytes);
     }
     void Write(IRecordFields& fields) const
     {
