@@ -45,6 +45,9 @@ const CReportCase kCases[] = {
      {"-o", "/dev/null", "tests/captures/real/sip-answered.pcap", "tests/captures/real/sip-rejected-486.pcap",
       "tests/captures/real/sip-cancelled.pcap", "tests/captures/real/sip-unanswered.pcap",
       "tests/captures/real/sip-reinvite.pcap"}},
+    // SIP over TCP, keyed by its Call-ID and connection (the tracker gives it no session ID); its INVITE
+    // spans segments, which the decoder does not join, so the dialogue is first seen at the 180.
+    {"SippCallOverTcp", "tests/report/golden/sipp-tcp", {"-o", "/dev/null", "tests/captures/real/sip-tcp.pcap"}},
     // The same sipp calls inside a registered A11 tunnel.
     {"SippCallsInATunnel",
      "tests/report/golden/sipp-tunnel",
