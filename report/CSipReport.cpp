@@ -315,6 +315,8 @@ void CSipReport::EndInput()
 {
     m_table.CloseAll([this](CDialogue&& leaving, EClose reason) { Close(std::move(leaving), reason); });
     m_queue.ReleaseAll([this](const CDialogue& dialogue) { Write(dialogue); });
+    // The next analysis's times stand on their own.
+    m_latest.reset();
 }
 
 void CSipReport::Close(CDialogue&& dialogue, EClose reason)

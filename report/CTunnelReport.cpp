@@ -155,6 +155,8 @@ void CTunnelReport::EndInput()
 {
     m_table.CloseAll([this](CTunnel&& leaving, EClose reason) { Close(std::move(leaving), reason); });
     m_queue.ReleaseAll([this](const CTunnel& tunnel) { Write(tunnel); });
+    // The next analysis's times stand on their own.
+    m_latest.reset();
 }
 
 void CTunnelReport::Close(CTunnel&& tunnel, EClose reason)

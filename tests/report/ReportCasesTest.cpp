@@ -165,3 +165,20 @@ TEST(ReportTunnels, RegistrationNeverSeen)
 }
 
 } // namespace
+
+namespace {
+
+// A report folder that cannot be made is named, before anything is read.
+TEST(ReportFolder, OneThatCannotBeMadeIsNamed)
+{
+    const CScratchFolder scratch;
+    const std::string input = scratch.Write("input.jsonl", "{}\n");
+    const std::string folder = (scratch.Path() / "missing" / "report").string();
+    const CProcessResult result =
+        RunProcess(QELHOST_PATH, {"--module", CDMA_MODULE_PATH, "-q", "--report", folder, input}, "", scratch.Path());
+    EXPECT_EQ(result.m_status, 3);
+    EXPECT_NE(result.m_err.find(folder + ": cannot make the report folder"), std::string::npos) << result.m_err;
+    EXPECT_EQ(result.m_out, "");
+}
+
+} // namespace
