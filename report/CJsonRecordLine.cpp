@@ -9,6 +9,18 @@ namespace {
 void AppendKey(CTextBuffer& out, const std::string& key) { AppendJsonString(out, key); }
 void AppendKey(CTextBuffer& out, std::int64_t key) { AppendJsonString(out, std::to_string(key)); }
 
+// A JSON array of the values, each appended by `append`.
+template <typename Values, typename Append> void AppendArray(CTextBuffer& out, const Values& values, Append append)
+{
+    out.Push('[');
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i != 0)
+            out.Append(", ");
+        append(out, values[i]);
+    }
+    out.Push(']');
+}
+
 } // namespace
 
 void CJsonRecordLine::Begin()
@@ -62,25 +74,13 @@ void CJsonRecordLine::Text(std::string_view name, std::string_view value)
 void CJsonRecordLine::Texts(std::string_view name, const std::vector<std::string>& values)
 {
     Name(name);
-    m_line.Push('[');
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i != 0)
-            m_line.Append(", ");
-        AppendJsonString(m_line, values[i]);
-    }
-    m_line.Push(']');
+    AppendArray(m_line, values, [](CTextBuffer& out, const std::string& value) { AppendJsonString(out, value); });
 }
 
 void CJsonRecordLine::Integers(std::string_view name, const std::vector<std::int64_t>& values)
 {
     Name(name);
-    m_line.Push('[');
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i != 0)
-            m_line.Append(", ");
-        AppendJsonInteger(m_line, values[i]);
-    }
-    m_line.Push(']');
+    AppendArray(m_line, values, [](CTextBuffer& out, std::int64_t value) { AppendJsonInteger(out, value); });
 }
 
 template <typename Map> void CJsonRecordLine::AppendCounts(const Map& counts)

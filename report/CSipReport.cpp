@@ -122,8 +122,8 @@ std::optional<std::int64_t> DurationMicroseconds(const CSipReport::CDialogue& di
 
 CSipReport::CSipReport(IReportSink& sink, const CReportSettings& settings, CReportCounts& counts,
                        CTunnelReport& tunnels)
-    : m_sink(sink), m_settings(settings), m_counts(counts), m_tunnels(tunnels), m_table(settings.m_maxDialogues),
-      m_queue(settings.m_maxQueued)
+    : m_sink(sink), m_settings(settings), m_counts(counts), m_tunnels(tunnels),
+      m_live(settings.m_maxDialogues, settings.m_maxQueued)
 {
 }
 
@@ -149,7 +149,7 @@ void CSipReport::OnMessage(const CMessageView& view, const CMessagePlace& place,
     const bool startsAnew = request && method && *method != kSipMethodAck;
     bool created = false;
     const TId id = FindOrStart(view, place, session, startsAnew, created);
-    CDialogue& dialogue = *m_table.Find(id);
+    CDialogue& dialogue = *m_live.Table().Find(id);
     if (created) {
         dialogue.m_callId = std::string(*callId);
         dialogue.m_transport = transport;
@@ -163,7 +163,7 @@ void CSipReport::OnMessage(const CMessageView& view, const CMessagePlace& place,
             m_tunnels.CountDialogue(*tunnel);
     }
     Update(dialogue, view, place, created);
-    m_table.Touch(id, place.m_time, dialogue.m_bComplete);
+    m_live.Table().Touch(id, place.m_time, dialogue.m_bComplete);
     WriteMessage(dialogue, view, place, src, dst);
     if (const std::optional<std::int64_t> task = view.Get<std::int64_t>(EReportAttribute::kNewTaskId)) {
         ++m_counts.m_tasks;
@@ -189,7 +189,7 @@ CSipReport::TId CSipReport::FindOrStart(const CMessageView& view, const CMessage
             id = found->second;
     if (id != 0) {
         // A new request of a Call-ID whose dialogue has ended begins another dialogue.
-        const CDialogue& known = *m_table.Find(id);
+        const CDialogue& known = *m_live.Table().Find(id);
         const std::optional<std::uint32_t> cseq = view.Get<std::uint32_t>(EReportAttribute::kSipCSeq);
         if (known.m_bComplete && startsAnew && cseq && static_cast<std::int64_t>(*cseq) > known.m_maxCseq)
             id = 0;
@@ -201,13 +201,13 @@ CSipReport::TId CSipReport::FindOrStart(const CMessageView& view, const CMessage
         dialogue.m_frame = place.m_frame;
         dialogue.m_id = PlaceKey(place);
         dialogue.m_callKey = m_strKey;
-        id = m_table.Add(std::move(dialogue), place.m_time,
-                         [this](CDialogue&& leaving, EClose reason) { Close(std::move(leaving), reason); });
-        m_table.Find(id)->m_tableId = id;
+        id = m_live.Table().Add(std::move(dialogue), place.m_time,
+                                [this](CDialogue&& leaving, EClose reason) { Close(std::move(leaving), reason); });
+        m_live.Table().Find(id)->m_tableId = id;
         ++m_counts.m_dialogues;
         created = true;
     }
-    CDialogue& dialogue = *m_table.Find(id);
+    CDialogue& dialogue = *m_live.Table().Find(id);
     if (session && !dialogue.m_sessionId)
         dialogue.m_sessionId = session;
     // The maps lead to the dialogue the latest message of the session or connection went to.
@@ -304,19 +304,16 @@ void CSipReport::Update(CDialogue& dialogue, const CMessageView& view, const CMe
 
 void CSipReport::Expire(const TReportTime& now)
 {
-    if (now)
-        m_latest = now;
-    m_table.Expire(now, kSipLingerMicroseconds, m_settings.m_idleMicroseconds,
-                   [this](CDialogue&& leaving, EClose reason) { Close(std::move(leaving), reason); });
-    m_queue.Release(now, kSipLingerMicroseconds, [this](const CDialogue& dialogue) { Write(dialogue); });
+    m_live.Expire(
+        now, m_settings.m_idleMicroseconds,
+        [this](CDialogue&& leaving, EClose reason) { Close(std::move(leaving), reason); },
+        [this](const CDialogue& dialogue) { Write(dialogue); });
 }
 
 void CSipReport::EndInput()
 {
-    m_table.CloseAll([this](CDialogue&& leaving, EClose reason) { Close(std::move(leaving), reason); });
-    m_queue.ReleaseAll([this](const CDialogue& dialogue) { Write(dialogue); });
-    // The next analysis's times stand on their own.
-    m_latest.reset();
+    m_live.EndInput([this](CDialogue&& leaving, EClose reason) { Close(std::move(leaving), reason); },
+                    [this](const CDialogue& dialogue) { Write(dialogue); });
 }
 
 void CSipReport::Close(CDialogue&& dialogue, EClose reason)
@@ -331,9 +328,10 @@ void CSipReport::Close(CDialogue&& dialogue, EClose reason)
     if (const auto found = m_mapCalls.find(dialogue.m_callKey);
         found != m_mapCalls.end() && found->second == dialogue.m_tableId)
         m_mapCalls.erase(found);
-    dialogue.m_order.m_ts = ClosingTime(reason, dialogue.m_bComplete ? dialogue.m_endTs : std::nullopt,
-                                        dialogue.m_lastTs, m_settings.m_idleMicroseconds, m_latest);
-    m_counts.m_writtenEarly += m_queue.Push(std::move(dialogue), [this](const CDialogue& early) { Write(early); });
+    const TReportTime completed = dialogue.m_bComplete ? dialogue.m_endTs : std::nullopt;
+    const TReportTime last = dialogue.m_lastTs;
+    m_counts.m_writtenEarly += m_live.Queue(std::move(dialogue), reason, completed, last, m_settings.m_idleMicroseconds,
+                                            [this](const CDialogue& early) { Write(early); });
 }
 
 void CSipReport::Write(const CDialogue& dialogue)

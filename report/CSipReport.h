@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CClosingQueue.h"
+#include "CLiveRecords.h"
 #include "CMessageView.h"
 #include "CRecordTable.h"
 #include "IReportSink.h"
@@ -81,11 +81,9 @@ private:
     const CReportSettings& m_settings;
     CReportCounts& m_counts;
     CTunnelReport& m_tunnels;
-    CRecordTable<CDialogue> m_table;
+    CLiveRecords<CDialogue> m_live;
     std::unordered_map<std::int64_t, TId> m_mapSessions;
     std::unordered_map<std::string, TId> m_mapCalls;
-    CClosingQueue<CDialogue> m_queue;
-    TReportTime m_latest; // the latest capture time seen
     FWritten m_onWritten;
     std::string m_strKey; // the current message's connection key, reused
 };

@@ -25,8 +25,7 @@ void CTunnelReport::NoteEnds(CTunnel& tunnel, const std::optional<std::uint32_t>
 }
 
 CTunnelReport::CTunnelReport(IReportSink& sink, const CReportSettings& settings, CReportCounts& counts)
-    : m_sink(sink), m_settings(settings), m_counts(counts), m_table(settings.m_maxTunnels),
-      m_queue(settings.m_maxQueued)
+    : m_sink(sink), m_settings(settings), m_counts(counts), m_live(settings.m_maxTunnels, settings.m_maxQueued)
 {
 }
 
@@ -45,12 +44,12 @@ CTunnelReport::CTunnel* CTunnelReport::Touch(std::uint32_t key, const CMessagePl
         tunnel.m_key = key;
         tunnel.m_firstTs = place.m_time;
         tunnel.m_firstFrame = place.m_frame;
-        id = m_table.Add(std::move(tunnel), place.m_time,
-                         [this](CTunnel&& leaving, EClose reason) { Close(std::move(leaving), reason); });
+        id = m_live.Table().Add(std::move(tunnel), place.m_time,
+                                [this](CTunnel&& leaving, EClose reason) { Close(std::move(leaving), reason); });
         m_mapKeys[key] = id;
         ++m_counts.m_tunnels;
     }
-    CTunnel* tunnel = m_table.Touch(id, place.m_time, complete);
+    CTunnel* tunnel = m_live.Table().Touch(id, place.m_time, complete);
     m_lastKey = key;
     m_lastId = id;
     if (place.m_time)
@@ -111,7 +110,7 @@ void CTunnelReport::OnRegistration(CTunnel& tunnel, const CMessageView& view, st
         // A request with lifetime 0 ends the session.
         if (lifetime == 0 && !tunnel.m_deregisteredTs) {
             tunnel.m_deregisteredTs = place.m_time;
-            m_table.Touch(m_mapKeys[tunnel.m_key], place.m_time, true);
+            m_live.Table().Touch(m_mapKeys[tunnel.m_key], place.m_time, true);
         }
         break;
     case kA11RegistrationReply:
@@ -133,30 +132,27 @@ void CTunnelReport::OnRegistration(CTunnel& tunnel, const CMessageView& view, st
 void CTunnelReport::CountDialogue(std::uint32_t key)
 {
     if (const auto found = m_mapKeys.find(key); found != m_mapKeys.end())
-        ++m_table.Find(found->second)->m_dialogues;
+        ++m_live.Table().Find(found->second)->m_dialogues;
 }
 
 void CTunnelReport::CountTask(std::uint32_t key)
 {
     if (const auto found = m_mapKeys.find(key); found != m_mapKeys.end())
-        ++m_table.Find(found->second)->m_tasks;
+        ++m_live.Table().Find(found->second)->m_tasks;
 }
 
 void CTunnelReport::Expire(const TReportTime& now)
 {
-    if (now)
-        m_latest = now;
-    m_table.Expire(now, kSipLingerMicroseconds, m_settings.m_idleMicroseconds,
-                   [this](CTunnel&& leaving, EClose reason) { Close(std::move(leaving), reason); });
-    m_queue.Release(now, kSipLingerMicroseconds, [this](const CTunnel& tunnel) { Write(tunnel); });
+    m_live.Expire(
+        now, m_settings.m_idleMicroseconds,
+        [this](CTunnel&& leaving, EClose reason) { Close(std::move(leaving), reason); },
+        [this](const CTunnel& tunnel) { Write(tunnel); });
 }
 
 void CTunnelReport::EndInput()
 {
-    m_table.CloseAll([this](CTunnel&& leaving, EClose reason) { Close(std::move(leaving), reason); });
-    m_queue.ReleaseAll([this](const CTunnel& tunnel) { Write(tunnel); });
-    // The next analysis's times stand on their own.
-    m_latest.reset();
+    m_live.EndInput([this](CTunnel&& leaving, EClose reason) { Close(std::move(leaving), reason); },
+                    [this](const CTunnel& tunnel) { Write(tunnel); });
 }
 
 void CTunnelReport::Close(CTunnel&& tunnel, EClose reason)
@@ -164,13 +160,14 @@ void CTunnelReport::Close(CTunnel&& tunnel, EClose reason)
     if (reason == EClose::kGaveWay)
         ++m_counts.m_tunnelsGaveWay;
     const auto found = m_mapKeys.find(tunnel.m_key);
-    if (found != m_mapKeys.end() && m_table.Find(found->second) == nullptr)
+    if (found != m_mapKeys.end() && m_live.Table().Find(found->second) == nullptr)
         m_mapKeys.erase(found);
     if (m_lastKey == tunnel.m_key)
         m_lastId = 0;
-    tunnel.m_order.m_ts =
-        ClosingTime(reason, tunnel.m_deregisteredTs, tunnel.m_lastTs, m_settings.m_idleMicroseconds, m_latest);
-    m_counts.m_writtenEarly += m_queue.Push(std::move(tunnel), [this](const CTunnel& early) { Write(early); });
+    const TReportTime completed = tunnel.m_deregisteredTs;
+    const TReportTime last = tunnel.m_lastTs;
+    m_counts.m_writtenEarly += m_live.Queue(std::move(tunnel), reason, completed, last, m_settings.m_idleMicroseconds,
+                                            [this](const CTunnel& early) { Write(early); });
 }
 
 void CTunnelReport::Write(const CTunnel& tunnel)

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CClosingQueue.h"
+#include "CLiveRecords.h"
 #include "CRecordTable.h"
 #include "IReportSink.h"
 #include "PacketCounts.h"
@@ -63,10 +63,8 @@ private:
     IReportSink& m_sink;
     const CReportSettings& m_settings;
     CReportCounts& m_counts;
-    CRecordTable<CTunnel> m_table;
+    CLiveRecords<CTunnel> m_live;
     std::unordered_map<std::uint32_t, CRecordTable<CTunnel>::TId> m_mapKeys;
-    CClosingQueue<CTunnel> m_queue;
-    TReportTime m_latest;                    // the latest capture time seen
     std::uint32_t m_lastKey = 0;             // the tunnel of the latest message,
     CRecordTable<CTunnel>::TId m_lastId = 0; // and its record's ID (0: none)
 };
