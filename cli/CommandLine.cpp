@@ -131,8 +131,8 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
     std::int64_t idleSeconds = kDefaultIdleSeconds;
     CLI::Option* report =
         app.add_option("--report", options.m_strReportFolder,
-                       "Write a session report into DIR as the run goes: tunnels, sip, messages and tasks, one "
-                       "record per line (made when missing; its files are replaced)")
+                       "Write a session report into DIR as the run goes: tunnels, sip, messages, tasks, traffic and "
+                       "neighbours, one record per line (made when missing; its files are replaced)")
             ->type_name("DIR")
             ->excludes("--show-input");
     app.add_option("--report-format", reportFormat, "The report files' form: jsonl (JSON Lines) or csv")
@@ -141,7 +141,7 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         ->needs(report);
     app.add_option("--idle-timeout", idleSeconds,
                    "Seconds of capture time after which a report record without activity is written as it stands "
-                   "and dropped")
+                   "and dropped; the carried values of a dialogue that idle are forgotten after one to two of them")
         ->type_name("SECONDS")
         ->check(CLI::Range(std::int64_t{1}, std::int64_t{1} << 32))
         ->capture_default_str();
