@@ -74,6 +74,12 @@ void CCsvRecordLine::Text(std::string_view name, std::string_view value)
     Quoted(value);
 }
 
+void CCsvRecordLine::Word(std::string_view name, std::string_view value)
+{
+    Cell(name);
+    m_line.Append(value);
+}
+
 void CCsvRecordLine::Texts(std::string_view name, const std::vector<std::string>& values)
 {
     m_cell.clear();

@@ -13,6 +13,7 @@ private:
     void Integer(std::string_view, std::int64_t) override {}
     void Decimal(std::string_view, std::int64_t, std::uint8_t) override {}
     void Text(std::string_view, std::string_view) override {}
+    void Word(std::string_view, std::string_view) override {}
     void Texts(std::string_view, const std::vector<std::string>&) override {}
     void Integers(std::string_view, const std::vector<std::int64_t>&) override {}
     void TextCounts(std::string_view, const TTextCounts&) override {}

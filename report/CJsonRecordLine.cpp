@@ -1,5 +1,6 @@
 #include "CJsonRecordLine.h"
 
+#include <cstring>
 #include <string>
 
 #include "JsonText.h"
@@ -36,15 +37,37 @@ std::string_view CJsonRecordLine::End()
     return m_line.View();
 }
 
+// `, "text": ` or `"text": `, or the quoted text alone: one reservation, one copy.
+void CJsonRecordLine::AppendQuoted(std::string_view text, bool comma, bool colon)
+{
+    m_line.AppendWritten(text.size() + 6, [&](char* at) {
+        if (comma) {
+            *at++ = ',';
+            *at++ = ' ';
+        }
+        *at++ = '"';
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+        *at++ = '"';
+        if (colon) {
+            *at++ = ':';
+            *at++ = ' ';
+        }
+        return at;
+    });
+}
+
 void CJsonRecordLine::Name(std::string_view name)
 {
-    if (!m_bFirst)
-        m_line.Append(", ");
-    m_bFirst = false;
     // Field names are the report's own plain words: nothing in them needs escaping.
-    m_line.Push('"');
-    m_line.Append(name);
-    m_line.Append("\": ");
+    AppendQuoted(name, !m_bFirst, true);
+    m_bFirst = false;
+}
+
+void CJsonRecordLine::Word(std::string_view name, std::string_view value)
+{
+    Name(name);
+    AppendQuoted(value, false, false);
 }
 
 void CJsonRecordLine::Null(std::string_view name)

@@ -15,6 +15,7 @@ public:
     void Integer(std::string_view name, std::int64_t value) override;
     void Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals) override;
     void Text(std::string_view name, std::string_view value) override;
+    void Word(std::string_view name, std::string_view value) override;
     void Texts(std::string_view name, const std::vector<std::string>& values) override;
     void Integers(std::string_view name, const std::vector<std::int64_t>& values) override;
     void TextCounts(std::string_view name, const TTextCounts& counts) override;
@@ -23,6 +24,7 @@ public:
 
 private:
     void Name(std::string_view name);
+    void AppendQuoted(std::string_view text, bool comma, bool colon);
     template <typename Map> void AppendCounts(const Map& counts);
 
     CTextBuffer m_line;

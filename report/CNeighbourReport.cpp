@@ -61,8 +61,8 @@ void CNeighbourReport::OnList(CList& list, const CMessagePlace& place)
         return;
     IRecordFields& fields = m_sink.BeginRecord(EReportFile::kNeighbours);
     PlaceFields(fields, place.m_time, place.m_pFile, place.m_frame);
-    fields.Text("kind", "change");
-    fields.Text("list", list.m_name);
+    fields.Word("kind", "change");
+    fields.Word("list", list.m_name);
     fields.Integer("n", static_cast<std::int64_t>(place.m_number));
     fields.Integers("pns", m_vecCurrent);
     fields.Integers("added", Missing(m_vecCurrent, list.m_vecPns));
@@ -88,8 +88,8 @@ void CNeighbourReport::EndInput()
             const CPnSeen& seen = entry->second;
             IRecordFields& fields = m_sink.BeginRecord(EReportFile::kNeighbours);
             PlaceFields(fields, m_latest, seen.m_first.m_pFile, seen.m_first.m_frame);
-            fields.Text("kind", "pn");
-            fields.Text("list", list.m_name);
+            fields.Word("kind", "pn");
+            fields.Word("list", list.m_name);
             NullFields(fields, {"n", "pns", "added", "dropped"});
             fields.Integer("pn", entry->first);
             fields.Time("first_ts", seen.m_firstTs);

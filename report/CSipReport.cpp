@@ -55,7 +55,7 @@ void EndpointOrNull(IRecordFields& fields, std::string_view name, const CMessage
 {
     char text[kEndpointTextBytes];
     if (endpoint.m_address)
-        fields.Text(name, EndpointText(endpoint, text));
+        fields.Word(name, EndpointText(endpoint, text));
     else
         fields.Null(name);
 }
@@ -343,12 +343,12 @@ void CSipReport::Write(const CDialogue& dialogue)
     fields.Text("call_id", dialogue.m_callId);
     TextOrNull(fields, "from", dialogue.m_from);
     TextOrNull(fields, "to", dialogue.m_to);
-    fields.Text("transport", dialogue.m_transport);
-    TextOrNull(fields, "src", dialogue.m_src);
-    TextOrNull(fields, "dst", dialogue.m_dst);
+    fields.Word("transport", dialogue.m_transport);
+    WordOrNull(fields, "src", dialogue.m_src);
+    WordOrNull(fields, "dst", dialogue.m_dst);
     IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
-    TextOrNull(fields, "direction", dialogue.m_direction);
-    fields.Text("first_method", dialogue.m_firstMethod);
+    WordOrNull(fields, "direction", dialogue.m_direction);
+    fields.Word("first_method", dialogue.m_firstMethod);
     fields.Time("start_ts", dialogue.m_startTs);
     fields.Time("provisional_ts", dialogue.m_provisionalTs);
     fields.Time("final_ts", dialogue.m_finalTs);
@@ -362,7 +362,7 @@ void CSipReport::Write(const CDialogue& dialogue)
         fields.Null("duration_s");
     IntegerOrNull(fields, "status", dialogue.m_status);
     TextOrNull(fields, "reason", dialogue.m_reason);
-    fields.Text("state", DialogueStateName(dialogue));
+    fields.Word("state", DialogueStateName(dialogue));
     fields.Integer("uplink", static_cast<std::int64_t>(dialogue.m_uplink));
     fields.Integer("downlink", static_cast<std::int64_t>(dialogue.m_downlink));
     fields.TextCounts("methods", dialogue.m_mapMethods);
@@ -383,10 +383,10 @@ void CSipReport::WriteMessage(const CDialogue& dialogue, const CMessageView& vie
     if (method.empty())
         fields.Null("method");
     else
-        fields.Text("method", method);
+        fields.Word("method", method);
     IntegerOrNull(fields, "status", view.Get<std::uint32_t>(EReportAttribute::kSipStatusCode));
     IntegerOrNull(fields, "cseq", view.Get<std::uint32_t>(EReportAttribute::kSipCSeq));
-    fields.Text("direction", DirectionName(view.Get<std::uint8_t>(EReportAttribute::kIpDir)));
+    fields.Word("direction", DirectionName(view.Get<std::uint8_t>(EReportAttribute::kIpDir)));
     IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
     EndpointOrNull(fields, "src", src);
     EndpointOrNull(fields, "dst", dst);
@@ -400,16 +400,16 @@ void CSipReport::WriteTask(const CDialogue& dialogue, const CMessageView& view, 
 {
     IRecordFields& fields = m_sink.BeginRecord(EReportFile::kTasks);
     PlaceFields(fields, place.m_time, place.m_pFile, place.m_frame);
-    fields.Text("task_id", std::to_string(taskId));
+    IdOrNull(fields, "task_id", taskId);
     IdOrNull(fields, "session_id", SessionIdOf(view));
     fields.Text("call_id", dialogue.m_callId);
     fields.Text("dialogue", dialogue.m_id);
     IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
     IntegerOrNull(fields, "cseq", view.Get<std::uint32_t>(EReportAttribute::kSipCSeq));
-    fields.Text("direction", DirectionName(view.Get<std::uint8_t>(EReportAttribute::kIpDir)));
+    fields.Word("direction", DirectionName(view.Get<std::uint8_t>(EReportAttribute::kIpDir)));
     const std::optional<std::int16_t> indication = view.Get<std::int16_t>(EReportAttribute::kIndication);
     if (indication == kIndicationSip || indication == kIndicationPttSignalling)
-        fields.Text("path", indication == kIndicationSip ? "indication-7" : "indication-8");
+        fields.Word("path", indication == kIndicationSip ? "indication-7" : "indication-8");
     else
         fields.Null("path");
     m_sink.EndRecord();

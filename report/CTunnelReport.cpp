@@ -175,10 +175,10 @@ void CTunnelReport::Write(const CTunnel& tunnel)
     IRecordFields& fields = m_sink.BeginRecord(EReportFile::kTunnels);
     PlaceFields(fields, tunnel.m_order.m_ts, tunnel.m_pFile, tunnel.m_firstFrame);
     fields.Integer("key", tunnel.m_key);
-    TextOrNull(fields, "pcf", tunnel.m_pcf);
-    TextOrNull(fields, "pdsn", tunnel.m_pdsn);
-    TextOrNull(fields, "subscriber", tunnel.m_subscriber);
-    TextOrNull(fields, "mobile_ip", tunnel.m_mobileIp);
+    WordOrNull(fields, "pcf", tunnel.m_pcf);
+    WordOrNull(fields, "pdsn", tunnel.m_pdsn);
+    WordOrNull(fields, "subscriber", tunnel.m_subscriber);
+    WordOrNull(fields, "mobile_ip", tunnel.m_mobileIp);
     fields.Time("first_ts", tunnel.m_firstTs);
     fields.Time("last_ts", tunnel.m_lastTs);
     fields.Integer("first_frame", static_cast<std::int64_t>(tunnel.m_firstFrame));
@@ -197,7 +197,7 @@ void CTunnelReport::Write(const CTunnel& tunnel)
         state = "registered";
     else if (tunnel.m_requests > 0)
         state = "requested";
-    fields.Text("state", state);
+    fields.Word("state", state);
     tunnel.m_counts.Write(fields);
     fields.Integer("dialogues", static_cast<std::int64_t>(tunnel.m_dialogues));
     fields.Integer("tasks", static_cast<std::int64_t>(tunnel.m_tasks));

@@ -78,6 +78,9 @@ public:
     // `scaled` / 10^decimals, written with exactly that many decimals.
     virtual void Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals) = 0;
     virtual void Text(std::string_view name, std::string_view value) = 0;
+    // A text of the report's own making (a state, a method, an address, an ID: letters, digits and
+    // ".:-_" only), which no form needs to escape or quote.
+    virtual void Word(std::string_view name, std::string_view value) = 0;
     virtual void Texts(std::string_view name, const std::vector<std::string>& values) = 0;
     virtual void Integers(std::string_view name, const std::vector<std::int64_t>& values) = 0;
     virtual void TextCounts(std::string_view name, const TTextCounts& counts) = 0;

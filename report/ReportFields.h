@@ -33,10 +33,18 @@ inline void TextOrNull(IRecordFields& fields, std::string_view name, const std::
         fields.Null(name);
 }
 
-inline void TextOrNull(IRecordFields& fields, std::string_view name, const char* text)
+inline void WordOrNull(IRecordFields& fields, std::string_view name, const std::optional<std::string>& word)
 {
-    if (text != nullptr)
-        fields.Text(name, text);
+    if (word)
+        fields.Word(name, *word);
+    else
+        fields.Null(name);
+}
+
+inline void WordOrNull(IRecordFields& fields, std::string_view name, const char* word)
+{
+    if (word != nullptr)
+        fields.Word(name, word);
     else
         fields.Null(name);
 }
