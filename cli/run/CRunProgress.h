@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
-#include <optional>
 
 #include "DecodeOutcome.h"
 #include "ReportSettings.h"
@@ -29,8 +29,8 @@ struct CRunCounts {
     std::uint64_t m_damagedCaptures = 0;                     // captures that ended in damage after their frames
     std::uint64_t m_unreadNames = 0;                         // attribute names no listener reads, beyond those named
     std::vector<CNoFcsCapture> m_vecNoFcsCaptures;
-    std::uint64_t m_carriedForgotten = 0;                    // dialogues whose carried values aged out
-    std::optional<CReportCounts> m_report;                   // the session report's, when one is made
+    std::uint64_t m_carriedForgotten = 0;  // dialogues whose carried values aged out
+    std::optional<CReportCounts> m_report; // the session report's, when one is made
 };
 
 class CRunProgress {
