@@ -344,12 +344,12 @@ std::vector<CTsharkFrame> RunTsharkFrames(const std::string& path)
 
 std::vector<std::string> AgreementCaptures()
 {
-    return {ExampleFile("ptt-call.pcap"), ExampleFile("calls.pcap"), DataFile("ptt-call.pcapng"), DataFile("gre-variants.pcap"),
-            DataFile("link-raw.pcap"), DataFile("link-null.pcap"), DataFile("link-loop.pcap"),
-            DataFile("link-sll.pcap"), DataFile("link-sll2.pcap"), DataFile("link-vlan.pcap"),
-            DataFile("mixed-link.pcapng"), DataFile("two-sections.pcapng"), DataFile("two-sections.pcapng.gz"),
-            DataFile("times-nsec.pcap"), DataFile("times-usec.pcap.gz"), DataFile("ipv4-fragments.pcap"),
-            DataFile("inner-ipv4-fragments.pcap"), DataFile("sip-tcp.pcap"),
+    return {ExampleFile("ptt-call.pcap"), ExampleFile("calls.pcap"), DataFile("ptt-call.pcapng"),
+            DataFile("gre-variants.pcap"), DataFile("link-raw.pcap"), DataFile("link-null.pcap"),
+            DataFile("link-loop.pcap"), DataFile("link-sll.pcap"), DataFile("link-sll2.pcap"),
+            DataFile("link-vlan.pcap"), DataFile("mixed-link.pcapng"), DataFile("two-sections.pcapng"),
+            DataFile("two-sections.pcapng.gz"), DataFile("times-nsec.pcap"), DataFile("times-usec.pcap.gz"),
+            DataFile("ipv4-fragments.pcap"), DataFile("inner-ipv4-fragments.pcap"), DataFile("sip-tcp.pcap"),
             // Real calls: IPv4 fragments of the SIP messages, outside a tunnel and inside it, reversed;
             // SIP over TCP with a message spread over segments.
             CapturesFile("real/sip-fragmented.pcap"), CapturesFile("real/sip-tcp.pcap"),
