@@ -71,8 +71,6 @@ public:
             PopTo(write);
     }
 
-    std::size_t Size() const { return m_vecHeap.size(); }
-
 private:
     struct CQueued {
         CRecordOrder m_order;

@@ -46,7 +46,6 @@ public:
     {
         if (m_mapIndex.size() >= m_cap) {
             std::list<CEntry>& oldest = OldestList();
-            ++m_gaveWay;
             Leave(oldest, oldest.begin(), EClose::kGaveWay, close);
         }
         const TId id = ++m_lastId;
@@ -89,10 +88,6 @@ public:
             Leave(m_listOpen, m_listOpen.begin(), EClose::kEnd, close);
     }
 
-    std::size_t Size() const { return m_mapIndex.size(); }
-    // Records that gave way to newer ones at the cap.
-    std::uint64_t GaveWay() const { return m_gaveWay; }
-
 private:
     struct CEntry {
         TId m_id;
@@ -133,5 +128,4 @@ private:
     std::list<CEntry> m_listComplete;
     std::unordered_map<TId, typename std::list<CEntry>::iterator> m_mapIndex;
     TId m_lastId = 0;
-    std::uint64_t m_gaveWay = 0;
 };

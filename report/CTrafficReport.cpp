@@ -22,7 +22,7 @@ void CTrafficReport::OnPacket(std::uint32_t tunnel, const CPacketCount& packet, 
     }
     auto found = m_mapBuckets.find(tunnel);
     if (found == m_mapBuckets.end()) {
-        // At the cap a new tunnel's packets count for the second in a bucket written at once.
+        // At the cap the second's counts so far are written, and counting starts afresh.
         if (m_mapBuckets.size() >= m_settings.m_maxTunnels)
             Flush();
         found = m_mapBuckets.emplace(tunnel, CBucket{CRecordOrder::Of(place), place.m_pFile, place.m_frame, {}}).first;
