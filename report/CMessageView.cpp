@@ -23,14 +23,6 @@ void CMessageView::Integers(EReportAttribute attribute, std::vector<std::int64_t
     }
 }
 
-std::string PlaceKey(const CMessagePlace& place)
-{
-    std::string key = *place.m_pFile + '#' + std::to_string(place.m_frame);
-    if (place.m_inFrame > 0)
-        key += '.' + std::to_string(place.m_inFrame + 1);
-    return key;
-}
-
 namespace {
 
 char* WriteIpv4(std::uint32_t address, char* at, char* end)

@@ -51,15 +51,6 @@ void AppendEndpointKey(std::string& key, const CMessageView::CEndpoint& endpoint
         key.append(reinterpret_cast<const char*>(&*endpoint.m_port), sizeof *endpoint.m_port);
 }
 
-void EndpointOrNull(IRecordFields& fields, std::string_view name, const CMessageView::CEndpoint& endpoint)
-{
-    char text[kEndpointTextBytes];
-    if (endpoint.m_address)
-        fields.Word(name, EndpointText(endpoint, text));
-    else
-        fields.Null(name);
-}
-
 const char* TransportOf(const std::optional<std::uint8_t>& protocol)
 {
     if (protocol == kIpProtocolTcp)
@@ -164,7 +155,7 @@ void CSipReport::OnMessage(const CMessageView& view, const CMessagePlace& place,
     }
     Update(dialogue, view, place, created);
     m_live.Table().Touch(id, place.m_time, dialogue.m_bComplete);
-    WriteMessage(dialogue, view, place, src, dst);
+    WriteMessage(dialogue, view, place);
     if (const std::optional<std::int64_t> task = view.Get<std::int64_t>(EReportAttribute::kNewTaskId)) {
         ++m_counts.m_tasks;
         if (dialogue.m_vecTasks.size() < kMaxTasksPerDialogue)
@@ -199,7 +190,7 @@ CSipReport::TId CSipReport::FindOrStart(const CMessageView& view, const CMessage
         dialogue.m_order = CRecordOrder::Of(place);
         dialogue.m_pFile = place.m_pFile;
         dialogue.m_frame = place.m_frame;
-        dialogue.m_id = PlaceKey(place);
+        dialogue.m_number = m_counts.m_dialogues + 1;
         dialogue.m_callKey = m_strKey;
         id = m_live.Table().Add(std::move(dialogue), place.m_time,
                                 [this](CDialogue&& leaving, EClose reason) { Close(std::move(leaving), reason); });
@@ -338,7 +329,7 @@ void CSipReport::Write(const CDialogue& dialogue)
 {
     IRecordFields& fields = m_sink.BeginRecord(EReportFile::kDialogues);
     PlaceFields(fields, dialogue.m_order.m_ts, dialogue.m_pFile, dialogue.m_frame);
-    fields.Text("dialogue", dialogue.m_id);
+    fields.Integer("dialogue", static_cast<std::int64_t>(dialogue.m_number));
     IdOrNull(fields, "session_id", dialogue.m_sessionId);
     fields.Text("call_id", dialogue.m_callId);
     TextOrNull(fields, "from", dialogue.m_from);
@@ -373,12 +364,11 @@ void CSipReport::Write(const CDialogue& dialogue)
         m_onWritten(dialogue);
 }
 
-void CSipReport::WriteMessage(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place,
-                              const CMessageView::CEndpoint& src, const CMessageView::CEndpoint& dst)
+void CSipReport::WriteMessage(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place)
 {
     IRecordFields& fields = m_sink.BeginRecord(EReportFile::kMessages);
     PlaceFields(fields, place.m_time, place.m_pFile, place.m_frame);
-    fields.Text("dialogue", dialogue.m_id);
+    fields.Integer("dialogue", static_cast<std::int64_t>(dialogue.m_number));
     const std::string_view method = MethodText(view.Get<std::uint32_t>(EReportAttribute::kSipMethod));
     if (method.empty())
         fields.Null("method");
@@ -388,8 +378,6 @@ void CSipReport::WriteMessage(const CDialogue& dialogue, const CMessageView& vie
     IntegerOrNull(fields, "cseq", view.Get<std::uint32_t>(EReportAttribute::kSipCSeq));
     fields.Word("direction", DirectionName(view.Get<std::uint8_t>(EReportAttribute::kIpDir)));
     IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
-    EndpointOrNull(fields, "src", src);
-    EndpointOrNull(fields, "dst", dst);
     IdOrNull(fields, "session_id", SessionIdOf(view));
     IdOrNull(fields, "task_id", view.Get<std::int64_t>(EReportAttribute::kNewTaskId));
     m_sink.EndRecord();
@@ -403,7 +391,7 @@ void CSipReport::WriteTask(const CDialogue& dialogue, const CMessageView& view, 
     IdOrNull(fields, "task_id", taskId);
     IdOrNull(fields, "session_id", SessionIdOf(view));
     fields.Text("call_id", dialogue.m_callId);
-    fields.Text("dialogue", dialogue.m_id);
+    fields.Integer("dialogue", static_cast<std::int64_t>(dialogue.m_number));
     IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
     IntegerOrNull(fields, "cseq", view.Get<std::uint32_t>(EReportAttribute::kSipCSeq));
     fields.Word("direction", DirectionName(view.Get<std::uint8_t>(EReportAttribute::kIpDir)));

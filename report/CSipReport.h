@@ -35,8 +35,8 @@ public:
     struct CDialogue {
         CRecordOrder m_order;
         const std::string* m_pFile = nullptr;
-        std::uint64_t m_frame = 0; // of the first message
-        std::string m_id;
+        std::uint64_t m_frame = 0;  // of the first message
+        std::uint64_t m_number = 0; // its key: the dialogue's number in the run, in order of first messages
         std::optional<std::int64_t> m_sessionId;
         std::string m_callId, m_callKey;
         std::optional<std::string> m_from, m_to, m_src, m_dst, m_reason;
@@ -72,8 +72,7 @@ private:
     void Update(CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place, bool first);
     void Close(CDialogue&& dialogue, EClose reason);
     void Write(const CDialogue& dialogue);
-    void WriteMessage(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place,
-                      const CMessageView::CEndpoint& src, const CMessageView::CEndpoint& dst);
+    void WriteMessage(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place);
     void WriteTask(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place,
                    std::int64_t taskId);
 

@@ -18,6 +18,3 @@ struct CMessagePlace {
     std::uint32_t m_inFrame = 0;          // the message's place among its frame's (a GRE packet may hold several)
     std::uint64_t m_number = 0;           // the message's number in the run, as its output line's "n"
 };
-
-// How a record names its first message: "FILE#FRAME", with ".K" for the K-th (from 2) message of a frame.
-std::string PlaceKey(const CMessagePlace& place);
