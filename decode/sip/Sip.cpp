@@ -17,9 +17,6 @@ bool IsTokenChar(char c)
     return IsAsciiLetter(c) || IsDigit(c) || std::string_view("-.!%*_+`'~").find(c) != std::string_view::npos;
 }
 
-// Header names and the version are ASCII: folded without the locale.
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())

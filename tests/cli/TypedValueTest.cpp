@@ -6,9 +6,9 @@
 
 #include "CDataState.h"
 #include "CSchema.h"
+#include "JsonText.h"
 #include "QelRetValAccess.h"
 #include "QelhostProcess.h"
-#include "common/JsonText.h"
 #include "input/CLineReader.h"
 #include "recording/CArrayAttributes.h"
 #include "recording/CRecordParser.h"
