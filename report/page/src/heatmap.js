@@ -1,0 +1,79 @@
+// Neighbour pilots: per technology and list, how much of each time bin every PN spent in the
+// unique-PN list, from the list's change records (a list holds until its next change, the last
+// one until the end of the capture), apart from the document.
+
+export const kHeatBins = 60;
+
+// Change and PN records grouped by technology and list, in order of first appearance.
+export function neighbourGroups(model) {
+    const groups = new Map();
+    const groupOf = (technology, list) => {
+        const id = `${technology}\u0000${list}`;
+        if (!groups.has(id)) groups.set(id, { technology, list, changes: [], pns: [] });
+        return groups.get(id);
+    };
+    const { nchanges, npns } = model;
+    for (let r = 0; r < nchanges.n; r++) groupOf(nchanges.technology[r], nchanges.list[r]).changes.push(r);
+    for (let r = 0; r < npns.n; r++) groupOf(npns.technology[r], npns.list[r]).pns.push(r);
+    return [...groups.values()];
+}
+
+// The heat map of a group: { timed, t0, t1, bins: [{lo, hi}], pns, cells, totals }.
+// Timed when every change has a time: the x axis is then capture time (microseconds since
+// base), else the changes' order (change k lasting from k to k + 1).
+// cells: [{ pn, bin, share, lists }] for every cell the PN touched, ordered by PN then bin:
+// share is the part of the bin the PN was in the list, lists the changes in the bin listing it.
+// totals: PN -> the count of its PN record (the lists it was in).
+export function heatmap(model, group, binCount = kHeatBins) {
+    const { nchanges, npns } = model;
+    const changes = group.changes;
+    const timed = changes.length > 0 && changes.every((r) => Number.isFinite(nchanges.ts[r]));
+    const at = changes.map((r, k) => (timed ? nchanges.ts[r] : k));
+    const totals = new Map();
+    const pnSet = new Set();
+    for (const r of group.pns) {
+        totals.set(npns.pn[r], (totals.get(npns.pn[r]) ?? 0) + (Number.isFinite(npns.count[r]) ? npns.count[r] : 0));
+        pnSet.add(npns.pn[r]);
+    }
+    for (const r of changes) for (const pn of nchanges.pns[r] ?? []) pnSet.add(pn);
+    const pns = [...pnSet].filter(Number.isFinite).sort((a, b) => a - b);
+    if (changes.length === 0) return { timed, t0: NaN, t1: NaN, bins: [], pns, cells: [], totals };
+
+    const t0 = at[0];
+    let t1 = timed ? at[at.length - 1] : changes.length;
+    if (timed) {
+        for (const r of group.pns) if (Number.isFinite(npns.last_ts[r])) t1 = Math.max(t1, npns.last_ts[r]);
+        if (Number.isFinite(model.run.last_ts)) t1 = Math.max(t1, model.run.last_ts);
+    }
+    const count = t1 > t0 ? (timed ? binCount : Math.min(binCount, changes.length)) : 1;
+    const width = (t1 - t0) / count;
+    const bins = Array.from({ length: count }, (_, b) => ({ lo: t0 + b * width, hi: b === count - 1 ? t1 : t0 + (b + 1) * width }));
+    const binOf = (t) => (width > 0 ? Math.min(count - 1, Math.max(0, Math.floor((t - t0) / width))) : 0);
+
+    const cells = new Map();
+    const cell = (pn, b) => {
+        const id = pn * count + b;
+        if (!cells.has(id)) cells.set(id, { pn, bin: b, share: 0, lists: 0 });
+        return cells.get(id);
+    };
+    changes.forEach((r, k) => {
+        const list = [...new Set(nchanges.pns[r] ?? [])];
+        const a = at[k];
+        const z = k + 1 < changes.length ? at[k + 1] : t1;
+        for (const pn of list) {
+            cell(pn, binOf(a)).lists++;
+            if (width === 0) {
+                // An instant: the bin is the list as it stood at its end.
+                if (k === changes.length - 1) cell(pn, 0).share = 1;
+                continue;
+            }
+            for (let b = binOf(a); b < count && bins[b].lo < z; b++) {
+                const overlap = Math.min(z, bins[b].hi) - Math.max(a, bins[b].lo);
+                if (overlap > 0) cell(pn, b).share += overlap / width;
+            }
+        }
+    });
+    const list = [...cells.values()].sort((x, y) => x.pn - y.pn || x.bin - y.bin);
+    for (const c of list) c.share = Math.min(1, c.share);
+    return { timed, t0, t1, bins, pns, cells: list, totals };
+}
