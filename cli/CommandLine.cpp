@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdio>
@@ -95,6 +97,10 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
     app.add_option("--module", options.m_vecModules, moduleHelp)->type_name("PATH")->allow_extra_args(false);
     app.add_option("-o,--output", options.m_strOutput, "Write results to FILE instead of standard output")
         ->type_name("FILE");
+    app.add_option("--html", options.m_strHtml,
+                   "Also write the session report as one self-contained HTML page to FILE (tunnels, dialogues "
+                   "with their message ladders, timeline, setup times; README: The report page)")
+        ->type_name("FILE");
     CLI::Option* trace =
         app.add_flag("--trace", options.m_bTrace, "One line per listener write instead of one per message");
     CLI::Option* list = app.add_flag("--list", options.m_bList,
@@ -181,10 +187,14 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         }
         options.m_vecInputs.emplace_back("-");
     }
-    if (!options.m_strOutput.empty() && options.m_strOutput != "-") {
+    // A file written must not be one read.
+    for (const auto& [option, written] :
+         {std::pair{"-o ", &options.m_strOutput}, std::pair{"--html ", &options.m_strHtml}}) {
+        if (written->empty() || *written == "-")
+            continue;
         for (const std::string& input : options.m_vecInputs) {
-            if (input != "-" && IsSameFile(options.m_strOutput, input)) {
-                ReportProblem("-o " + options.m_strOutput, "is also an input (" + input + "): it would be overwritten");
+            if (input != "-" && IsSameFile(*written, input)) {
+                ReportProblem(option + *written, "is also an input (" + input + "): it would be overwritten");
                 return kExitUsage;
             }
         }

@@ -12,6 +12,7 @@ struct CHostOptions {
     std::vector<std::string> m_vecInputs;  // in reading order; "-" is standard input
     std::vector<std::string> m_vecModules; // empty: the default module
     std::string m_strOutput;               // empty or "-": standard output
+    std::string m_strHtml;                 // --html: the session report page; empty for none
     CDecoderOptions m_decoder;             // for captures
     bool m_bTrace = false;
     bool m_bList = false;

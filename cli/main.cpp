@@ -20,7 +20,9 @@
 #include "input/COpenedInput.h"
 #include "output/CMessageWriter.h"
 #include "output/CNoMessageLines.h"
+#include "output/CPageWriter.h"
 #include "output/CRecordingWriter.h"
+#include "output/CReportTee.h"
 #include "output/CTraceWriter.h"
 #include "output/ListListeners.h"
 #include "recording/CArrayAttributes.h"
@@ -112,7 +114,9 @@ std::unique_ptr<IResultWriter> MakeWriter(const CHostOptions& options, COutputSi
     return std::make_unique<CMessageWriter>(sink, schema, arrays, writerOptions);
 }
 
-int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutputSink& sink, CRunProgress& progress)
+// `page`: the report page's sink, when --html asks for one.
+int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutputSink& sink, CRunProgress& progress,
+        IReportSink* page)
 {
     CSchema& schema = GetSchema();
     if (options.m_bList) {
@@ -124,9 +128,11 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     const CListenerFactory& factory = options.m_bShowInput ? noListeners : GetListenerFactory();
     CArrayAttributes arrays(schema);
     const std::unique_ptr<IResultWriter> writer = MakeWriter(options, sink, schema, arrays, writerOptions);
-    // The session report, when asked for: its files (or none, for --calls alone), fed after the listeners.
+    // The session report, when asked for: its files, its page, both, or neither (--calls alone), fed after the
+    // listeners.
     std::unique_ptr<CReportDirectory> reportFiles;
     CDiscardedRecords noFiles;
+    std::unique_ptr<CReportTee> tee;
     std::unique_ptr<CSessionReport> report;
     CCallTable calls;
     std::string error;
@@ -137,9 +143,12 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
             return kExitIo;
         }
     }
-    if (reportFiles || options.m_bCalls) {
-        IReportSink& files = reportFiles ? static_cast<IReportSink&>(*reportFiles) : noFiles;
-        report = std::make_unique<CSessionReport>(schema, files, options.m_report);
+    IReportSink* reportSink = reportFiles.get();
+    if (page != nullptr)
+        reportSink = reportFiles ? (tee = std::make_unique<CReportTee>(*reportFiles, *page)).get() : page;
+    if (reportSink != nullptr || options.m_bCalls) {
+        report =
+            std::make_unique<CSessionReport>(schema, reportSink != nullptr ? *reportSink : noFiles, options.m_report);
         if (options.m_bCalls)
             report->OnDialogueWritten([&calls](const CSipReport::CDialogue& dialogue) { calls.Add(dialogue); });
     }
@@ -167,6 +176,19 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     return status;
 }
 
+// What the report page's header shows of the run.
+CPageRun PageRun(const CHostOptions& options, const CRunCounts& counts)
+{
+    CPageRun run;
+    run.m_vecInputs = options.m_vecInputs;
+    run.m_messages = counts.m_messages;
+    run.m_frames = counts.m_decoded.m_frames;
+    counts.m_decoded.ForEachOutcome([&run](const char* name, std::uint64_t count) { run.m_mapDecoder[name] += count; });
+    for (const auto& [linkType, count] : counts.m_unreadLinkTypes)
+        run.m_mapDecoder["unsupported-link-type " + std::to_string(linkType)] += count;
+    return run;
+}
+
 int LoadAndRun(const CHostOptions& options)
 {
     if (options.m_bCaptureOptionGiven && !options.m_bList && OnlyRecordings(options.m_vecInputs)) {
@@ -186,14 +208,24 @@ int LoadAndRun(const CHostOptions& options)
         ReportProblem(options.m_strOutput, "cannot open for writing: " + error);
         return kExitIo;
     }
+    CPageWriter page;
+    if (!options.m_strHtml.empty() && !page.Open(options.m_strHtml, error)) {
+        ReportProblem(options.m_strHtml, "cannot open for writing: " + error);
+        return kExitIo;
+    }
     CRunProgress progress(options.m_bQuiet || options.m_bList);
     int status = kExitOk;
     try {
-        status = Run(options, writerOptions, sink, progress);
+        status = Run(options, writerOptions, sink, progress, options.m_strHtml.empty() ? nullptr : &page.Sink());
     } catch (const CListenerFailure& failure) {
         sink.Flush();
         ReportProblem("listener", failure.what());
         return kExitListener;
+    }
+    if (!options.m_strHtml.empty() && !page.Write(PageRun(options, progress.Counts()), error)) {
+        ReportProblem(options.m_strHtml, "cannot write the report page: " + error);
+        if (status == kExitOk)
+            status = kExitIo;
     }
     if (!sink.Flush() && status == kExitOk) {
         ReportProblem("output", "cannot write: " + sink.Error());

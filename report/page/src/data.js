@@ -1,93 +1,108 @@
-// Decoding the embedded page data (DATA.md) into columns the views read, plus the indexes
-// that join the tables (messages and tasks of a dialogue, tunnels by key).
-import { kRunColumns, kTables, kVersion } from './schema.js';
+// Decoding the embedded page data into columns the views read, plus the indexes that join
+// the tables (messages and tasks of a dialogue, tunnels by key).
+//
+// The data: { v, run, files: { stem: { n, columns: [[name, kind, differenced, values]] } },
+// strings }. Kinds: i integer; - a column of nulls only; dN decimal, as the integer value x 10^N; s text and j JSON
+// text (both as string-table indices, 0 for null). A differenced column holds each value as
+// its difference from the previous non-null one. Decimals are read in microseconds: times
+// and spans in seconds (ts, first_ts, duration_s) and those in milliseconds (setup_ms).
+import { kFiles, kVersion } from './schema.js';
 
 export class DataError extends Error {}
 
-// Kinds decoded to a Float64Array (NaN for null), and whether each is differenced.
-const kNumeric = { int: false, seq: true, time: true, ms: false, sec: false };
+// Microseconds per unit of a decimal column, by its name's unit.
+function microsecondsPerUnit(name) {
+    return name.endsWith('_ms') ? 1e3 : 1e6;
+}
 
-// The page data object (parsed JSON) as a model: { base, run, tunnels, dialogues, ... , index }.
-// Each table is { n, <column>: array }. Times are microseconds since base (NaN when unknown).
+// A table of n rows; a column it does not have reads as all unknown (NaN or null), so that
+// the views need no case for fields a run's report lacks.
+function makeTable(n, columns, present) {
+    const table = { n, present, columns: Object.keys(columns) };
+    Object.assign(table, columns);
+    const unknown = new Map();
+    return new Proxy(table, {
+        get(target, name) {
+            if (name in target || typeof name !== 'string') return target[name];
+            if (!unknown.has(name)) unknown.set(name, new Array(n).fill(null));
+            return unknown.get(name);
+        },
+    });
+}
+
+function decodeColumn(entry, n, strings, where) {
+    if (!Array.isArray(entry) || entry.length !== 4) throw new DataError(`${where}: not a [name, kind, differenced, values] column`);
+    const [name, kind, differenced, values] = entry;
+    where = `${where}.${name}`;
+    if (!Array.isArray(values) || values.length !== n) {
+        throw new DataError(`${where} has ${Array.isArray(values) ? values.length : 'no'} values, expected ${n}`);
+    }
+    const decimals = typeof kind === 'string' && /^d[0-9]$/.test(kind) ? Number(kind[1]) : null;
+    if (kind === 'i' || decimals !== null) {
+        // The scale is applied to the summed integer, so that capture times keep every microsecond.
+        const scale = decimals === null ? 1 : microsecondsPerUnit(name) / 10 ** decimals;
+        const out = new Float64Array(n);
+        let previous = 0;
+        for (let i = 0; i < n; i++) {
+            const v = values[i];
+            if (v === null) {
+                out[i] = NaN;
+                continue;
+            }
+            if (!Number.isSafeInteger(v)) throw new DataError(`${where}[${i}]: ${JSON.stringify(v)} is not an integer`);
+            out[i] = (differenced ? (previous += v) : v) * scale;
+        }
+        return [name, out];
+    }
+    if (kind === '-') {
+        if (!values.every((v) => v === null)) throw new DataError(`${where}: a column of nulls holds values`);
+        return [name, new Array(n).fill(null)];
+    }
+    if (kind !== 's' && kind !== 'j') throw new DataError(`${where}: unknown kind ${JSON.stringify(kind)}`);
+    const parsed = kind === 'j' ? new Map() : null;
+    const out = new Array(n);
+    for (let i = 0; i < n; i++) {
+        const v = values[i];
+        if (!Number.isInteger(v) || v < 0 || v >= strings.length) throw new DataError(`${where}[${i}]: bad string index ${v}`);
+        if (parsed === null || v === 0) {
+            out[i] = strings[v];
+            continue;
+        }
+        // Lists and counts are shared by many records: each text is parsed once.
+        if (!parsed.has(v)) {
+            try {
+                parsed.set(v, JSON.parse(strings[v]));
+            } catch (e) {
+                throw new DataError(`${where}[${i}]: ${e.message}`);
+            }
+        }
+        out[i] = parsed.get(v);
+    }
+    return [name, out];
+}
+
+// The page data object (parsed JSON) as a model: { run, tunnels, dialogues, ..., index }.
 export function decodeData(data) {
     if (data === null || typeof data !== 'object') throw new DataError('the page data is not an object');
     if (data.v !== kVersion) throw new DataError(`the page data has version ${data.v}, this page reads ${kVersion}`);
-    if (!Number.isSafeInteger(data.base)) throw new DataError('the page data has no integer base time');
-    const strings = data.strings;
+    const { strings } = data;
     if (!Array.isArray(strings) || strings[0] !== null || !strings.slice(1).every((s) => typeof s === 'string')) {
         throw new DataError('the page data has no string table');
     }
-    const model = { base: data.base, strings };
-    const run = data.run ?? {};
-    model.run = {};
-    for (const column of kRunColumns) {
-        model.run[column.name] = decodeColumn(column, [run[column.name] ?? null], strings, 'run')[0];
+    const files = data.files ?? {};
+    const model = { run: data.run ?? {} };
+    for (const { stem, table } of kFiles) {
+        const file = files[stem];
+        if (file === undefined) {
+            model[table] = makeTable(0, {}, false);
+            continue;
+        }
+        if (!Number.isSafeInteger(file.n) || !Array.isArray(file.columns)) throw new DataError(`files.${stem} is not a table`);
+        const columns = Object.fromEntries(file.columns.map((c) => decodeColumn(c, file.n, strings, stem)));
+        model[table] = makeTable(file.n, columns, true);
     }
-    for (const table of kTables) model[table.name] = decodeTable(table, data[table.name], strings);
     model.index = buildIndex(model);
     return model;
-}
-
-function decodeTable(table, encoded, strings) {
-    if (encoded === undefined) encoded = {};
-    let n = null;
-    const result = {};
-    for (const column of table.columns) {
-        const values = encoded[column.name] ?? [];
-        const where = `${table.name}.${column.name}`;
-        if (!Array.isArray(values)) throw new DataError(`${where} is not an array`);
-        if (n === null) n = values.length;
-        if (values.length !== n) throw new DataError(`${where} has ${values.length} entries, expected ${n}`);
-        result[column.name] = decodeColumn(column, values, strings, where);
-    }
-    result.n = n ?? 0;
-    return result;
-}
-
-function decodeColumn(column, values, strings, where) {
-    // Index 0 is the missing string, allowed where a single string may be missing.
-    const text = (i, missing = false) => {
-        if (!Number.isInteger(i) || i < (missing ? 0 : 1) || i >= strings.length) {
-            throw new DataError(`${where}: bad string index ${i}`);
-        }
-        return strings[i];
-    };
-    const integer = (v) => {
-        if (!Number.isSafeInteger(v)) throw new DataError(`${where}: ${JSON.stringify(v)} is not an integer`);
-        return v;
-    };
-    const list = (v, size) => {
-        if (!Array.isArray(v) || v.length % size !== 0) throw new DataError(`${where}: bad list ${JSON.stringify(v)}`);
-        const groups = [];
-        for (let i = 0; i < v.length; i += size) groups.push(v.slice(i, i + size));
-        return groups;
-    };
-    const { kind } = column;
-    if (kind in kNumeric) {
-        const out = new Float64Array(values.length);
-        let previous = 0;
-        values.forEach((v, i) => {
-            if (v === null) {
-                out[i] = NaN;
-            } else if (kNumeric[kind]) {
-                previous += integer(v);
-                out[i] = previous;
-            } else {
-                out[i] = integer(v);
-            }
-        });
-        return out;
-    }
-    if (kind === 'key') return Float64Array.from(values, (v) => (v === 0 ? NaN : Number(text(v))));
-    if (kind === 'str') return values.map((v) => text(v, true));
-    const decoders = {
-        strs: (v) => list(v, 1).map(([i]) => text(i)),
-        ints: (v) => list(v, 1).map(([i]) => integer(i)),
-        smap: (v) => list(v, 2).map(([k, n]) => [text(k), integer(n)]),
-        imap: (v) => list(v, 2).map(([k, n]) => [integer(k), integer(n)]),
-        dimap: (v) => list(v, 3).map((entry) => entry.map(integer)),
-    };
-    return values.map((v) => (v === null ? null : decoders[kind](v)));
 }
 
 // Rows of one table grouped by a row number of another: rows of group g are
@@ -107,13 +122,13 @@ export function groupRows(groupOf, groups) {
 function buildIndex(model) {
     const { dialogues, messages, tasks, tunnels } = model;
     const dialogueRow = new Map();
-    dialogues.id.forEach((id, row) => {
+    dialogues.dialogue.forEach((id, row) => {
         if (id !== null && !dialogueRow.has(id)) dialogueRow.set(id, row);
     });
     const rowOf = (ids) => Int32Array.from(ids, (id) => dialogueRow.get(id) ?? -1);
     const tunnelRow = new Map();
     tunnels.key.forEach((key, row) => {
-        if (!Number.isNaN(key) && !tunnelRow.has(key)) tunnelRow.set(key, row);
+        if (Number.isFinite(key) && !tunnelRow.has(key)) tunnelRow.set(key, row);
     });
     const messageDialogue = rowOf(messages.dialogue);
     const taskDialogue = rowOf(tasks.dialogue);
@@ -126,7 +141,8 @@ function buildIndex(model) {
     };
 }
 
-// The data text of the page's data element, parsed; null when the page holds no data.
+// The data text of the page's data element, parsed; null when the page holds no data
+// (the bare asset, whose placeholder is an object without "v").
 export function parseDataText(text) {
     const data = JSON.parse(text);
     return data !== null && typeof data === 'object' && 'v' in data ? data : null;

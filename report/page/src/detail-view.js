@@ -1,40 +1,36 @@
-// The selected dialogue: its summary, its ladder diagram, the record of the message clicked, and
-// the command spot.
+// The selected dialogue: its summary, its ladder diagram and the record of the message clicked.
 import { select } from 'd3-selection';
-import { createCommandSpot } from './command.js';
 import { definitions, el, emptyNote } from './dom.js';
-import { directionName, formatDuration, formatMs, formatNumber, formatSince, formatTime } from './format.js';
+import { formatDuration, formatMs, formatNumber, formatSince, formatTime } from './format.js';
 import { kLadderSizes, ladderLayout, messageLabel } from './ladder-layout.js';
 
 const kSideTitle = { mobile: 'mobile side', far: 'far side', unknown: 'side unknown' };
-const kSvg = 'http://www.w3.org/2000/svg';
 
 export function createDetail(container, model) {
     const summary = el('div', { class: 'dialogue-summary', id: 'dlg-summary' });
     const ladder = el('div', { class: 'ladder-scroll', id: 'dlg-ladder' });
     const record = el('div', { class: 'message-record', id: 'msg-record', 'aria-live': 'polite' });
-    const command = createCommandSpot();
     const legend = el('p', { class: 'legend' },
         el('span', { class: 'swatch up' }), ' uplink (from the mobile) ',
         el('span', { class: 'swatch down' }), ' downlink (to the mobile) ',
         el('span', { class: 'swatch undet' }), ' undetermined ',
         el('span', { class: 'task-mark' }, '◆'), ' a PTT task ID written');
-    container.append(summary, el('div', { class: 'ladder-area' }, el('div', {}, legend, ladder), record), command.element);
+    container.append(summary, el('div', { class: 'ladder-area' }, el('div', {}, legend, ladder), record));
     summary.append(emptyNote(model.dialogues.n ? 'Select a dialogue in the table or the timeline.' : 'No SIP dialogues in this run.'));
 
     function show(row) {
         const d = model.dialogues;
         const tasks = d.tasks[row] ?? [];
         summary.replaceChildren(
-            el('h3', {}, 'Dialogue ', el('code', {}, d.call_id[row] ?? d.id[row] ?? '—')),
+            el('h3', {}, 'Dialogue ', el('code', {}, d.call_id[row] ?? d.dialogue[row] ?? '—')),
             definitions([
-                ['ID', d.id[row] ?? '—'], ['Session ID', d.session_id[row] ?? '—'],
+                ['ID', d.dialogue[row] ?? '—'], ['Session ID', d.session_id[row] ?? '—'],
                 ['From', d.from[row] ?? '—'], ['To', d.to[row] ?? '—'],
                 ['Addresses', `${d.src[row] ?? '—'} → ${d.dst[row] ?? '—'} (${d.transport[row] ?? '—'})`],
                 ['Tunnel', formatNumber(d.tunnel[row])], ['Direction', d.direction[row] ?? '—'],
                 ['State', d.state[row] ?? '—'],
                 ['Status', `${formatNumber(d.status[row])} ${d.reason[row] ?? ''}`.trim()],
-                ['Start', formatTime(model, d.start_ts[row])],
+                ['Start', formatTime(d.start_ts[row])],
                 ['Setup', `${formatMs(d.setup_ms[row])} ms`], ['Duration', formatDuration(d.duration_s[row])],
                 ['Tasks', tasks.length ? tasks.join(', ') : 'none'],
                 ['First message', `${d.file[row] ?? '—'} frame ${formatNumber(d.frame[row])}`],
@@ -87,13 +83,13 @@ export function createDetail(container, model) {
         arrows.append('text').attr('class', 'sub').attr('x', middle).attr('y', (a) => a.y + 13)
             .attr('text-anchor', (a) => (a.from === a.to ? 'start' : 'middle'))
             .text((a) => `${a.since} · frame ${a.frame}`);
+        // A task ID written is marked beyond the far column, clear of the labels.
+        const beyond = Math.max(...layout.columns.map((c) => c.x)) + 12;
         svg.selectAll('g.arrow').filter((a) => a.task !== null).append('text').attr('class', 'task-mark')
-            .attr('x', (a) => a.x1 + (a.x2 >= a.x1 ? 6 : -6)).attr('y', (a) => a.y - 5)
-            .attr('text-anchor', (a) => (a.x2 >= a.x1 ? 'start' : 'end'))
-            .text((a) => `◆ task ${a.task}`);
+            .attr('x', beyond).attr('y', (a) => a.y + 4).text((a) => `◆ task ${a.task}`);
         // The time column at the left: capture time of each message.
         svg.selectAll('text.clock').data(layout.arrows).join('text').attr('class', 'clock')
-            .attr('x', 4).attr('y', (a) => a.y + 4).text((a) => formatTime(model, model.messages.ts[a.message], { date: false }));
+            .attr('x', 4).attr('y', (a) => a.y + 4).text((a) => formatTime(model.messages.ts[a.message], { date: false }));
 
         const choose = (node, a) => {
             svg.selectAll('g.arrow').classed('selected', false);
@@ -109,26 +105,24 @@ export function createDetail(container, model) {
                 choose(this, a);
             }
         });
-        void kSvg;
     }
 
+    // The message's record as the report wrote it, field by field, with its time also since the first message.
     function showMessage(m, layout) {
         const msgs = model.messages;
         const first = layout.arrows.find((a) => Number.isFinite(msgs.ts[a.message]));
-        const code = msgs.direction[m];
-        record.replaceChildren(el('h3', {}, 'Message ', el('code', {}, messageLabel(model, m))), definitions([
-            ['Time', `${formatTime(model, msgs.ts[m])} UTC`],
-            ['Since first', formatSince(msgs.ts[m], first ? msgs.ts[first.message] : NaN)],
-            ['File', msgs.file[m] ?? '—'], ['Frame', formatNumber(msgs.frame[m])],
-            [msgs.method[m] !== null ? 'Method' : 'Status', messageLabel(model, m)],
-            ['CSeq', formatNumber(msgs.cseq[m])],
-            ['Direction', Number.isFinite(code) ? `${directionName(code)} (${code})` : '—'],
-            ['Tunnel', formatNumber(msgs.tunnel[m])],
-            ['Addresses', `${msgs.src[m] ?? '—'} → ${msgs.dst[m] ?? '—'}`],
-            ['Session ID written', msgs.session_id[m] ?? 'none'],
-            ['Task ID written', msgs.task_id[m] ?? 'none'],
-        ], { class: 'compact', id: 'msg-fields' }));
+        const fields = msgs.columns.map((name) => [name, recordValue(model, name, msgs[name][m])]);
+        fields.push(['since first', formatSince(msgs.ts[m], first ? msgs.ts[first.message] : NaN)]);
+        record.replaceChildren(el('h3', {}, 'Message ', el('code', {}, messageLabel(model, m))),
+            definitions(fields, { class: 'compact', id: 'msg-fields' }));
     }
 
-    return { show, showCommand: command.showCommand };
+    return { show };
+}
+
+// A record's value as text: times as UTC clock times, lists and counts as JSON.
+function recordValue(model, name, value) {
+    if (value === null || value === undefined || Number.isNaN(value)) return 'null';
+    if (name === 'ts' || name.endsWith('_ts')) return `${formatTime(value)} UTC`;
+    return typeof value === 'object' ? JSON.stringify(value) : String(value);
 }

@@ -3,23 +3,26 @@
 import { kDirections } from './schema.js';
 
 const kDirectionName = new Map(kDirections.map((d) => [d.code, d.name]));
+const kDirectionCode = new Map(kDirections.map((d) => [d.name, d.code]));
 
-// Seconds since the epoch of a time in microseconds since base; NaN stays NaN.
-export function epochSeconds(model, us) {
-    return model.base + us / 1e6;
+// The code of a direction given by its code or its name (messages carry the name); NaN when unknown.
+export function directionCode(value) {
+    if (typeof value === 'string') return kDirectionCode.get(value) ?? NaN;
+    return Number.isFinite(value) ? value : NaN;
 }
+
 
 function pad(n, width = 2) {
     return String(n).padStart(width, '0');
 }
 
-// "2023-11-14 22:13:20.060000" (UTC) for a time in microseconds since base, "—" when unknown.
-export function formatTime(model, us, { date = true } = {}) {
+// "2023-11-14 22:13:20.060000" (UTC) for a time in microseconds since the epoch, "—" when unknown.
+export function formatTime(us, { date = true } = {}) {
     if (!Number.isFinite(us)) return '—';
-    // Whole seconds and microseconds apart, so that large bases keep every microsecond.
+    // Whole seconds and microseconds apart, so that every microsecond is kept.
     const whole = Math.floor(us / 1e6);
     const micro = us - whole * 1e6;
-    const d = new Date((model.base + whole) * 1000);
+    const d = new Date(whole * 1000);
     const clock = `${pad(d.getUTCHours())}:${pad(d.getUTCMinutes())}:${pad(d.getUTCSeconds())}.${pad(micro, 6)}`;
     return date ? `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())} ${clock}` : clock;
 }
@@ -49,12 +52,13 @@ export function formatMs(us) {
     return Number.isFinite(us) ? (us / 1e3).toFixed(3) : '—';
 }
 
-export function directionName(code) {
-    return kDirectionName.get(code) ?? 'undetermined';
+export function directionName(value) {
+    return kDirectionName.get(directionCode(value)) ?? 'undetermined';
 }
 
-// The style class of a direction code: up, down or undet.
-export function directionClass(code) {
+// The style class of a direction (code or name): up, down or undet.
+export function directionClass(value) {
+    const code = directionCode(value);
     return code === 2 ? 'up' : code === 1 ? 'down' : 'undet';
 }
 

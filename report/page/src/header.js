@@ -6,16 +6,16 @@ import { captureSpan } from './timeaxis.js';
 
 export function renderHeader(container, model) {
     const { run } = model;
-    const span = captureSpan(model, [model.messages.ts, model.tunnels.first_ts, model.traffic.ts, model.nchanges.ts]);
+    const span = captureSpan([model.messages.ts, model.tunnels.first_ts, model.tunnels.last_ts, model.traffic.ts, model.neighbours.ts]);
     const inputs = run.inputs ?? [];
     const states = stateCounts(model);
-    const outcomes = run.outcomes ?? [];
+    const outcomes = Object.entries(run.decoder ?? {});
     container.append(
         el('h1', {}, 'Session report'),
         definitions([
             ['Inputs', inputs.length ? el('ul', { class: 'inputs' }, inputs.map((f) => el('li', {}, el('code', {}, f)))) : 'none'],
             ['Capture', span
-                ? `${formatTime(model, span[0])} → ${formatTime(model, span[1])} UTC (${formatDuration(span[1] - span[0])})`
+                ? `${formatTime(span[0])} → ${formatTime(span[1])} UTC (${formatDuration(span[1] - span[0])})`
                 : 'no times in this run'],
             ['Tunnels', formatCount(model.tunnels.n)],
             ['Dialogues', el('span', {}, formatCount(model.dialogues.n),
@@ -24,11 +24,10 @@ export function renderHeader(container, model) {
             ['SIP messages', formatCount(model.messages.n)],
             ['Tasks', formatCount(model.tasks.n)],
             ['Messages', formatCount(run.messages)],
-            ['Frames', `${formatCount(run.frames)} read, ${formatCount(run.decoded)} decoded`],
+            ['Frames decoded', formatCount(run.frames)],
             ['Undecoded or damaged', outcomes.length
                 ? el('ul', { class: 'outcomes' }, outcomes.map(([name, n]) =>
                     el('li', { 'data-outcome': name }, el('code', {}, name), ` ${formatCount(n)}`)))
                 : 'nothing'],
-            ['Command', run.options ? el('code', { class: 'options' }, run.options) : '—'],
         ], { class: 'run', id: 'run-summary' }));
 }

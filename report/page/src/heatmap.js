@@ -1,8 +1,13 @@
 // Neighbour pilots: per technology and list, how much of each time bin every PN spent in the
-// unique-PN list, from the list's change records (a list holds until its next change, the last
-// one until the end of the capture), apart from the document.
+// unique-PN list, from the neighbour records (each the list as it changed to: a list holds until
+// its next change, the last one until the end of the capture), apart from the document.
 
 export const kHeatBins = 60;
+
+// The neighbour records as change records, and no per-PN records.
+function tablesOf(model) {
+    return { nchanges: model.neighbours, npns: { n: 0 } };
+}
 
 // Change and PN records grouped by technology and list, in order of first appearance.
 export function neighbourGroups(model) {
@@ -12,20 +17,19 @@ export function neighbourGroups(model) {
         if (!groups.has(id)) groups.set(id, { technology, list, changes: [], pns: [] });
         return groups.get(id);
     };
-    const { nchanges, npns } = model;
+    const { nchanges, npns } = tablesOf(model);
     for (let r = 0; r < nchanges.n; r++) groupOf(nchanges.technology[r], nchanges.list[r]).changes.push(r);
     for (let r = 0; r < npns.n; r++) groupOf(npns.technology[r], npns.list[r]).pns.push(r);
     return [...groups.values()];
 }
 
 // The heat map of a group: { timed, t0, t1, bins: [{lo, hi}], pns, cells, totals }.
-// Timed when every change has a time: the x axis is then capture time (microseconds since
-// base), else the changes' order (change k lasting from k to k + 1).
+// Timed when every change has a time: the x axis is then capture time (microseconds), else the changes' order (change k lasting from k to k + 1).
 // cells: [{ pn, bin, share, lists }] for every cell the PN touched, ordered by PN then bin:
 // share is the part of the bin the PN was in the list, lists the changes in the bin listing it.
 // totals: PN -> the count of its PN record (the lists it was in).
 export function heatmap(model, group, binCount = kHeatBins) {
-    const { nchanges, npns } = model;
+    const { nchanges, npns } = tablesOf(model);
     const changes = group.changes;
     const timed = changes.length > 0 && changes.every((r) => Number.isFinite(nchanges.ts[r]));
     const at = changes.map((r, k) => (timed ? nchanges.ts[r] : k));
@@ -43,7 +47,6 @@ export function heatmap(model, group, binCount = kHeatBins) {
     let t1 = timed ? at[at.length - 1] : changes.length;
     if (timed) {
         for (const r of group.pns) if (Number.isFinite(npns.last_ts[r])) t1 = Math.max(t1, npns.last_ts[r]);
-        if (Number.isFinite(model.run.last_ts)) t1 = Math.max(t1, model.run.last_ts);
     }
     const count = t1 > t0 ? (timed ? binCount : Math.min(binCount, changes.length)) : 1;
     const width = (t1 - t0) / count;

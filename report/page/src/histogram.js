@@ -3,6 +3,7 @@ import { bin, quantileSorted } from 'd3-array';
 import { scaleLinear } from 'd3-scale';
 
 export const kBinTarget = 24;
+const kMinimumSpan = 1000; // microseconds
 
 // The known setup times in microseconds, ascending.
 export function setupTimes(model) {
@@ -22,9 +23,11 @@ export function summary(sorted) {
 // one v <= hi as well (closed), which is how the table's setup filter reads a bin.
 export function setupBins(sorted, target = kBinTarget) {
     if (sorted.length === 0) return [];
-    const x = scaleLinear().domain([sorted[0], sorted[sorted.length - 1]]).nice(target);
-    let [lo, hi] = x.domain();
-    if (lo === hi) hi = lo + 1;
+    let lo = sorted[0];
+    let hi = sorted[sorted.length - 1];
+    // Equal times get a millisecond around them, so that their bin has a width to draw.
+    if (hi - lo < kMinimumSpan) [lo, hi] = [lo - kMinimumSpan / 2, hi + kMinimumSpan / 2];
+    [lo, hi] = scaleLinear().domain([lo, hi]).nice(target).domain();
     const bins = bin().domain([lo, hi]).thresholds(scaleLinear().domain([lo, hi]).ticks(target))(sorted);
     return bins.map((b, i) => ({ lo: b.x0, hi: b.x1, closed: i === bins.length - 1, count: b.length }));
 }

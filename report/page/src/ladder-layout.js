@@ -1,17 +1,18 @@
 // The ladder diagram of one dialogue, laid out apart from the document: one column per endpoint
 // (the mobile side first, then endpoints of unknown side, then the far side) and one arrow per
 // message, in the order of the messages.
-import { directionClass, formatSince } from './format.js';
+import { directionClass, directionCode, formatSince } from './format.js';
 
 export const kLadderSizes = { columnWidth: 240, rowHeight: 34, top: 64, margin: 130 };
 
 const kSideOrder = { mobile: 0, unknown: 1, far: 2 };
 
-// The label of a message: its method, else its status code.
+// The label of a message: a response's status code (a response also names its request's
+// method), else the request's method.
 export function messageLabel(model, m) {
     const { method, status } = model.messages;
-    if (method[m] !== null) return method[m];
-    return Number.isNaN(status[m]) ? '?' : String(status[m]);
+    if (Number.isFinite(status[m])) return String(status[m]);
+    return method[m] ?? '?';
 }
 
 // Which side each address is on, from the messages' directions: the source of an uplink
@@ -30,7 +31,7 @@ function endpoints(model, rows) {
         if (side === 'mobile' && Number.isNaN(e.tunnel)) e.tunnel = key;
     };
     for (const m of rows) {
-        const code = direction[m];
+        const code = directionCode(direction[m]);
         see(src[m], code === 2 ? 'mobile' : code === 1 ? 'far' : 'unknown', tunnel[m]);
         see(dst[m], code === 1 ? 'mobile' : code === 2 ? 'far' : 'unknown', tunnel[m]);
     }
@@ -64,7 +65,7 @@ export function ladderLayout(model, dialogue, sizes = kLadderSizes) {
     });
     return {
         columns, arrows,
-        width: sizes.margin * 2 + Math.max(0, columns.length - 1) * sizes.columnWidth,
+        width: sizes.margin * 2 + Math.max(0, columns.length - 1) * sizes.columnWidth + 120,
         height: sizes.top + rows.length * sizes.rowHeight + 16,
     };
 }

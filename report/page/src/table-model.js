@@ -10,7 +10,7 @@ function startOf(model, row) {
 // A value that is NaN or null is unknown and sorts last in either direction.
 export const kColumns = [
     { id: 'start', title: 'Start (UTC)', kind: 'num', value: startOf,
-        text: (m, r) => formatTime(m, startOf(m, r), { date: false }) },
+        text: (m, r) => formatTime(startOf(m, r), { date: false }) },
     { id: 'call_id', title: 'Call-ID', kind: 'str', value: (m, r) => m.dialogues.call_id[r] },
     { id: 'from', title: 'From', kind: 'str', value: (m, r) => m.dialogues.from[r] },
     { id: 'to', title: 'To', kind: 'str', value: (m, r) => m.dialogues.to[r] },

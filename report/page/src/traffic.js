@@ -1,5 +1,9 @@
-// Packets per second over capture time from the traffic records, summed over tunnels, by
-// direction and by indication.
+// Packets per second over capture time from the traffic records (each a tunnel's packets in an
+// interval, by direction name and indication, as tunnels.jsonl counts them), summed over tunnels.
+
+import { kDirections } from './schema.js';
+
+const kDirectionCode = new Map(kDirections.map((d) => [d.name, d.code]));
 
 // The indications drawn on their own, one row each; the rest add up to "other".
 export const kIndications = [
@@ -44,12 +48,15 @@ export function trafficSeries(model) {
     const seconds = new Map(); // epoch second -> Map(series key -> packets)
     for (let r = 0; r < t.n; r++) {
         if (!Number.isFinite(t.ts[r]) || t.packets[r] === null) continue;
-        const second = Math.floor(model.base + t.ts[r] / 1e6);
+        const second = Math.floor(t.ts[r] / 1e6);
         let sums = seconds.get(second);
         if (!sums) seconds.set(second, (sums = new Map()));
-        for (const [dir, ind, count] of t.packets[r]) {
-            const key = seriesKey(dir, ind);
-            sums.set(key, (sums.get(key) ?? 0) + count);
+        for (const [name, byIndication] of Object.entries(t.packets[r])) {
+            const dir = kDirectionCode.get(name) ?? 3;
+            for (const [ind, count] of Object.entries(byIndication)) {
+                const key = seriesKey(dir, Number(ind));
+                sums.set(key, (sums.get(key) ?? 0) + count);
+            }
         }
     }
     if (seconds.size === 0) return null;

@@ -1,0 +1,206 @@
+// The report page in headless chromium, as qelhost writes it: for the example capture, a
+// generated capture of many calls and one whose SIP texts try to inject markup, the page is
+// checked against the report's own JSON Lines files of the same run.
+//
+//     QELHOST=build/default/bin/qelhost ARTEFACTS=build/default/page-artefacts node --test tests/browser/
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = resolve(here, '../../../..');
+const qelhost = process.env.QELHOST ?? join(root, 'build/default/bin/qelhost');
+const artefacts = process.env.ARTEFACTS ?? join(root, 'build/default/page-artefacts');
+const work = mkdtempSync(join(tmpdir(), 'qel-page-'));
+const kCrafted = '</script><script>window.__injected = 1</script>';
+// The decoder keeps what lies between the header's first '<' and '>': an unclosed img tag.
+const kCraftedFrom = '<<img src=x onerror=window.__injected=2>';
+
+let browser;
+before(async () => {
+    mkdirSync(artefacts, { recursive: true });
+    browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+});
+after(async () => {
+    await browser?.close();
+    rmSync(work, { recursive: true, force: true });
+});
+
+function run(command, args) {
+    const result = spawnSync(command, args, { encoding: 'utf8', maxBuffer: 1 << 26 });
+    assert.equal(result.status, 0, `${command} ${args.join(' ')}: ${result.stderr}`);
+    return result;
+}
+
+function readLines(path) {
+    let text;
+    try {
+        text = readFileSync(path, 'utf8');
+    } catch {
+        return [];
+    }
+    return text.split('\n').filter((l) => l !== '').map((l) => JSON.parse(l));
+}
+
+// Runs qelhost on a capture with both --report and --html: the page, and the records it shows.
+function report(name, capture, extra = []) {
+    const dir = join(work, name);
+    const page = join(work, `${name}.html`);
+    run(qelhost, ['-q', '-o', '/dev/null', '--report', dir, '--html', page, ...extra, capture]);
+    const records = Object.fromEntries(['tunnels', 'sip', 'messages', 'tasks'].map((s) => [s, readLines(join(dir, `${s}.jsonl`))]));
+    return { page, records };
+}
+
+function generated(name, calls, ...args) {
+    const capture = join(work, `${name}.pcap`);
+    run('/usr/bin/python3', [join(here, '../make-calls.py'), String(calls), capture, ...args]);
+    return capture;
+}
+
+// Opens a page, failing on any console error or page error, and on any request that is not the page itself.
+async function open(file) {
+    const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+    const problems = [];
+    page.on('console', (m) => {
+        if (m.type() === 'error' || m.type() === 'warning') problems.push(`console ${m.type()}: ${m.text()}`);
+    });
+    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+    const url = pathToFileURL(file).href;
+    page.on('request', (r) => {
+        if (r.url() !== url) problems.push(`request: ${r.url()}`);
+    });
+    await page.goto(url);
+    await page.waitForSelector('body[data-ready=true]');
+    return { page, problems };
+}
+
+async function shot(page, name, selector) {
+    const target = selector ? page.locator(selector) : page;
+    await target.screenshot({ path: join(artefacts, `${name}.png`), ...(selector ? {} : { fullPage: true }) });
+}
+
+const shown = (page) => page.$eval('#dlg-count', (e) => Number(e.dataset.shown));
+// The texts of a column's cells in the rows in view, in order.
+const columnTexts = (page, id) => page.$$eval(`#dlg-table tbody tr[data-row] td.col-${id}`, (tds) => tds.map((td) => td.textContent));
+
+function label(m) {
+    return m.status !== null ? String(m.status) : m.method;
+}
+function directionClass(m) {
+    return { uplink: 'up', downlink: 'down' }[m.direction] ?? 'undet';
+}
+// Whether the table's text filter finds `text` in a dialogue record.
+function matches(d, text) {
+    return [d.call_id, d.from, d.to, d.src, d.dst, d.status === null ? null : String(d.status), d.reason]
+        .some((s) => s !== null && s.toLowerCase().includes(text));
+}
+
+// Selecting each of the first dialogues draws one arrow per message of it, labelled and coloured.
+async function checkLadders(page, records, count) {
+    const rows = await page.$$eval('#dlg-table tbody tr[data-row]', (trs) => trs.map((tr) => Number(tr.dataset.row)));
+    for (const row of rows.slice(0, count)) {
+        await page.click(`#dlg-table tbody tr[data-row="${row}"]`);
+        const dialogue = records.sip[row];
+        const messages = records.messages.filter((m) => m.dialogue === dialogue.dialogue);
+        const arrows = await page.$$eval('svg.ladder g.arrow', (gs) => gs.map((g) => [g.dataset.label, g.classList[1]]));
+        assert.deepEqual(arrows, messages.map((m) => [label(m), directionClass(m)]), `ladder of ${dialogue.dialogue}`);
+    }
+}
+
+test('the example call: header, table, ladder with task marks, timeline, message record', async () => {
+    const { page: file, records } = report('ptt-call', join(root, 'examples/ptt-call.pcap'));
+    assert.ok(records.sip.length > 0 && records.messages.length > 0, 'the example has dialogues and messages');
+    const { page, problems } = await open(file);
+    assert.equal(await shown(page), records.sip.length);
+    assert.equal(await page.locator('#dlg-table tbody tr[data-row]').count(), records.sip.length);
+    const summary = await page.textContent('#run-summary');
+    assert.match(summary, /ptt-call\.pcap/);
+    assert.match(summary, new RegExp(`Tunnels${records.tunnels.length}`));
+    assert.equal(await page.locator('svg.timeline rect.tunnel-bar').count(), records.tunnels.length);
+    await checkLadders(page, records, records.sip.length);
+    const tasks = records.messages.filter((m) => m.task_id !== null).length;
+    assert.equal(await page.locator('svg.ladder .task-mark').count(), tasks, 'each message that wrote a task ID is marked');
+    await page.locator('svg.ladder g.arrow').first().click();
+    const first = records.messages.find((m) => m.dialogue === records.sip.at(-1).dialogue);
+    assert.match(await page.textContent('#msg-fields'), new RegExp(`frame${first.frame}`));
+    await shot(page, 'ptt-call-page');
+    await shot(page, 'ptt-call-ladder', '#dialogue');
+    await shot(page, 'ptt-call-timeline', '#timeline-section');
+    assert.deepEqual(problems, []);
+    await page.close();
+});
+
+test('many calls: one row per dialogue record, sorting and filtering, ladders, one bar per tunnel', async () => {
+    const { page: file, records } = report('many-calls', generated('many-calls', 3000, '150'));
+    assert.equal(records.sip.length, 3000);
+    const { page, problems } = await open(file);
+    assert.equal(await shown(page), records.sip.length);
+    assert.equal(await page.locator('svg.timeline rect.tunnel-bar').count(), records.tunnels.length);
+
+    const byCallId = records.sip.map((d) => d.call_id).sort();
+    await page.click('#dlg-table th button[data-col=call_id]');
+    const ascending = await columnTexts(page, 'call_id');
+    assert.deepEqual(ascending, byCallId.slice(0, ascending.length));
+    await page.click('#dlg-table th button[data-col=call_id]');
+    const descending = await columnTexts(page, 'call_id');
+    assert.deepEqual(descending, byCallId.slice().reverse().slice(0, descending.length));
+    await page.click('#dlg-table th button[data-col=setup]');
+    const setups = records.sip.map((d) => d.setup_ms).filter((v) => v !== null).sort((a, b) => a - b);
+    const setupTexts = (await columnTexts(page, 'setup')).map(Number);
+    assert.deepEqual(setupTexts, setups.slice(0, setupTexts.length));
+
+    const callId = records.sip[1234].call_id;
+    const found = records.sip.filter((d) => matches(d, callId.toLowerCase())).map((d) => d.call_id).sort();
+    await page.fill('#dlg-search', callId);
+    await page.waitForFunction((n) => Number(document.querySelector('#dlg-count').dataset.shown) === n, found.length);
+    assert.deepEqual((await columnTexts(page, 'call_id')).sort(), found);
+    await page.fill('#dlg-search', '');
+    for (const state of [...new Set(records.sip.map((d) => d.state))]) {
+        await page.selectOption('#dlg-state', state);
+        assert.equal(await shown(page), records.sip.filter((d) => d.state === state).length, state);
+    }
+    await page.selectOption('#dlg-state', '');
+    await page.fill('#dlg-search', '486');
+    await page.waitForFunction((n) => Number(document.querySelector('#dlg-count').dataset.shown) === n,
+        records.sip.filter((d) => matches(d, '486')).length);
+    assert.ok(records.sip.some((d) => d.status === 486), 'some calls were rejected');
+    await page.fill('#dlg-search', '');
+    await page.waitForFunction((n) => Number(document.querySelector('#dlg-count').dataset.shown) === n, records.sip.length);
+
+    // The last row is reachable by scrolling the virtualised table.
+    await page.$eval('#dlg-scroll', (e) => { e.scrollTop = e.scrollHeight; });
+    await page.waitForSelector(`#dlg-table tr[data-position="${records.sip.length - 1}"]`);
+
+    await page.click('#dlg-table th button[data-col=where]');
+    await checkLadders(page, records, 5);
+    await page.click('#setup-histogram rect.bin >> nth=0');
+    const first = Number(await page.getAttribute('#setup-histogram rect.bin >> nth=0', 'data-count'));
+    assert.equal(await shown(page), first, 'a histogram bar lists its dialogues');
+    await shot(page, 'many-calls-page');
+    await shot(page, 'many-calls-table', '#dialogues');
+    await shot(page, 'many-calls-setup', '#setup');
+    await shot(page, 'many-calls-timeline', '#timeline-section');
+    assert.deepEqual(problems, []);
+    await page.close();
+});
+
+test('SIP texts that hold markup are shown as text and run nothing', async () => {
+    const { page: file, records } = report('crafted', generated('crafted', 3, '1', kCrafted, kCraftedFrom));
+    assert.ok(records.sip.some((d) => d.call_id === kCrafted), 'the crafted Call-ID reaches the report');
+    const html = readFileSync(file, 'utf8');
+    assert.equal(html.match(/<\/script/gi).length, 2, 'only the page\'s own two script elements end');
+    const { page, problems } = await open(file);
+    assert.equal(await page.evaluate(() => window.__injected), undefined);
+    assert.ok((await columnTexts(page, 'call_id')).includes(kCrafted));
+    assert.equal(await page.locator('#dlg-table img').count(), 0);
+    await page.click('#dlg-table tbody tr[data-row] >> nth=0');
+    assert.equal(await page.locator('#dialogue img, #dialogue script').count(), 0);
+    assert.equal(await page.evaluate(() => window.__injected), undefined);
+    assert.deepEqual(problems, []);
+    await page.close();
+});
