@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the examples need.
+# Installs the Debian packages the build, the tests and the examples need, then the
+# report page's npm packages (report/page, pinned by its package-lock.json).
 # As root it installs what is missing; otherwise it prints the one command to run.
 set -euo pipefail
 
@@ -9,6 +10,7 @@ packages=(
   libcli11-dev libsimdjson-dev libpcap-dev zlib1g-dev
   tshark python3-scapy valgrind clang-format clang-tidy jq
   help2man man-db groff dpkg-dev lintian
+  nodejs chromium
 )
 # Extra sets, asked for by name: bench, captures, fuzz, m32, windows.
 for extra in "$@"; do
@@ -27,7 +29,25 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The page's packages, installed again whenever the lock file is newer than them.
+page_packages() {
+  local page
+  page="$(dirname "$0")/../report/page"
+  # Debian's npm is a package of its own; some nodejs builds carry npm themselves.
+  if ! command -v npm >/dev/null; then
+    [ "$(id -u)" -eq 0 ] || { echo "Missing npm. Run:"; echo "  sudo apt-get install -y npm"; exit 1; }
+    apt-get install -y -qq --no-install-recommends npm >/dev/null
+  fi
+  if [ ! -f "$page/node_modules/.package-lock.json" ] || [ "$page/package-lock.json" -nt "$page/node_modules/.package-lock.json" ]; then
+    echo "Installing the report page's npm packages"
+    (cd "$page" && npm ci --no-audit --no-fund >/dev/null)
+  fi
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  page_packages
+  exit 0
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "Missing packages. Run:"
@@ -42,3 +62,4 @@ if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-ar
 fi
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+page_packages

@@ -1,7 +1,8 @@
 // Builds dist/page.html, the page asset qelhost embeds: the page's modules bundled by esbuild
-// and its styles, inlined into src/page.html. Run `npm run build` after changing src/.
+// and its styles, inlined into src/page.html. Run `npm run build` after changing src/;
+// `node build.mjs --check` only says whether the committed asset is what src/ builds.
 import { build } from 'esbuild';
-import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -21,6 +22,15 @@ const page = readFileSync(join(here, 'src/page.html'), 'utf8')
     .replace('/*STYLES*/', () => styles).replace('/*SCRIPT*/', () => script);
 if (page.split(kPlaceholder).length !== 2) throw new Error('the page must hold its data placeholder exactly once');
 if (page.length > kLimit) throw new Error(`the page asset is ${page.length} bytes, above ${kLimit}`);
-mkdirSync(join(here, 'dist'), { recursive: true });
-writeFileSync(join(here, 'dist/page.html'), page);
-console.log(`dist/page.html: ${page.length} bytes`);
+const target = join(here, 'dist/page.html');
+if (process.argv.includes('--check')) {
+    if (!existsSync(target) || readFileSync(target, 'utf8') !== page) {
+        console.error('dist/page.html is not what src/ builds: run `npm run build` in report/page and commit it');
+        process.exit(1);
+    }
+    console.log(`dist/page.html is current (${page.length} bytes)`);
+} else {
+    mkdirSync(join(here, 'dist'), { recursive: true });
+    writeFileSync(target, page);
+    console.log(`dist/page.html: ${page.length} bytes`);
+}
