@@ -15,11 +15,39 @@ function microsecondsPerUnit(name) {
     return name.endsWith('_ms') ? 1e3 : 1e6;
 }
 
-// A table of n rows; a column it does not have reads as all unknown (NaN or null), so that
-// the views need no case for fields a run's report lacks.
-function makeTable(n, columns, present) {
-    const table = { n, present, columns: Object.keys(columns) };
-    Object.assign(table, columns);
+// A table of n rows whose columns are decoded when first read, since a view reads few of
+// them at first; a column the table does not have reads as all unknown (null), so that the
+// views need no case for fields a run's report lacks. `texts(name)` gives a text column's
+// string-table indices, for joining tables without comparing texts.
+function makeTable(n, entries, present, strings, where) {
+    const table = { n, present, columns: [] };
+    const raw = new Map();
+    for (const entry of entries) {
+        if (!Array.isArray(entry) || entry.length !== 4 || typeof entry[0] !== 'string') {
+            throw new DataError(`${where}: not a [name, kind, differenced, values] column`);
+        }
+        const [name, , , values] = entry;
+        if (!Array.isArray(values) || values.length !== n) {
+            throw new DataError(`${where}.${name} has ${Array.isArray(values) ? values.length : 'no'} values, expected ${n}`);
+        }
+        table.columns.push(name);
+        raw.set(name, entry);
+        Object.defineProperty(table, name, {
+            configurable: true, enumerable: true,
+            get() {
+                const value = decodeColumn(entry, n, strings, where);
+                Object.defineProperty(table, name, { value, enumerable: true });
+                return value;
+            },
+        });
+    }
+    table.texts = (name) => {
+        const entry = raw.get(name);
+        if (entry === undefined) return null;
+        if (entry[1] !== 's') throw new DataError(`${where}.${name} is not a text column`);
+        checkIndices(entry[3], strings, `${where}.${name}`);
+        return entry[3];
+    };
     const unknown = new Map();
     return new Proxy(table, {
         get(target, name) {
@@ -30,13 +58,16 @@ function makeTable(n, columns, present) {
     });
 }
 
+function checkIndices(values, strings, where) {
+    for (let i = 0; i < values.length; i++) {
+        const v = values[i];
+        if (!Number.isInteger(v) || v < 0 || v >= strings.length) throw new DataError(`${where}[${i}]: bad string index ${v}`);
+    }
+}
+
 function decodeColumn(entry, n, strings, where) {
-    if (!Array.isArray(entry) || entry.length !== 4) throw new DataError(`${where}: not a [name, kind, differenced, values] column`);
     const [name, kind, differenced, values] = entry;
     where = `${where}.${name}`;
-    if (!Array.isArray(values) || values.length !== n) {
-        throw new DataError(`${where} has ${Array.isArray(values) ? values.length : 'no'} values, expected ${n}`);
-    }
     const decimals = typeof kind === 'string' && /^d[0-9]$/.test(kind) ? Number(kind[1]) : null;
     if (kind === 'i' || decimals !== null) {
         // The scale is applied to the summed integer, so that capture times keep every microsecond.
@@ -52,11 +83,11 @@ function decodeColumn(entry, n, strings, where) {
             if (!Number.isSafeInteger(v)) throw new DataError(`${where}[${i}]: ${JSON.stringify(v)} is not an integer`);
             out[i] = (differenced ? (previous += v) : v) * scale;
         }
-        return [name, out];
+        return out;
     }
     if (kind === '-') {
         if (!values.every((v) => v === null)) throw new DataError(`${where}: a column of nulls holds values`);
-        return [name, new Array(n).fill(null)];
+        return new Array(n).fill(null);
     }
     if (kind !== 's' && kind !== 'j') throw new DataError(`${where}: unknown kind ${JSON.stringify(kind)}`);
     const parsed = kind === 'j' ? new Map() : null;
@@ -78,7 +109,7 @@ function decodeColumn(entry, n, strings, where) {
         }
         out[i] = parsed.get(v);
     }
-    return [name, out];
+    return out;
 }
 
 // The page data object (parsed JSON) as a model: { run, tunnels, dialogues, ..., index }.
@@ -94,14 +125,13 @@ export function decodeData(data) {
     for (const { stem, table } of kFiles) {
         const file = files[stem];
         if (file === undefined) {
-            model[table] = makeTable(0, {}, false);
+            model[table] = makeTable(0, [], false, strings, stem);
             continue;
         }
         if (!Number.isSafeInteger(file.n) || !Array.isArray(file.columns)) throw new DataError(`files.${stem} is not a table`);
-        const columns = Object.fromEntries(file.columns.map((c) => decodeColumn(c, file.n, strings, stem)));
-        model[table] = makeTable(file.n, columns, true);
+        model[table] = makeTable(file.n, file.columns, true, strings, stem);
     }
-    model.index = buildIndex(model);
+    model.index = buildIndex(model, strings);
     return model;
 }
 
@@ -119,25 +149,22 @@ export function groupRows(groupOf, groups) {
     return { start, order, rowsOf: (g) => order.subarray(start[g], start[g + 1]) };
 }
 
-function buildIndex(model) {
-    const { dialogues, messages, tasks, tunnels } = model;
-    const dialogueRow = new Map();
-    dialogues.dialogue.forEach((id, row) => {
-        if (id !== null && !dialogueRow.has(id)) dialogueRow.set(id, row);
-    });
-    const rowOf = (ids) => Int32Array.from(ids, (id) => dialogueRow.get(id) ?? -1);
-    const tunnelRow = new Map();
-    tunnels.key.forEach((key, row) => {
-        if (Number.isFinite(key) && !tunnelRow.has(key)) tunnelRow.set(key, row);
-    });
-    const messageDialogue = rowOf(messages.dialogue);
-    const taskDialogue = rowOf(tasks.dialogue);
+// Messages and tasks joined to their dialogues by the dialogue's ID, compared as its
+// string-table index: one look-up per row.
+function buildIndex(model, strings) {
+    const { dialogues, messages, tasks } = model;
+    const rowOfText = new Int32Array(strings.length).fill(-1);
+    const ids = dialogues.texts('dialogue') ?? [];
+    for (let row = ids.length - 1; row >= 0; row--) if (ids[row] !== 0) rowOfText[ids[row]] = row;
+    const rowOf = (table) => {
+        const refs = table.texts('dialogue') ?? [];
+        return Int32Array.from(refs, (ref) => (ref === 0 ? -1 : rowOfText[ref]));
+    };
+    const messageDialogue = rowOf(messages);
     return {
-        dialogueRow,
-        tunnelRow,
         messageDialogue,
         messagesOf: groupRows(messageDialogue, dialogues.n),
-        tasksOf: groupRows(taskDialogue, dialogues.n),
+        tasksOf: groupRows(rowOf(tasks), dialogues.n),
     };
 }
 

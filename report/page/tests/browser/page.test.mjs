@@ -88,6 +88,21 @@ const shown = (page) => page.$eval('#dlg-count', (e) => Number(e.dataset.shown))
 // The texts of a column's cells in the rows in view, in order.
 const columnTexts = (page, id) => page.$$eval(`#dlg-table tbody tr[data-row] td.col-${id}`, (tds) => tds.map((td) => td.textContent));
 
+// The tunnel keys of the timeline's bars, scrolled through from top to bottom (only the rows in view are drawn).
+async function timelineKeys(page) {
+    const keys = new Set();
+    for (let top = 0; ; top += 300) {
+        const done = await page.$eval('#timeline', (e, t) => {
+            e.scrollTop = t;
+            return e.scrollTop + e.clientHeight >= e.scrollHeight || e.scrollTop < t;
+        }, top);
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+        for (const key of await page.$$eval('svg.timeline rect.tunnel-bar', (rs) => rs.map((r) => Number(r.dataset.tunnel)))) keys.add(key);
+        if (done) return [...keys].sort((a, b) => a - b);
+    }
+}
+const tunnelKeys = (records) => records.tunnels.map((t) => t.key).sort((a, b) => a - b);
+
 function label(m) {
     return m.status !== null ? String(m.status) : m.method;
 }
@@ -121,7 +136,16 @@ test('the example call: header, table, ladder with task marks, timeline, message
     const summary = await page.textContent('#run-summary');
     assert.match(summary, /ptt-call\.pcap/);
     assert.match(summary, new RegExp(`Tunnels${records.tunnels.length}`));
-    assert.equal(await page.locator('svg.timeline rect.tunnel-bar').count(), records.tunnels.length);
+    assert.deepEqual(await timelineKeys(page), tunnelKeys(records));
+    // Ctrl+wheel over the timeline zooms in: the axis shows other times.
+    const ticks = () => page.$$eval('svg.timeline-axis .tick text', (ts) => ts.map((t) => t.textContent).join(' '));
+    const before = await ticks();
+    await page.hover('#timeline');
+    await page.keyboard.down('Control');
+    await page.mouse.wheel(0, -600);
+    await page.keyboard.up('Control');
+    await page.waitForFunction((old) => [...document.querySelectorAll('svg.timeline-axis .tick text')]
+        .map((t) => t.textContent).join(' ') !== old, before);
     await checkLadders(page, records, records.sip.length);
     const tasks = records.messages.filter((m) => m.task_id !== null).length;
     assert.equal(await page.locator('svg.ladder .task-mark').count(), tasks, 'each message that wrote a task ID is marked');
@@ -140,7 +164,8 @@ test('many calls: one row per dialogue record, sorting and filtering, ladders, o
     assert.equal(records.sip.length, 3000);
     const { page, problems } = await open(file);
     assert.equal(await shown(page), records.sip.length);
-    assert.equal(await page.locator('svg.timeline rect.tunnel-bar').count(), records.tunnels.length);
+    assert.deepEqual(await timelineKeys(page), tunnelKeys(records), 'one bar per tunnel');
+    assert.equal(await page.getAttribute('svg.timeline', 'data-bars'), String(records.tunnels.length));
 
     const byCallId = records.sip.map((d) => d.call_id).sort();
     await page.click('#dlg-table th button[data-col=call_id]');

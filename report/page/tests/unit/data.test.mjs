@@ -31,7 +31,7 @@ test('columns decode by kind: differences summed, nulls kept, texts and JSON fro
     assert.equal(model.traffic.n, 0);
 });
 
-test('malformed data is refused with where it is wrong', () => {
+test('malformed data is refused with where it is wrong, a column when it is first read', () => {
     const cases = [
         [null, /not an object/],
         [{ ...data([]), v: 2 }, /version 2/],
@@ -41,7 +41,16 @@ test('malformed data is refused with where it is wrong', () => {
         [data([['frame', 'i', 0, [1, 'x', 2]]]), /sip\.frame\[1\].*not an integer/],
         [data([['frame', 'q', 0, [1, 2, 3]]]), /unknown kind/],
     ];
-    for (const [input, message] of cases) assert.throws(() => decodeData(input), (e) => e instanceof DataError && message.test(e.message));
+    const refused = (e, message) => e instanceof DataError && message.test(e.message);
+    for (const [input, message] of cases) {
+        assert.throws(() => {
+            const model = decodeData(input);
+            for (const name of model.dialogues.columns) void model.dialogues[name];
+        }, (e) => refused(e, message), String(message));
+    }
+    const joined = data([['dialogue', 's', 0, [1, 0, 1]]]);
+    assert.throws(() => decodeData({ ...joined, files: { ...joined.files, messages: { n: 1, columns: [['dialogue', 's', 0, [9]]] } } }),
+        (e) => refused(e, /messages\.dialogue\[0\]: bad string index 9/), 'joining checks the indices');
 });
 
 test('messages and tasks are joined to their dialogues by ID', () => {
@@ -49,7 +58,6 @@ test('messages and tasks are joined to their dialogues by ID', () => {
     assert.deepEqual([...model.index.messagesOf.rowsOf(0)], [0, 1, 2, 3]);
     assert.deepEqual([...model.index.messagesOf.rowsOf(1)], [4, 5]);
     assert.deepEqual([...model.index.tasksOf.rowsOf(0)], [0]);
-    assert.equal(model.index.tunnelRow.get(8), 1);
 });
 
 test('the bare asset holds no data', () => {
