@@ -223,9 +223,14 @@ TEST_F(QelhostTest, BadCommandLineIsAUsageError)
 
 TEST_F(QelhostTest, OutputThatCannotBeOpenedIsNamed)
 {
-    const CProcessResult result = Run(kGoodLine, {"-o", "no/such/folder/out.jsonl"});
-    EXPECT_EQ(result.m_err, "qelhost: no/such/folder/out.jsonl: cannot open for writing: No such file or directory\n");
-    EXPECT_EQ(result.m_status, 3);
+    // The report page's file is opened before the run too: nothing is read or written.
+    for (const char* option : {"-o", "--html"}) {
+        const CProcessResult result = Run(kGoodLine, {option, "no/such/folder/out.jsonl"});
+        EXPECT_EQ(result.m_err,
+                  "qelhost: no/such/folder/out.jsonl: cannot open for writing: No such file or directory\n");
+        EXPECT_EQ(result.m_status, 3);
+        EXPECT_EQ(result.m_out, "");
+    }
 }
 
 TEST_F(QelhostTest, OutputThatCannotBeWrittenIsReported)

@@ -39,12 +39,15 @@ TEST_F(QelhostTest, OutputThatIsAlsoAnInputIsRefusedBeforeAnythingIsWritten)
         {"in.jsonl", "soft.jsonl"},      // read through a link
         {"new.jsonl", "./new.jsonl"},    // neither exists yet
     };
-    for (const CCase& c : cases) {
-        const CProcessResult result = Run("", {"-o", c.m_output, "other.jsonl", c.m_input});
-        EXPECT_EQ(result.m_status, 2) << c.m_output << " " << c.m_input;
-        EXPECT_EQ(result.m_err.rfind(std::string("qelhost: -o ") + c.m_output + ": is also an input", 0), 0u)
-            << result.m_err;
-        EXPECT_EQ(ReadFile(m_folder.Path() / "in.jsonl"), kGoodLine);
+    // The results and the report page alike.
+    for (const std::string option : {"-o", "--html"}) {
+        for (const CCase& c : cases) {
+            const CProcessResult result = Run("", {option, c.m_output, "other.jsonl", c.m_input});
+            EXPECT_EQ(result.m_status, 2) << option << " " << c.m_output << " " << c.m_input;
+            EXPECT_EQ(result.m_err.rfind("qelhost: " + option + " " + c.m_output + ": is also an input", 0), 0u)
+                << result.m_err;
+            EXPECT_EQ(ReadFile(m_folder.Path() / "in.jsonl"), kGoodLine);
+        }
     }
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "new.jsonl"));
     // A different file is written as asked.

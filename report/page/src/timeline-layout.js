@@ -51,10 +51,15 @@ export function tunnelSpan(model, row) {
     return [start, Math.max(start, end)];
 }
 
+// From the dialogue's start to its last message (its record's time is when it closed, which
+// for a finished call lies a linger later); the record's time when it has no messages.
 export function dialogueSpan(model, row) {
     const d = model.dialogues;
     const start = firstFinite(d.start_ts[row], d.ts[row]);
-    return [start, Math.max(start, firstFinite(d.ts[row], start))];
+    let end = -Infinity;
+    const times = model.messages.ts;
+    for (const m of model.index.messagesOf.rowsOf(row)) if (times[m] > end) end = times[m];
+    return [start, Math.max(start, Number.isFinite(end) ? end : firstFinite(d.ts[row], start))];
 }
 
 // Rows: [{ tunnel: row or -1, key, label, span, dialogues: [{row, start, end, lane}], lanes, tasks: [row] }].

@@ -203,6 +203,10 @@ test('many calls: one row per dialogue record, sorting and filtering, ladders, o
 
     await page.click('#dlg-table th button[data-col=where]');
     await checkLadders(page, records, 5);
+    // The view the main README shows (report/page/docs/report-page.png): header, table and ladder.
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({ path: join(artefacts, 'many-calls-overview.png'), fullPage: true,
+        clip: { x: 0, y: 0, width: 1400, height: 1400 } });
     await page.click('#setup-histogram rect.bin >> nth=0');
     const first = Number(await page.getAttribute('#setup-histogram rect.bin >> nth=0', 'data-count'));
     assert.equal(await shown(page), first, 'a histogram bar lists its dialogues');

@@ -31,6 +31,8 @@ test('the timeline has a row per tunnel with its dialogues and tasks, and one fo
         ['tunnel 8', [kBaseUs + 5e6, kBaseUs + 40e6], [1], []],
         ['outside any tunnel', null, [2], []],
     ]);
+    // A dialogue spans its messages, not the linger before its record was closed.
+    assert.deepEqual(rows[0].dialogues.map((d) => [d.start, d.end]), [[kBaseUs + 1e6, kBaseUs + 1.06e6]]);
 });
 
 test('overlapping dialogues take separate lanes up to the cap, and bars under a pixel apart merge', () => {
