@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "PageAsset.h"
 #include "CTextBuffer.h"
+#include "PageAsset.h"
 
 bool CPageWriter::Open(const std::string& path, std::string& error)
 {
