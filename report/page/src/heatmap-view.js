@@ -3,6 +3,7 @@
 import { select } from 'd3-selection';
 import { scaleBand, scaleSequential } from 'd3-scale';
 import { el, emptyNote } from './dom.js';
+import { formatTime } from './format.js';
 import { heatmap, neighbourGroups } from './heatmap.js';
 
 export function createHeatmaps(container, model) {
@@ -21,7 +22,10 @@ export function createHeatmaps(container, model) {
         const x = scaleBand().domain(map.bins.map((_, i) => i)).range([left, width - 8]);
         const y = scaleBand().domain(map.pns).range([4, height - 4]);
         const shade = scaleSequential([0, 1], (t) => `rgba(31, 119, 180, ${0.1 + 0.9 * t})`);
-        const section = el('figure', { class: 'heatmap' }, el('figcaption', {}, `${group.technology ?? 'technology unknown'}${group.list ? `, ${group.list}` : ''}`));
+        const across = map.timed ? `${formatTime(map.t0)} → ${formatTime(map.t1)} UTC in ${map.bins.length} bins`
+            : `the list's ${group.changes.length} changes in order`;
+        const section = el('figure', { class: 'heatmap' }, el('figcaption', {},
+            `${group.technology ?? 'technology unknown'}${group.list ? `, ${group.list}` : ''}: ${across}`));
         container.append(section);
         const svg = select(section).append('svg').attr('width', width).attr('height', height);
         svg.selectAll('text').data(map.pns).join('text').attr('x', left - 4).attr('y', (pn) => y(pn) + cell - 3)

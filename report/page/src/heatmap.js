@@ -1,3 +1,5 @@
+import { captureSpan } from './timeaxis.js';
+
 // Neighbour pilots: per technology and list, how much of each time bin every PN spent in the
 // unique-PN list, from the neighbour records (each the list as it changed to: a list holds until
 // its next change, the last one until the end of the capture), apart from the document.
@@ -47,6 +49,9 @@ export function heatmap(model, group, binCount = kHeatBins) {
     let t1 = timed ? at[at.length - 1] : changes.length;
     if (timed) {
         for (const r of group.pns) if (Number.isFinite(npns.last_ts[r])) t1 = Math.max(t1, npns.last_ts[r]);
+        // The last list holds until the capture ends.
+        const capture = captureSpan([model.messages.ts, model.tunnels.last_ts, nchanges.ts]);
+        if (capture !== null) t1 = Math.max(t1, capture[1]);
     }
     const count = t1 > t0 ? (timed ? binCount : Math.min(binCount, changes.length)) : 1;
     const width = (t1 - t0) / count;
