@@ -48,7 +48,8 @@ TEST(PageData, ColumnsKeepKindsDifferencesAndSharedTexts)
                     "[\"frame\",\"i\",1,[1000,1,2]],[\"status\",\"i\",0,[200,486,200]],"
                     "[\"call_id\",\"s\",0,[1,3,1]],[\"setup_ms\",\"d3\",0,[40000,81000,40000]],"
                     "[\"methods\",\"j\",0,[2,2,2]]]},"
-                    "\"messages\":{\"n\":0,\"columns\":[]},\"tasks\":{\"n\":0,\"columns\":[]}},"
+                    "\"messages\":{\"n\":0,\"columns\":[]},\"tasks\":{\"n\":0,\"columns\":[]},"
+                    "\"traffic\":{\"n\":0,\"columns\":[]},\"neighbours\":{\"n\":0,\"columns\":[]}},"
                     "\"strings\":[null,\"a@x\",\"{\\\"ACK\\\": 1, \\\"INVITE\\\": 1}\",\"b@x\"]}");
 }
 

@@ -15,12 +15,16 @@ function microsecondsPerUnit(name) {
     return name.endsWith('_ms') ? 1e3 : 1e6;
 }
 
+// The table's own members; a column of the same name (neighbours.jsonl has an "n") is read
+// through column(name).
+const kTableMembers = new Set(['n', 'present', 'columns', 'texts', 'column']);
+
 // A table of n rows whose columns are decoded when first read, since a view reads few of
 // them at first; a column the table does not have reads as all unknown (null), so that the
 // views need no case for fields a run's report lacks. `texts(name)` gives a text column's
 // string-table indices, for joining tables without comparing texts.
 function makeTable(n, entries, present, strings, where) {
-    const table = { n, present, columns: [] };
+    const decoded = new Map();
     const raw = new Map();
     for (const entry of entries) {
         if (!Array.isArray(entry) || entry.length !== 4 || typeof entry[0] !== 'string') {
@@ -30,30 +34,27 @@ function makeTable(n, entries, present, strings, where) {
         if (!Array.isArray(values) || values.length !== n) {
             throw new DataError(`${where}.${name} has ${Array.isArray(values) ? values.length : 'no'} values, expected ${n}`);
         }
-        table.columns.push(name);
         raw.set(name, entry);
-        Object.defineProperty(table, name, {
-            configurable: true, enumerable: true,
-            get() {
-                const value = decodeColumn(entry, n, strings, where);
-                Object.defineProperty(table, name, { value, enumerable: true });
-                return value;
-            },
-        });
     }
-    table.texts = (name) => {
+    const column = (name) => {
+        if (!decoded.has(name)) {
+            const entry = raw.get(name);
+            decoded.set(name, entry === undefined ? new Array(n).fill(null) : decodeColumn(entry, n, strings, where));
+        }
+        return decoded.get(name);
+    };
+    const texts = (name) => {
         const entry = raw.get(name);
         if (entry === undefined) return null;
         if (entry[1] !== 's') throw new DataError(`${where}.${name} is not a text column`);
         checkIndices(entry[3], strings, `${where}.${name}`);
         return entry[3];
     };
-    const unknown = new Map();
+    const table = { n, present, columns: [...raw.keys()], texts, column };
     return new Proxy(table, {
         get(target, name) {
-            if (name in target || typeof name !== 'string') return target[name];
-            if (!unknown.has(name)) unknown.set(name, new Array(n).fill(null));
-            return unknown.get(name);
+            if (typeof name !== 'string' || kTableMembers.has(name)) return target[name];
+            return column(name);
         },
     });
 }

@@ -111,7 +111,7 @@ export function createDetail(container, model) {
     function showMessage(m, layout) {
         const msgs = model.messages;
         const first = layout.arrows.find((a) => Number.isFinite(msgs.ts[a.message]));
-        const fields = msgs.columns.map((name) => [name, recordValue(model, name, msgs[name][m])]);
+        const fields = msgs.columns.map((name) => [name, recordValue(model, name, msgs.column(name)[m])]);
         fields.push(['since first', formatSince(msgs.ts[m], first ? msgs.ts[first.message] : NaN)]);
         record.replaceChildren(el('h3', {}, 'Message ', el('code', {}, messageLabel(model, m))),
             definitions(fields, { class: 'compact', id: 'msg-fields' }));

@@ -6,6 +6,9 @@ import { el, emptyNote } from './dom.js';
 import { formatTime } from './format.js';
 import { heatmap, neighbourGroups } from './heatmap.js';
 
+// The technology each unique-PN list is of.
+const kListTitle = { cdma: 'CDMA 1x', evdo: 'EV-DO' };
+
 export function createHeatmaps(container, model) {
     if (!model.neighbours.present) {
         container.append(emptyNote('The report has no neighbour records in this run.'));
@@ -25,7 +28,7 @@ export function createHeatmaps(container, model) {
         const across = map.timed ? `${formatTime(map.t0)} → ${formatTime(map.t1)} UTC in ${map.bins.length} bins`
             : `the list's ${group.changes.length} changes in order`;
         const section = el('figure', { class: 'heatmap' }, el('figcaption', {},
-            `${group.technology ?? 'technology unknown'}${group.list ? `, ${group.list}` : ''}: ${across}`));
+            `${kListTitle[group.list] ?? group.list ?? 'list unknown'}: ${across}`));
         container.append(section);
         const svg = select(section).append('svg').attr('width', width).attr('height', height);
         svg.selectAll('text').data(map.pns).join('text').attr('x', left - 4).attr('y', (pn) => y(pn) + cell - 3)

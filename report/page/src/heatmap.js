@@ -1,27 +1,22 @@
 import { captureSpan } from './timeaxis.js';
 
-// Neighbour pilots: per technology and list, how much of each time bin every PN spent in the
-// unique-PN list, from the neighbour records (each the list as it changed to: a list holds until
-// its next change, the last one until the end of the capture), apart from the document.
+// Neighbour pilots: per unique-PN list (a technology's), how much of each time bin every PN spent
+// in the list, from its change records (a list holds until its next change, the last one until
+// the end of the capture), apart from the document.
 
 export const kHeatBins = 60;
 
-// The neighbour records as change records, and no per-PN records.
-function tablesOf(model) {
-    return { nchanges: model.neighbours, npns: { n: 0 } };
-}
-
-// Change and PN records grouped by technology and list, in order of first appearance.
+// The neighbour records by list (cdma, evdo), in order of first appearance: the rows of its
+// "change" records (the list as it changed to) and of its "pn" records (each PN's count).
 export function neighbourGroups(model) {
+    const t = model.neighbours;
     const groups = new Map();
-    const groupOf = (technology, list) => {
-        const id = `${technology}\u0000${list}`;
-        if (!groups.has(id)) groups.set(id, { technology, list, changes: [], pns: [] });
-        return groups.get(id);
-    };
-    const { nchanges, npns } = tablesOf(model);
-    for (let r = 0; r < nchanges.n; r++) groupOf(nchanges.technology[r], nchanges.list[r]).changes.push(r);
-    for (let r = 0; r < npns.n; r++) groupOf(npns.technology[r], npns.list[r]).pns.push(r);
+    for (let r = 0; r < t.n; r++) {
+        const list = t.list[r];
+        if (!groups.has(list)) groups.set(list, { list, changes: [], pns: [] });
+        if (t.kind[r] === 'change') groups.get(list).changes.push(r);
+        else if (t.kind[r] === 'pn') groups.get(list).pns.push(r);
+    }
     return [...groups.values()];
 }
 
@@ -31,7 +26,8 @@ export function neighbourGroups(model) {
 // share is the part of the bin the PN was in the list, lists the changes in the bin listing it.
 // totals: PN -> the count of its PN record (the lists it was in).
 export function heatmap(model, group, binCount = kHeatBins) {
-    const { nchanges, npns } = tablesOf(model);
+    const nchanges = model.neighbours;
+    const npns = model.neighbours;
     const changes = group.changes;
     const timed = changes.length > 0 && changes.every((r) => Number.isFinite(nchanges.ts[r]));
     const at = changes.map((r, k) => (timed ? nchanges.ts[r] : k));

@@ -1,5 +1,5 @@
-// Packets per second over capture time from the traffic records (each a tunnel's packets in an
-// interval, by direction name and indication, as tunnels.jsonl counts them), summed over tunnels.
+// Packets per second over capture time from the traffic records (each a tunnel's packets in one
+// second, "second" its start, by direction name and indication), summed over tunnels.
 
 import { kDirections } from './schema.js';
 
@@ -47,8 +47,9 @@ export function trafficSeries(model) {
     const t = model.traffic;
     const seconds = new Map(); // epoch second -> Map(series key -> packets)
     for (let r = 0; r < t.n; r++) {
-        if (!Number.isFinite(t.ts[r]) || t.packets[r] === null) continue;
-        const second = Math.floor(t.ts[r] / 1e6);
+        // The record's second; its time is the second's end.
+        const second = Number.isFinite(t.second[r]) ? t.second[r] : Math.ceil(t.ts[r] / 1e6) - 1;
+        if (!Number.isFinite(second) || t.packets[r] === null) continue;
         let sums = seconds.get(second);
         if (!sums) seconds.set(second, (sums = new Map()));
         for (const [name, byIndication] of Object.entries(t.packets[r])) {

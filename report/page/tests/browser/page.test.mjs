@@ -52,7 +52,8 @@ function report(name, capture, extra = []) {
     const dir = join(work, name);
     const page = join(work, `${name}.html`);
     run(qelhost, ['-q', '-o', '/dev/null', '--report', dir, '--html', page, ...extra, capture]);
-    const records = Object.fromEntries(['tunnels', 'sip', 'messages', 'tasks'].map((s) => [s, readLines(join(dir, `${s}.jsonl`))]));
+    const stems = ['tunnels', 'sip', 'messages', 'tasks', 'traffic', 'neighbours'];
+    const records = Object.fromEntries(stems.map((s) => [s, readLines(join(dir, `${s}.jsonl`))]));
     return { page, records };
 }
 
@@ -152,6 +153,13 @@ test('the example call: header, table, ladder with task marks, timeline, message
     await page.locator('svg.ladder g.arrow').first().click();
     const first = records.messages.find((m) => m.dialogue === records.sip.at(-1).dialogue);
     assert.match(await page.textContent('#msg-fields'), new RegExp(`frame${first.frame}`));
+    // The traffic chart has a series for each direction and indication the traffic records count.
+    assert.ok(records.traffic.length > 0);
+    const legend = await page.textContent('#traffic-chart .u-legend');
+    for (const [direction, name] of [['uplink', 'uplink SIP (7)'], ['downlink', 'downlink SIP (7)'], ['undetermined', 'undetermined, all']]) {
+        assert.equal(legend.includes(name), records.traffic.some((t) => t.packets[direction] !== undefined), name);
+    }
+    assert.match(await page.textContent('#neighbours'), /no neighbour|No neighbour/);
     await shot(page, 'ptt-call-page');
     await shot(page, 'ptt-call-ladder', '#dialogue');
     await shot(page, 'ptt-call-timeline', '#timeline-section');
@@ -230,6 +238,23 @@ test('SIP texts that hold markup are shown as text and run nothing', async () =>
     await page.click('#dlg-table tbody tr[data-row] >> nth=0');
     assert.equal(await page.locator('#dialogue img, #dialogue script').count(), 0);
     assert.equal(await page.evaluate(() => window.__injected), undefined);
+    assert.deepEqual(problems, []);
+    await page.close();
+});
+
+test('neighbour lists: a heat map per list with a row per PN it held', async () => {
+    const { page: file, records } = report('neighbours', join(root, 'examples/neighbour-lists.jsonl'));
+    const changes = records.neighbours.filter((r) => r.kind === 'change');
+    assert.ok(changes.length > 0, 'the example changes its lists');
+    const { page, problems } = await open(file);
+    const lists = [...new Set(changes.map((r) => r.list))];
+    assert.equal(await page.locator('#neighbours figure.heatmap').count(), lists.length);
+    for (const [i, list] of lists.entries()) {
+        const pns = [...new Set(changes.filter((r) => r.list === list).flatMap((r) => r.pns))].sort((a, b) => a - b);
+        const labels = await page.locator('#neighbours figure.heatmap').nth(i).locator('svg > text').allTextContents();
+        assert.deepEqual(labels, pns.map((pn) => `PN ${pn}`), list);
+    }
+    await shot(page, 'neighbours-heatmap', '#neighbours');
     assert.deepEqual(problems, []);
     await page.close();
 });

@@ -27,6 +27,9 @@ test('columns decode by kind: differences summed, nulls kept, texts and JSON fro
     assert.equal(d.methods[0], d.methods[2], 'a shared text is parsed once');
     assert.deepEqual(d.reason, [null, null, null], 'a field the report lacks reads as unknown');
     assert.equal(model.dialogues.present, true);
+    const clash = decodeData(data([['n', 'i', 0, [4, 5, 6]]]));
+    assert.equal(clash.dialogues.n, 3, 'a column named n does not hide the row count');
+    assert.deepEqual([...clash.dialogues.column('n')], [4, 5, 6]);
     assert.equal(model.traffic.present, false);
     assert.equal(model.traffic.n, 0);
 });
@@ -45,7 +48,7 @@ test('malformed data is refused with where it is wrong, a column when it is firs
     for (const [input, message] of cases) {
         assert.throws(() => {
             const model = decodeData(input);
-            for (const name of model.dialogues.columns) void model.dialogues[name];
+            for (const name of model.dialogues.columns) void model.dialogues.column(name);
         }, (e) => refused(e, message), String(message));
     }
     const joined = data([['dialogue', 's', 0, [1, 0, 1]]]);

@@ -8,9 +8,9 @@ test('traffic is summed per second over tunnels, by direction and indication, qu
     const model = fixtureModel({
         ...kRecords,
         traffic: [
-            { ts: kBase + 0.2, tunnel: 7, packets: { uplink: { 7: 2, 9: 5 }, downlink: { 7: 1 } } },
-            { ts: kBase + 0.7, tunnel: 8, packets: { uplink: { 7: 3, 0: 4 } } },
-            { ts: kBase + 2.1, tunnel: 7, packets: { undetermined: { 9: 6 } } },
+            { ts: kBase + 1, second: kBase, tunnel: 7, packets: { uplink: { 7: 2, 9: 5 }, downlink: { 7: 1 } } },
+            { ts: kBase + 1, second: kBase, tunnel: 8, packets: { uplink: { 7: 3, 0: 4 } } },
+            { ts: kBase + 3, second: kBase + 2, tunnel: 7, packets: { undetermined: { 9: 6 } } },
         ],
     });
     const { x, series } = trafficSeries(model);
@@ -26,14 +26,15 @@ test('a PN\'s heat is the share of each bin its list held it, the last list unti
     const model = fixtureModel({
         ...kRecords,
         neighbours: [
-            { ts: kBase, technology: '1x', list: 'unique', pns: [4, 12] },
-            { ts: kBase + 5, technology: '1x', list: 'unique', pns: [12] },
-            { ts: kBase + 10, technology: '1x', list: 'unique', pns: [12, 20] },
-            { ts: kBase + 3, technology: 'evdo', list: 'unique', pns: [100] },
+            { ts: kBase, kind: 'change', list: 'cdma', pns: [4, 12], pn: null, count: null },
+            { ts: kBase + 5, kind: 'change', list: 'cdma', pns: [12], pn: null, count: null },
+            { ts: kBase + 3, kind: 'change', list: 'evdo', pns: [100], pn: null, count: null },
+            { ts: kBase + 10, kind: 'change', list: 'cdma', pns: [12, 20], pn: null, count: null },
+            { ts: null, kind: 'pn', list: 'cdma', pns: null, pn: 4, count: 1 },
         ],
     });
     const groups = neighbourGroups(model);
-    assert.deepEqual(groups.map((g) => [g.technology, g.changes]), [['1x', [0, 1, 2]], ['evdo', [3]]]);
+    assert.deepEqual(groups.map((g) => [g.list, g.changes, g.pns]), [['cdma', [0, 1, 3], [4]], ['evdo', [2], []]]);
     const map = heatmap(model, groups[0], 2);
     assert.deepEqual(map.pns, [4, 12, 20]);
     // Two bins over the capture (0 to 40 s): PN 4 held for 0-5 s, PN 12 throughout, PN 20 from 10 s.
