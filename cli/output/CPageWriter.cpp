@@ -14,27 +14,26 @@ bool CPageWriter::Open(const std::string& path, std::string& error)
     return m_pFile != nullptr;
 }
 
-std::string CPageWriter::Fill(std::string_view asset, const CPageData& data, const CPageRun& run)
+bool CPageWriter::Fill(std::string_view asset, const CPageData& data, const CPageRun& run, CTextBuffer& page)
 {
     const std::size_t at = asset.find(kPageDataPlaceholder);
     if (at == std::string_view::npos || asset.find(kPageDataPlaceholder, at + 1) != std::string_view::npos)
-        return {};
-    CTextBuffer text(asset.size() + 4096);
-    text.Append(asset.substr(0, at));
-    data.Append(text, run);
-    text.Append(asset.substr(at + kPageDataPlaceholder.size()));
-    return std::string(text.View());
+        return false;
+    page.Append(asset.substr(0, at));
+    data.Append(page, run);
+    page.Append(asset.substr(at + kPageDataPlaceholder.size()));
+    return true;
 }
 
 bool CPageWriter::Write(const CPageRun& run, std::string& error)
 {
-    const std::string page = Fill(PageAsset(), m_data, run);
-    if (page.empty()) {
+    CTextBuffer page(PageAsset().size() + 4096);
+    if (!Fill(PageAsset(), m_data, run, page)) {
         error = "the built-in page asset has no single data placeholder (rebuild it: see report/page/README.md)";
         return false;
     }
     std::FILE* file = m_pFile.get();
-    if (std::fwrite(page.data(), 1, page.size(), file) != page.size() || std::fflush(file) != 0) {
+    if (std::fwrite(page.View().data(), 1, page.Size(), file) != page.Size() || std::fflush(file) != 0) {
         error = std::strerror(errno);
         return false;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "CTextBuffer.h"
 #include "output/CPageData.h"
 
 class CPageWriter {
@@ -18,9 +19,9 @@ public:
     // Writes the page with the records gathered; false with `error` when it cannot.
     bool Write(const CPageRun& run, std::string& error);
 
-    // The page: `asset` with its placeholder replaced by the data; empty when the asset
-    // does not hold the placeholder exactly once.
-    static std::string Fill(std::string_view asset, const CPageData& data, const CPageRun& run);
+    // Appends the page: `asset` with its placeholder replaced by the data; false, with
+    // nothing appended, when the asset does not hold the placeholder exactly once.
+    static bool Fill(std::string_view asset, const CPageData& data, const CPageRun& run, CTextBuffer& page);
 
 private:
     struct CCloseFile {

@@ -88,11 +88,15 @@ TEST(PageWriter, TheDataTakesThePlaceholderOnlyWhenItIsThereOnce)
 {
     CPageData data;
     const std::string placeholder(kPageDataPlaceholder);
-    const std::string page = CPageWriter::Fill("<p>" + placeholder + "</p>", data, {});
+    const auto fill = [&data](const std::string& asset) {
+        CTextBuffer page;
+        return CPageWriter::Fill(asset, data, {}, page) ? std::string(page.View()) : std::string("refused");
+    };
+    const std::string page = fill("<p>" + placeholder + "</p>");
     EXPECT_EQ(page.rfind("<p>{\"v\":1,", 0), 0U) << page;
     EXPECT_EQ(page.substr(page.size() - 6), "]}</p>");
-    EXPECT_EQ(CPageWriter::Fill("<p></p>", data, {}), "");
-    EXPECT_EQ(CPageWriter::Fill(placeholder + placeholder, data, {}), "");
+    EXPECT_EQ(fill("<p></p>"), "refused");
+    EXPECT_EQ(fill(placeholder + placeholder), "refused");
 }
 
 } // namespace

@@ -240,6 +240,11 @@ TEST_F(QelhostTest, OutputThatCannotBeWrittenIsReported)
     const CProcessResult result = Run(kGoodLine, {"-o", "/dev/full"});
     EXPECT_EQ(result.m_err, "qelhost: output: cannot write: No space left on device\n");
     EXPECT_EQ(result.m_status, 3);
+    // The report page, written at the end, after the results.
+    const CProcessResult page = Run(kGoodLine, {"--html", "/dev/full"});
+    EXPECT_EQ(page.m_err, "qelhost: /dev/full: cannot write the report page: No space left on device\n");
+    EXPECT_EQ(page.m_status, 3);
+    EXPECT_NE(page.m_out, "") << "the results are written all the same";
 }
 
 } // namespace
