@@ -44,7 +44,9 @@ try {
     console.log(`page: ${statSync(page).size} bytes; fixed part ${fixed} bytes`);
     console.log(`dialogues: ${data.files.sip.n}, ${(bytes.sip / data.files.sip.n).toFixed(1)} bytes each`);
     console.log(`SIP messages: ${data.files.messages.n}, ${(bytes.messages / data.files.messages.n).toFixed(1)} bytes each`);
-    console.log(`tunnels: ${data.files.tunnels.n} (${bytes.tunnels} bytes), tasks: ${data.files.tasks.n} (${bytes.tasks} bytes)`);
+    for (const stem of ['tunnels', 'tasks', 'traffic', 'neighbours']) {
+        if (data.files[stem]) console.log(`${stem}: ${data.files[stem].n} records, ${bytes[stem]} bytes`);
+    }
 
     const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
     const times = [];
