@@ -1,11 +1,12 @@
-// Decoding the embedded page data into columns the views read, plus the indexes that join
-// the tables (messages and tasks of a dialogue, tunnels by key).
+// Decoding the embedded page data into columns the views read, plus the index that joins the
+// tables (the messages and tasks of each dialogue).
 //
 // The data: { v, run, files: { stem: { n, columns: [[name, kind, differenced, values]] } },
-// strings }. Kinds: i integer; - a column of nulls only; dN decimal, as the integer value x 10^N; s text and j JSON
-// text (both as string-table indices, 0 for null). A differenced column holds each value as
-// its difference from the previous non-null one. Decimals are read in microseconds: times
-// and spans in seconds (ts, first_ts, duration_s) and those in milliseconds (setup_ms).
+// strings }. Kinds: i integer; dN decimal, as the integer value x 10^N; s text and j JSON
+// text (both as string-table indices, 0 for null); - a column of nulls only. A differenced
+// column holds each value as its difference from the previous non-null one. Decimals are read
+// in microseconds: times and spans in seconds (ts, first_ts, duration_s) and those in
+// milliseconds (setup_ms).
 import { kFiles, kVersion } from './schema.js';
 
 export class DataError extends Error {}
