@@ -76,7 +76,7 @@ void CPageData::EndRecord()
     m_pFile = nullptr;
 }
 
-CPageData::CColumn& CPageData::Column(const char* name, EKind kind, std::uint8_t decimals)
+CPageData::CColumn& CPageData::Column(std::string_view name, EKind kind, std::uint8_t decimals)
 {
     std::vector<CColumn>& columns = m_pFile->m_columns;
     // Records give their fields in column order: the next column is nearly always the one.
@@ -86,7 +86,7 @@ CPageData::CColumn& CPageData::Column(const char* name, EKind kind, std::uint8_t
         while (at < columns.size() && columns[at].m_name != name)
             ++at;
         if (at == columns.size()) {
-            columns.push_back(CColumn{name, EKind::kNone, 0, {}});
+            columns.push_back(CColumn{std::string(name), EKind::kNone, 0, {}});
             columns.back().m_values.assign(static_cast<std::size_t>(m_pFile->m_records), kNull);
         }
     }
@@ -113,41 +113,41 @@ std::int64_t CPageData::Intern(std::string_view text)
     return found->second;
 }
 
-void CPageData::Null(const char* name) { Put(name, EKind::kNone, kNull); }
-void CPageData::Integer(const char* name, std::int64_t value) { Put(name, EKind::kInteger, value); }
-void CPageData::Text(const char* name, std::string_view value) { Put(name, EKind::kText, Intern(value)); }
+void CPageData::Null(std::string_view name) { Put(name, EKind::kNone, kNull); }
+void CPageData::Integer(std::string_view name, std::int64_t value) { Put(name, EKind::kInteger, value); }
+void CPageData::Text(std::string_view name, std::string_view value) { Put(name, EKind::kText, Intern(value)); }
 
-void CPageData::Decimal(const char* name, std::int64_t scaled, std::uint8_t decimals)
+void CPageData::Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals)
 {
     Column(name, EKind::kDecimal, decimals).m_values.push_back(scaled);
 }
 
-template <typename Write> void CPageData::PutJson(const char* name, Write&& write)
+template <typename Write> void CPageData::PutJson(std::string_view name, Write&& write)
 {
     Put(name, EKind::kJson, Intern(JsonValue(m_json, write)));
 }
 
-void CPageData::Texts(const char* name, const std::vector<std::string>& values)
+void CPageData::Texts(std::string_view name, const std::vector<std::string>& values)
 {
     PutJson(name, [&values](IRecordFields& json) { json.Texts("", values); });
 }
 
-void CPageData::Integers(const char* name, const std::vector<std::int64_t>& values)
+void CPageData::Integers(std::string_view name, const std::vector<std::int64_t>& values)
 {
     PutJson(name, [&values](IRecordFields& json) { json.Integers("", values); });
 }
 
-void CPageData::TextCounts(const char* name, const std::map<std::string, std::uint64_t>& counts)
+void CPageData::TextCounts(std::string_view name, const TTextCounts& counts)
 {
     PutJson(name, [&counts](IRecordFields& json) { json.TextCounts("", counts); });
 }
 
-void CPageData::IntegerCounts(const char* name, const std::map<std::int64_t, std::uint64_t>& counts)
+void CPageData::IntegerCounts(std::string_view name, const std::map<std::int64_t, std::uint64_t>& counts)
 {
     PutJson(name, [&counts](IRecordFields& json) { json.IntegerCounts("", counts); });
 }
 
-void CPageData::DirectionCounts(const char* name, const TDirectionCounts& counts)
+void CPageData::DirectionCounts(std::string_view name, const TDirectionCounts& counts)
 {
     PutJson(name, [&counts](IRecordFields& json) { json.DirectionCounts("", counts); });
 }

@@ -23,7 +23,7 @@ struct CPageRun {
     std::vector<std::string> m_vecInputs;
     std::uint64_t m_messages = 0;
     std::uint64_t m_frames = 0;
-    std::map<std::string, std::uint64_t> m_mapDecoder; // the decoder's counts by outcome name
+    TTextCounts m_mapDecoder; // the decoder's counts by outcome name
 };
 
 class CPageData final : public IReportSink, private IRecordFields {
@@ -56,22 +56,22 @@ private:
     };
 
     // The column `name` of the record being written, made (null in earlier records) when new.
-    CColumn& Column(const char* name, EKind kind, std::uint8_t decimals = 0);
-    void Put(const char* name, EKind kind, std::int64_t value) { Column(name, kind).m_values.push_back(value); }
+    CColumn& Column(std::string_view name, EKind kind, std::uint8_t decimals = 0);
+    void Put(std::string_view name, EKind kind, std::int64_t value) { Column(name, kind).m_values.push_back(value); }
     std::int64_t Intern(std::string_view text);
     void AppendColumn(CTextBuffer& out, const CColumn& column) const;
 
-    void Null(const char* name) override;
-    void Integer(const char* name, std::int64_t value) override;
-    void Decimal(const char* name, std::int64_t scaled, std::uint8_t decimals) override;
-    void Text(const char* name, std::string_view value) override;
-    void Texts(const char* name, const std::vector<std::string>& values) override;
-    void Integers(const char* name, const std::vector<std::int64_t>& values) override;
-    void TextCounts(const char* name, const std::map<std::string, std::uint64_t>& counts) override;
-    void IntegerCounts(const char* name, const std::map<std::int64_t, std::uint64_t>& counts) override;
-    void DirectionCounts(const char* name, const TDirectionCounts& counts) override;
+    void Null(std::string_view name) override;
+    void Integer(std::string_view name, std::int64_t value) override;
+    void Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals) override;
+    void Text(std::string_view name, std::string_view value) override;
+    void Texts(std::string_view name, const std::vector<std::string>& values) override;
+    void Integers(std::string_view name, const std::vector<std::int64_t>& values) override;
+    void TextCounts(std::string_view name, const TTextCounts& counts) override;
+    void IntegerCounts(std::string_view name, const std::map<std::int64_t, std::uint64_t>& counts) override;
+    void DirectionCounts(std::string_view name, const TDirectionCounts& counts) override;
     // Interns a list or counts as the report's JSON Lines spell them, which `write` gives.
-    template <typename Write> void PutJson(const char* name, Write&& write);
+    template <typename Write> void PutJson(std::string_view name, Write&& write);
 
     CFile m_files[kReportFileCount];
     CJsonRecordLine m_json;                                // spells lists and counts

@@ -27,39 +27,39 @@ private:
         field(*m_pSecond);
     }
 
-    void Null(const char* name) override
+    void Null(std::string_view name) override
     {
         Both([&](IRecordFields& f) { f.Null(name); });
     }
-    void Integer(const char* name, std::int64_t value) override
+    void Integer(std::string_view name, std::int64_t value) override
     {
         Both([&](IRecordFields& f) { f.Integer(name, value); });
     }
-    void Decimal(const char* name, std::int64_t scaled, std::uint8_t decimals) override
+    void Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals) override
     {
         Both([&](IRecordFields& f) { f.Decimal(name, scaled, decimals); });
     }
-    void Text(const char* name, std::string_view value) override
+    void Text(std::string_view name, std::string_view value) override
     {
         Both([&](IRecordFields& f) { f.Text(name, value); });
     }
-    void Texts(const char* name, const std::vector<std::string>& values) override
+    void Texts(std::string_view name, const std::vector<std::string>& values) override
     {
         Both([&](IRecordFields& f) { f.Texts(name, values); });
     }
-    void Integers(const char* name, const std::vector<std::int64_t>& values) override
+    void Integers(std::string_view name, const std::vector<std::int64_t>& values) override
     {
         Both([&](IRecordFields& f) { f.Integers(name, values); });
     }
-    void TextCounts(const char* name, const std::map<std::string, std::uint64_t>& counts) override
+    void TextCounts(std::string_view name, const TTextCounts& counts) override
     {
         Both([&](IRecordFields& f) { f.TextCounts(name, counts); });
     }
-    void IntegerCounts(const char* name, const std::map<std::int64_t, std::uint64_t>& counts) override
+    void IntegerCounts(std::string_view name, const std::map<std::int64_t, std::uint64_t>& counts) override
     {
         Both([&](IRecordFields& f) { f.IntegerCounts(name, counts); });
     }
-    void DirectionCounts(const char* name, const TDirectionCounts& counts) override
+    void DirectionCounts(std::string_view name, const TDirectionCounts& counts) override
     {
         Both([&](IRecordFields& f) { f.DirectionCounts(name, counts); });
     }
