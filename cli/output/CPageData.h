@@ -65,6 +65,7 @@ private:
     void Integer(std::string_view name, std::int64_t value) override;
     void Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals) override;
     void Text(std::string_view name, std::string_view value) override;
+    void Word(std::string_view name, std::string_view value) override { Text(name, value); }
     void Texts(std::string_view name, const std::vector<std::string>& values) override;
     void Integers(std::string_view name, const std::vector<std::int64_t>& values) override;
     void TextCounts(std::string_view name, const TTextCounts& counts) override;

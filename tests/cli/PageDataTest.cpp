@@ -78,6 +78,13 @@ TEST(PageData, AFieldThatChangesKindOrRepeatsIsRefused)
     data.BeginRecord(EReportFile::kTasks).Integer("cseq", 1);
     data.EndRecord();
     EXPECT_THROW(data.BeginRecord(EReportFile::kTasks).Text("cseq", "1"), std::logic_error);
+    // A word is a text: the column keeps its kind, and the text its index.
+    CPageData words;
+    words.BeginRecord(EReportFile::kTasks).Word("path", "indication-7");
+    words.EndRecord();
+    EXPECT_NO_THROW(words.BeginRecord(EReportFile::kTasks).Text("path", "indication-7"));
+    words.EndRecord();
+    EXPECT_NE(DataText(words).find("[\"path\",\"s\",0,[1,1]]"), std::string::npos) << DataText(words);
     CPageData twice;
     IRecordFields& fields = twice.BeginRecord(EReportFile::kTasks);
     fields.Integer("cseq", 1);
