@@ -23,7 +23,8 @@ const kTableMembers = new Set(['n', 'present', 'columns', 'texts', 'column']);
 // A table of n rows whose columns are decoded when first read, since a view reads few of
 // them at first; a column the table does not have reads as all unknown (null), so that the
 // views need no case for fields a run's report lacks. `texts(name)` gives a text column's
-// string-table indices, for joining tables without comparing texts.
+// string-table indices (null for a column of another kind), for joining tables without
+// comparing texts.
 function makeTable(n, entries, present, strings, where) {
     const decoded = new Map();
     const raw = new Map();
@@ -46,8 +47,7 @@ function makeTable(n, entries, present, strings, where) {
     };
     const texts = (name) => {
         const entry = raw.get(name);
-        if (entry === undefined) return null;
-        if (entry[1] !== 's') throw new DataError(`${where}.${name} is not a text column`);
+        if (entry === undefined || entry[1] !== 's') return null;
         checkIndices(entry[3], strings, `${where}.${name}`);
         return entry[3];
     };
@@ -133,7 +133,7 @@ export function decodeData(data) {
         if (!Number.isSafeInteger(file.n) || !Array.isArray(file.columns)) throw new DataError(`files.${stem} is not a table`);
         model[table] = makeTable(file.n, file.columns, true, strings, stem);
     }
-    model.index = buildIndex(model, strings);
+    model.index = buildIndex(model);
     return model;
 }
 
@@ -151,17 +151,16 @@ export function groupRows(groupOf, groups) {
     return { start, order, rowsOf: (g) => order.subarray(start[g], start[g + 1]) };
 }
 
-// Messages and tasks joined to their dialogues by the dialogue's ID, compared as its
-// string-table index: one look-up per row.
-function buildIndex(model, strings) {
+// Messages and tasks joined to their dialogues by the dialogue's ID (a number, or a text
+// compared by its string-table index): one look-up per row.
+function buildIndex(model) {
     const { dialogues, messages, tasks } = model;
-    const rowOfText = new Int32Array(strings.length).fill(-1);
-    const ids = dialogues.texts('dialogue') ?? [];
-    for (let row = ids.length - 1; row >= 0; row--) if (ids[row] !== 0) rowOfText[ids[row]] = row;
-    const rowOf = (table) => {
-        const refs = table.texts('dialogue') ?? [];
-        return Int32Array.from(refs, (ref) => (ref === 0 ? -1 : rowOfText[ref]));
-    };
+    const keys = (table) => table.texts('dialogue') ?? table.column('dialogue');
+    const rowOfId = new Map();
+    keys(dialogues).forEach((id, row) => {
+        if (id !== null && id !== 0 && !Number.isNaN(id) && !rowOfId.has(id)) rowOfId.set(id, row);
+    });
+    const rowOf = (table) => Int32Array.from(keys(table), (id) => rowOfId.get(id) ?? -1);
     const messageDialogue = rowOf(messages);
     return {
         messageDialogue,

@@ -67,6 +67,7 @@ export function createDetail(container, model) {
         const arrows = svg.selectAll('g.arrow').data(layout.arrows).join('g')
             .attr('class', (a) => `arrow ${a.cls}`).attr('tabindex', 0).attr('role', 'button')
             .attr('data-message', (a) => a.message).attr('data-label', (a) => a.label)
+            .attr('data-from', (a) => layout.columns[a.from].side).attr('data-to', (a) => layout.columns[a.to].side)
             .attr('aria-label', (a) => `${a.label}, frame ${a.frame}`);
         arrows.append('title').text((a) => `${a.label} · ${a.since} · frame ${a.frame}`);
         arrows.append('rect').attr('class', 'hit')

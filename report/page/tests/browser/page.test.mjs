@@ -123,8 +123,15 @@ async function checkLadders(page, records, count) {
         await page.click(`#dlg-table tbody tr[data-row="${row}"]`);
         const dialogue = records.sip[row];
         const messages = records.messages.filter((m) => m.dialogue === dialogue.dialogue);
-        const arrows = await page.$$eval('svg.ladder g.arrow', (gs) => gs.map((g) => [g.dataset.label, g.classList[1]]));
-        assert.deepEqual(arrows, messages.map((m) => [label(m), directionClass(m)]), `ladder of ${dialogue.dialogue}`);
+        const arrows = await page.$$eval('svg.ladder g.arrow',
+            (gs) => gs.map((g) => [g.dataset.label, g.classList[1], `${g.dataset.from}>${g.dataset.to}`]));
+        // Uplink goes from the mobile side to the far side, downlink back.
+        const way = (m) => ({ uplink: 'mobile>far', downlink: 'far>mobile' })[m.direction];
+        assert.deepEqual(arrows.map((a) => a.slice(0, 2)), messages.map((m) => [label(m), directionClass(m)]),
+            `ladder of ${dialogue.dialogue}`);
+        messages.forEach((m, i) => {
+            if (way(m)) assert.equal(arrows[i][2], way(m), `message ${i} of ${dialogue.dialogue}`);
+        });
     }
 }
 

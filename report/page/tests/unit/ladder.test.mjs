@@ -19,7 +19,14 @@ test('a ladder has the mobile side first and one arrow per message, in time orde
     assert.ok(layout.arrows.every((a) => a.x1 !== a.x2));
 });
 
-test('endpoints of a dialogue without directions are of unknown side, and the dialogue has its arrow', () => {
+test('a dialogue made to the mobile has the mobile side first all the same, its first arrow towards it', () => {
+    const layout = ladderLayout(fixtureModel(), 1);
+    assert.deepEqual(layout.columns.map((c) => [c.side, c.address, c.tunnel]),
+        [['mobile', '10.0.0.1:5060', 8], ['far', '192.0.2.9:5060', NaN]]);
+    assert.deepEqual(layout.arrows.map((a) => [a.label, a.cls, a.from, a.to]), [['INVITE', 'down', 1, 0], ['486', 'up', 0, 1]]);
+});
+
+test('the ends of a dialogue of unknown direction are of unknown side, its first message from the first', () => {
     const layout = ladderLayout(fixtureModel(), 2);
     assert.deepEqual(layout.columns.map((c) => c.side), ['unknown', 'unknown']);
     assert.deepEqual(layout.arrows.map((a) => [a.label, a.cls]), [['BYE', 'undet']]);
