@@ -16,14 +16,15 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 # What each top folder may include besides itself.
 ALLOWED = {
     "host": set(),
-    "runtime": {"host"},
+    "hashing": set(),
+    "runtime": {"host", "hashing"},
     "listener": {"host"},
-    "ptt": {"host", "listener"},
+    "ptt": {"host", "listener", "hashing"},
     "neighbours": {"host", "listener"},
     "module": {"host", "listener", "ptt", "neighbours"},
-    "decode": {"host", "runtime"},
+    "decode": {"host", "runtime", "hashing"},
     "report": {"host", "runtime", "decode"},
-    "cli": {"host", "runtime", "decode", "report"},
+    "cli": {"host", "runtime", "decode", "report", "hashing"},
 }
 CLI_STAGES = ["common", "input", "recording", "run", "output"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

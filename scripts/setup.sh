@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libgmock-dev
-  libcli11-dev libsimdjson-dev libpcap-dev zlib1g-dev
+  libcli11-dev libsimdjson-dev libpcap-dev zlib1g-dev libxxhash-dev
   tshark python3-scapy valgrind clang-format clang-tidy jq
 )
 # Extra sets, asked for by name: bench, fuzz, m32, windows.
