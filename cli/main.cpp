@@ -12,6 +12,7 @@
 #include "common/COutputSink.h"
 #include "common/Diagnostics.h"
 #include "common/ExitStatus.h"
+#include "common/StopSignals.h"
 #include "input/COpenedInput.h"
 #include "output/CMessageWriter.h"
 #include "output/CRecordingWriter.h"
@@ -170,8 +171,12 @@ int main(int argc, char** argv)
     const int parsed = ParseCommandLine(argc, argv, options);
     if (parsed >= 0)
         return parsed;
+    InstallStopSignals();
     try {
-        return LoadAndRun(options);
+        const int status = LoadAndRun(options);
+        // Everything is written by now, the summary too.
+        EndAsTheStopSignalWould();
+        return status;
     } catch (const std::exception& failure) {
         ReportProblem("failure", failure.what());
         return kExitFailure;

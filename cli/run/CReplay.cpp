@@ -10,6 +10,7 @@
 #include "common/Diagnostics.h"
 #include "common/ExitStatus.h"
 #include "common/JsonText.h"
+#include "common/StopSignals.h"
 #include "input/COpenedInput.h"
 #include "link/LinkLayer.h"
 #include "run/CAnalysis.h"
@@ -91,6 +92,8 @@ int CReplay::ReplayInputs(const std::vector<std::string>& paths)
     int failed = kExitOk;
     std::unique_ptr<CAnalysisRun> run;
     for (const std::string& path : paths) {
+        if (StopRequested())
+            break;
         m_strInputName = path == "-" ? kStandardInputName : path;
         if (paths.size() > 1) {
             m_strFileMember = ", \"file\": " + JsonString(m_strInputName);
@@ -169,7 +172,7 @@ int CReplay::ReplayRecording(COpenedInput& input, CAnalysisRun& run)
     const CCarriedValuesBinding binding(m_state, run.m_carried);
     int status = kExitOk;
     bool goOn = true;
-    while (goOn) {
+    while (goOn && !StopRequested()) {
         std::string_view line;
         switch (m_reader.Next(line, m_strError)) {
         case CLineReader::EResult::kLine:
@@ -197,6 +200,8 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
 {
     CCaptureSource source;
     if (!source.Open(input.TakeInput(), m_strInputName)) {
+        if (StopRequested())
+            return kExitOk;
         Report(source.Error());
         return kExitBadInput;
     }
@@ -207,7 +212,7 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
         InitializeWithEmptyState(run);
     int status = kExitOk;
     CCaptureFrame frame;
-    while (status == kExitOk && source.Next(frame)) {
+    while (status == kExitOk && !StopRequested() && source.Next(frame)) {
         m_frame = frame.m_number;
         m_writer.SetFrame(m_frame);
         m_writer.SetTime(WriteEpochText(frame.m_time, m_timeText));
@@ -217,8 +222,9 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
             status = kExitIo;
     }
     ++m_progress.Counts().m_captures;
-    if (status == kExitOk && source.Failed()) {
-        // The frames before the damage stand: the summary still counts them.
+    if (status == kExitOk && source.Failed() && !StopRequested()) {
+        // The frames before the damage stand, and the summary still counts them; a read a
+        // stop signal interrupted is no damage.
         Report(source.Error());
         ++m_progress.Counts().m_damagedCaptures;
         status = kExitBadInput;

@@ -59,7 +59,7 @@ std::size_t CDescriptorInput::ReadSome(std::uint8_t* buffer, std::size_t size)
         const ssize_t got = ::read(m_fd, buffer, size);
         if (got >= 0)
             return static_cast<std::size_t>(got);
-        if (errno != EINTR) {
+        if (errno != EINTR || (m_pStopped != nullptr && m_pStopped())) {
             SetError(std::string("cannot read: ") + std::strerror(errno));
             return 0;
         }

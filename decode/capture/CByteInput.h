@@ -46,9 +46,14 @@ private:
 };
 
 // A file descriptor, after `start`, bytes already read from it; closed when owned.
+// A read a signal interrupts is made again unless `stopped` says to stop: then it
+// fails with the interruption as its error.
 class CDescriptorInput final : public CByteInput {
 public:
-    CDescriptorInput(int fd, bool ownsFd, std::string start) : m_fd(fd), m_bOwnsFd(ownsFd), m_strStart(std::move(start))
+    using StopCheck = bool (*)();
+
+    CDescriptorInput(int fd, bool ownsFd, std::string start, StopCheck stopped = nullptr)
+        : m_fd(fd), m_bOwnsFd(ownsFd), m_strStart(std::move(start)), m_pStopped(stopped)
     {
     }
     ~CDescriptorInput() override;
@@ -61,6 +66,7 @@ private:
     bool m_bOwnsFd;
     std::string m_strStart;
     std::size_t m_startTaken = 0;
+    StopCheck m_pStopped;
 };
 
 // A stdio stream, which the input closes.

@@ -31,4 +31,9 @@ private:
 CProcessResult RunProcess(const std::string& executable, const std::vector<std::string>& arguments,
                           const std::string& input, const std::filesystem::path& folder);
 
+// Runs `executable` with `arguments` in `folder`, writing `input` into a pipe on its standard input
+// that stays open; once the process has read all of it and waits for more, sends it `signal`.
+CProcessResult RunSignalled(const std::string& executable, const std::vector<std::string>& arguments,
+                            const std::string& input, const std::filesystem::path& folder, int signal);
+
 std::string ReadFile(const std::filesystem::path& path);

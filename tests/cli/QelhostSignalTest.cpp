@@ -1,0 +1,38 @@
+// A stop signal while qelhost waits on a pipe: every result so far and the summary are
+// written, then the process ends as the signal would have (status 128 + N).
+#include <csignal>
+#include <string>
+
+#include "QelhostFixture.h"
+
+namespace {
+
+class QelhostSignalTest : public QelhostTest, public testing::WithParamInterface<int> {};
+
+std::size_t Lines(const std::string& text)
+{
+    std::size_t count = 0;
+    for (const char c : text)
+        count += c == '\n' ? 1 : 0;
+    return count;
+}
+
+TEST_P(QelhostSignalTest, WritesEveryResultAndTheSummaryThenEndsByTheSignal)
+{
+    std::string input;
+    for (int i = 0; i < 1000; ++i)
+        input += "{\"TEST_IN\": 1}\n";
+    const CProcessResult result =
+        RunSignalled(QELHOST_PATH, {"--module", TEST_MODULE_PATH, "-"}, input, m_folder.Path(), GetParam());
+    EXPECT_EQ(result.m_status, 128 + GetParam());
+    EXPECT_EQ(Lines(result.m_out), 1000u);
+    EXPECT_NE(result.m_out.find("{\"n\": 1000, \"TEST_OUT\": 1, \"TEST_COUNT\": 1000,"), std::string::npos);
+    EXPECT_EQ(result.m_err.rfind("qelhost: 1000 messages, 4000 writes, ", 0), 0u) << result.m_err;
+}
+
+INSTANTIATE_TEST_SUITE_P(StopSignals, QelhostSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == SIGINT ? "Interrupt" : info.param == SIGTERM ? "Terminate" : "HangUp";
+                         });
+
+} // namespace
