@@ -12,6 +12,7 @@
 #include "common/COutputSink.h"
 #include "common/Diagnostics.h"
 #include "common/ExitStatus.h"
+#include "common/StandardDescriptors.h"
 #include "common/StopSignals.h"
 #include "input/COpenedInput.h"
 #include "output/CMessageWriter.h"
@@ -155,25 +156,35 @@ int LoadAndRun(const CHostOptions& options)
         ReportProblem("output", "cannot write: " + sink.Error());
         return kExitIo;
     }
-    // A capture damaged after some frames still gets its summary: those frames stand; so does a
-    // run that skipped an input it could not read.
-    if (status == kExitOk || (status == kExitBadInput && progress.Counts().m_damagedCaptures != 0) ||
-        (status == kExitIo && !sink.Failed()))
+    // A capture that ends damaged or a malformed line still gets its summary (the frames
+    // before the damage stand); so does a run that skipped an input it could not read.
+    if (status == kExitOk || status == kExitBadInput || (status == kExitIo && !sink.Failed()))
         progress.Finish();
     return status;
+}
+
+// A failed write to standard output or error (--help, the summary, a diagnostic) fails a run that went well.
+int Checked(int status)
+{
+    std::string error;
+    if (StandardStreamsWritten(error) || status != kExitOk)
+        return status;
+    ReportProblem("output", "cannot write " + error);
+    return kExitIo;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    OpenClosedStandardDescriptors();
     CHostOptions options;
     const int parsed = ParseCommandLine(argc, argv, options);
     if (parsed >= 0)
-        return parsed;
+        return Checked(parsed);
     InstallStopSignals();
     try {
-        const int status = LoadAndRun(options);
+        const int status = Checked(LoadAndRun(options));
         // Everything is written by now, the summary too.
         EndAsTheStopSignalWould();
         return status;

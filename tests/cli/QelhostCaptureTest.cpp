@@ -325,13 +325,12 @@ TEST_P(QelhostHostileCaptureTest, EndsInAClearMessageKeepingEveryEarlierResult)
         const std::string report = "qelhost: hostile.pcap: " + hostile.m_report;
         EXPECT_EQ(result.m_err.substr(0, report.size()), report) << result.m_err;
     }
-    if (hostile.m_status != 0 && hostile.m_lines == 0) {
-        EXPECT_EQ(CountLines(result.m_err), 1u) << "no summary for a file without frames: " << result.m_err;
-    } else {
-        // Damage after some frames leaves them standing: the summary counts them.
+    // Damaged or not, the summary follows: the messages, and the frames decoded once the file header was read.
+    const std::string lines = std::to_string(hostile.m_lines);
+    EXPECT_NE(result.m_err.find("qelhost: " + lines + " messages, "), std::string::npos) << result.m_err;
+    if (hostile.m_status == 0 || hostile.m_report.rfind("frame ", 0) == 0) {
         const std::string counted = hostile.m_counted.empty() ? "" : " " + hostile.m_counted;
-        EXPECT_NE(result.m_err.find("qelhost: " + std::to_string(hostile.m_lines) + " frames decoded" + counted + "\n"),
-                  std::string::npos)
+        EXPECT_NE(result.m_err.find("qelhost: " + lines + " frames decoded" + counted + "\n"), std::string::npos)
             << result.m_err;
     }
 }

@@ -106,22 +106,40 @@ CProcessResult RunProcess(const std::string& executable, const std::vector<std::
                           const std::string& input, const std::filesystem::path& folder)
 {
     CScratchFolder streams;
-    const std::string in = streams.Write("stdin", input);
-    const std::string out = (streams.Path() / "stdout").string();
-    const std::string err = (streams.Path() / "stderr").string();
+    return RunProcessWith(executable, arguments, input, folder,
+                          {(streams.Path() / "stdout").string(), (streams.Path() / "stderr").string()});
+}
 
+CProcessResult RunProcessWith(const std::string& executable, const std::vector<std::string>& arguments,
+                              const std::string& input, const std::filesystem::path& folder,
+                              const CStandardStreams& streams)
+{
+    CScratchFolder scratch;
+    const std::string in = scratch.Write("stdin", input);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::pair<int, const std::string*> outputs[] = {{STDOUT_FILENO, &streams.m_out},
+                                                          {STDERR_FILENO, &streams.m_err}};
+    for (const auto& output : outputs) {
+        if (output.second->empty())
+            posix_spawn_file_actions_addclose(&actions, output.first);
+        else
+            posix_spawn_file_actions_addopen(&actions, output.first, output.second->c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     CProcessResult result;
     const pid_t pid = Spawn(ShellWords(executable, arguments, folder), actions);
     if (pid == 0)
         return result;
     result.m_status = Wait(pid);
-    result.m_out = ReadFile(out);
-    result.m_err = ReadFile(err);
+    // Devices are not read back: /dev/full would give zeros without end.
+    const auto readBack = [](const std::string& path) {
+        std::error_code ignored;
+        return std::filesystem::is_regular_file(path, ignored) ? ReadFile(path) : std::string();
+    };
+    result.m_out = readBack(streams.m_out);
+    result.m_err = readBack(streams.m_err);
     return result;
 }
 
