@@ -21,8 +21,8 @@ constexpr const char* kPppFcsNone = "none";
 constexpr const char* kFooter = R"(Input: one JSON object per line; blank lines and lines starting with # are skipped.
   A message maps attribute names to values: an integer (i32, else i64, else u64), a number with a
   fraction or exponent (f64), a string (text), true/false (u8 1/0), null (absent), a typed value
-  {"u16": 5} (kinds f64 f32 i64 u64 u32 i32 u16 i16 u8 i8 u8x text ipv4, optionally with
-  "status": N), or an array of these (an array attribute).
+  {"u16": 5} (kinds f64 f32 i64 u64 u32 i32 u16 i16 u8 i8 u8x text ipv4, and bytes: a text as
+  hexadecimal digits; optionally with "status": N), or an array of these (an array attribute).
   {"@": "initialize", ...attributes...} initialises every listener with those attributes;
   {"@": "reset"} resets every listener; "@ts": SECONDS on a message gives its time.
   Each input file is one analysis, unless --one-analysis.

@@ -98,6 +98,31 @@ bool ParseIpv4(std::string_view text, std::uint32_t& address)
     return position == text.size();
 }
 
+// Pairs of hexadecimal digits (either case) to the bytes they give.
+bool ParseHex(std::string_view digits, std::string& bytes)
+{
+    const auto nibble = [](char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    if (digits.size() % 2 != 0)
+        return false;
+    bytes.clear();
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        const int high = nibble(digits[i]);
+        const int low = nibble(digits[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes.push_back(static_cast<char>(high << 4 | low));
+    }
+    return true;
+}
+
 // The bits a value of an integer kind occupies.
 std::uint64_t KindMask(const CValueKind& kind) { return kind.m_min < 0 ? (kind.m_max << 1) | 1 : kind.m_max; }
 
@@ -159,6 +184,7 @@ private:
     CArrayAttributes& m_arrays;
     std::string& m_error;
     std::string_view m_name; // of the attribute being read
+    std::string m_strBytes;  // a bytes value's characters, until it is stored
 };
 
 bool CMemberReader::Fail(std::string_view name, std::string_view what)
@@ -291,6 +317,7 @@ bool CMemberReader::ReadKindValue(const CValueKind& kind, dom::element element, 
     }
     case EValueClass::kText:
     case EValueClass::kAddress:
+    case EValueClass::kBytes:
         break;
     }
     std::string_view text;
@@ -298,6 +325,12 @@ bool CMemberReader::ReadKindValue(const CValueKind& kind, dom::element element, 
         return Fail(std::string(kind.m_name) + " needs a text");
     if (kind.m_class == EValueClass::kText) {
         value.SetText(text);
+        return true;
+    }
+    if (kind.m_class == EValueClass::kBytes) {
+        if (!ParseHex(text, m_strBytes))
+            return Fail("bytes needs an even number of hexadecimal digits");
+        value.SetText(m_strBytes);
         return true;
     }
     std::uint32_t address = 0;
