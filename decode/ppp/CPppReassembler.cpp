@@ -31,8 +31,26 @@ void CPppReassembler::GiveUp(CStream& stream, FOutcomeSink onOutcome)
 {
     if (stream.m_state == EState::kInFrame && !stream.m_vecPending.empty())
         onOutcome(EDecodeOutcome::kPppFrameIncomplete);
-    stream.m_vecPending.clear();
+    ReleasePending(stream);
     stream.m_state = EState::kUnsynchronised;
+}
+
+void CPppReassembler::ReleasePending(CStream& stream)
+{
+    stream.m_vecPending.clear();
+    if (stream.m_vecPending.capacity() <= kKeptPendingBytes)
+        return;
+    std::vector<std::uint8_t> smaller;
+    smaller.reserve(kKeptPendingBytes);
+    stream.m_vecPending.swap(smaller);
+}
+
+std::size_t CPppReassembler::PendingCapacity() const
+{
+    std::size_t capacity = 0;
+    for (const auto& entry : m_mapStreams)
+        capacity += entry.second.m_vecPending.capacity();
+    return capacity;
 }
 
 CPppReassembler::CStream& CPppReassembler::StreamFor(const CPppStreamKey& key, FOutcomeSink onOutcome)
@@ -76,7 +94,7 @@ void CPppReassembler::Feed(const CPppStreamKey& key, CByteView bytes, FFrameSink
         case EState::kInFrame:
             if (stream.m_vecPending.size() + piece.Size() > kMaxFrameBytes) {
                 onOutcome(EDecodeOutcome::kPppFrameTooLong);
-                stream.m_vecPending.clear();
+                ReleasePending(stream);
                 stream.m_state = EState::kSkipping;
             } else if (closed && stream.m_vecPending.empty()) {
                 if (!piece.Empty())
@@ -85,7 +103,7 @@ void CPppReassembler::Feed(const CPppStreamKey& key, CByteView bytes, FFrameSink
                 stream.m_vecPending.insert(stream.m_vecPending.end(), piece.m_data, piece.m_data + piece.m_size);
                 if (closed) {
                     onFrame(CByteView(stream.m_vecPending.data(), stream.m_vecPending.size()));
-                    stream.m_vecPending.clear();
+                    ReleasePending(stream);
                 }
             }
             break;
