@@ -84,6 +84,30 @@ protected:
     }
 };
 
+// Each process hashes its tables under a secret of its own, so runs that agree show that
+// nothing written out follows a table's order: results, counts, trace and shown input.
+TEST_F(QelhostCaptureTest, RunsAgreeWhateverTheTablesOrder)
+{
+    // Streams left unfinished at the end are counted in whatever order the tables hold them.
+    const std::string cut = DataFile("cut-short.pcap");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{ExampleFile("ptt-call.pcap"), DataFile("gre-variants.pcap"), cut},
+          {"--trace", ExampleFile("ptt-call.pcap")},
+          {"--show-input", DataFile("gre-variants.pcap"), DataFile("bad-escape.pcap")}}) {
+        const CProcessResult first = RunLoud(arguments);
+        const auto counts = [](const std::string& err) {
+            const std::size_t at = err.find(" frames decoded");
+            return at == std::string::npos ? std::string() : err.substr(at);
+        };
+        EXPECT_NE(counts(first.m_err), "") << first.m_err;
+        for (int run = 0; run < 3; ++run) {
+            const CProcessResult again = RunLoud(arguments);
+            EXPECT_EQ(again.m_out, first.m_out) << arguments.front();
+            EXPECT_EQ(counts(again.m_err), counts(first.m_err)) << arguments.front();
+        }
+    }
+}
+
 TEST_F(QelhostCaptureTest, CapturesAreToldByTheirContentNotTheirName)
 {
     const std::string pcap = ReadFile(ExampleFile("ptt-call.pcap"));
