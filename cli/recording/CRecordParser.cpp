@@ -367,8 +367,8 @@ bool CMemberReader::ReadInteger(const CValueKind& kind, dom::element element, CL
 } // namespace
 
 struct CRecordParser::CImpl {
-    CImpl(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader, INewNameWatcher* watcher)
-        : m_arrays(arrays), m_ids(schema, watcher)
+    CImpl(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader, INameFilter* filter)
+        : m_arrays(arrays), m_ids(schema, filter)
     {
         if (reader != nullptr)
             m_pStream = std::make_unique<CDocumentStream>(*reader);
@@ -465,6 +465,9 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
             return reader.Fail(member.key, member.key.empty() ? "an attribute name cannot be empty"
                                                               : "an attribute name cannot hold a NUL character");
         hasAttributes = true;
+        // A name no listener reads: its value is neither checked nor stored.
+        if (id == CAttributeIdLookup::kPassedOver)
+            continue;
         if (!reader.Read(member.key, id, member.value))
             return false;
     }
@@ -491,8 +494,8 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
 }
 
 CRecordParser::CRecordParser(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader,
-                             INewNameWatcher* watcher)
-    : m_pImpl(std::make_unique<CImpl>(schema, arrays, reader, watcher))
+                             INameFilter* filter)
+    : m_pImpl(std::make_unique<CImpl>(schema, arrays, reader, filter))
 {
 }
 

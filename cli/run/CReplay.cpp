@@ -70,7 +70,7 @@ CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttribu
                  COutputSink& sink, CRunProgress& progress, const CReplayOptions& options)
     : m_factory(factory), m_schema(schema), m_writer(writer), m_sink(sink), m_progress(progress), m_options(options),
       m_callIdAttribute(schema.GetAttributeId(kCallIdAttributeName)),
-      m_unread([this](std::string_view what) { Report(Place(), what); }),
+      m_unread(schema, [this](std::string_view what) { Report(Place(), what); }),
       m_parser(schema, arrays, &m_reader, m_options.m_bReportUnread ? &m_unread : nullptr)
 {
     if (!m_options.m_bReportUnread)
@@ -83,6 +83,8 @@ CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttribu
         m_unread.MarkKnown(decoded[static_cast<EDecodeAttribute>(attribute)]);
     for (const std::int32_t id : m_options.m_vecAlsoRead)
         m_unread.MarkKnown(id);
+    // The host itself reads the Call-ID: GetValue2's carried values go by it.
+    m_unread.MarkKnown(m_callIdAttribute);
 }
 
 CReplay::~CReplay() = default;
