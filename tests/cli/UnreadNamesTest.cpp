@@ -28,7 +28,8 @@ std::string Recording(char tag, int lines, int names)
     for (int line = 0; line < lines; ++line) {
         text += "{\"TEST_IN\": " + std::to_string(line);
         for (int name = 0; name < names; ++name)
-            text += std::string(", \"") + tag + std::to_string(next++) + "\": " + (name == 0 ? "[1, 2]" : "{\"u8\": 999}");
+            text +=
+                std::string(", \"") + tag + std::to_string(next++) + "\": " + (name == 0 ? "[1, 2]" : "{\"u8\": 999}");
         text += "}\n";
     }
     return text;
