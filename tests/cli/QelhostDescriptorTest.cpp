@@ -34,9 +34,14 @@ TEST_P(QelhostFullOutputTest, FailedWriteGivesAMessageAndStatus3)
 }
 
 const CFullOutput kFullOutputs[] = {
-    {"Help", {"--help"}, true},       {"List", {"--list"}, true},
-    {"Results", {"in.jsonl"}, true},  {"ResultsFile", {"-o", kFull, "in.jsonl"}, true},
+    {"Help", {"--help"}, true},
+    {"List", {"--list"}, true},
+    {"Results", {"in.jsonl"}, true},
+    {"ResultsFile", {"-o", kFull, "in.jsonl"}, true},
     {"Summary", {"in.jsonl"}, false},
+    {"Trace", {"--trace", "in.jsonl"}, true},
+    {"ShowInput", {"--show-input", "in.jsonl"}, true},
+    {"EachMessageAtOnce", {"-l", "in.jsonl"}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outputs, QelhostFullOutputTest, testing::ValuesIn(kFullOutputs),

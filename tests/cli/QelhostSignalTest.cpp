@@ -30,6 +30,22 @@ TEST_P(QelhostSignalTest, WritesEveryResultAndTheSummaryThenEndsByTheSignal)
     EXPECT_EQ(result.m_err.rfind("qelhost: 1000 messages, 4000 writes, ", 0), 0u) << result.m_err;
 }
 
+// A capture on a pipe left open: the frame reader waits in its read when the signal comes.
+TEST_P(QelhostSignalTest, CaptureOnAPipeGivesEveryFrameItHadAndTheSummary)
+{
+    const std::string capture = ReadFile(std::string(EXAMPLES_DIR) + "/ptt-call.pcap");
+    const CProcessResult whole = RunProcess(QELHOST_PATH, {"-"}, capture, m_folder.Path());
+    ASSERT_EQ(whole.m_status, 0) << whole.m_err;
+    const CProcessResult result = RunSignalled(QELHOST_PATH, {"-"}, capture, m_folder.Path(), GetParam());
+    EXPECT_EQ(result.m_status, 128 + GetParam()) << result.m_err;
+    EXPECT_EQ(result.m_out, whole.m_out);
+    // The same summary, its counts and the frames decoded, and no report of damage.
+    const std::string counts = whole.m_err.substr(0, whole.m_err.find(" writes, ") + 9);
+    EXPECT_EQ(result.m_err.rfind(counts, 0), 0u) << result.m_err;
+    EXPECT_NE(result.m_err.find("frames decoded"), std::string::npos) << result.m_err;
+    EXPECT_EQ(result.m_err.find("cut short"), std::string::npos) << result.m_err;
+}
+
 INSTANTIATE_TEST_SUITE_P(StopSignals, QelhostSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const testing::TestParamInfo<int>& info) {
                              return info.param == SIGINT ? "Interrupt" : info.param == SIGTERM ? "Terminate" : "HangUp";
