@@ -106,7 +106,7 @@ QelRetVal CDataState::ValueOf(const CSlot* slot, std::int32_t index)
     if (slot == nullptr || static_cast<std::uint32_t>(index) >= slot->m_size)
         return QelRetVal();
     const auto position = static_cast<std::uint32_t>(index);
-    if (position < slot->m_vecElements.size())
+    if (!slot->m_vecElements.empty())
         return slot->m_vecElements[position];
     const CPacked& packed = *slot->m_pPacked;
     return QelRetValAccess::MakeNumeric(packed.m_typeCode,

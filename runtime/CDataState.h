@@ -115,7 +115,7 @@ private:
     struct CSlot {
         std::uint32_t m_generation = 0; // equals the data state's for a slot of the current message
         std::uint32_t m_size = 0;
-        // Fewer records than m_size: the elements are m_pPacked's (unpacked on demand).
+        // At least m_size records, or none while the elements are m_pPacked's (made on demand).
         mutable std::vector<QelRetVal> m_vecElements;
         std::unique_ptr<CPacked> m_pPacked; // kept for the next packed array
     };
@@ -133,7 +133,7 @@ private:
     {
         if (slot == nullptr || static_cast<std::uint32_t>(index) >= slot->m_size)
             return nullptr;
-        if (slot->m_vecElements.size() < slot->m_size)
+        if (slot->m_vecElements.empty())
             Unpack(*slot);
         return &slot->m_vecElements[static_cast<std::uint32_t>(index)];
     }
@@ -160,7 +160,7 @@ private:
         if (index < 0 || index > kQelMaxElementIndex)
             return nullptr;
         CSlot& slot = SlotForWrite(attributeId);
-        if (slot.m_vecElements.size() < slot.m_size)
+        if (slot.m_size != 0 && slot.m_vecElements.empty())
             Unpack(slot);
         const auto position = static_cast<std::uint32_t>(index);
         // Usually the next element, into storage an earlier message left.
