@@ -1,7 +1,6 @@
 #include "CDataState.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "QelRetValAccess.h"
@@ -10,11 +9,18 @@ namespace {
 
 QelRetVal RecordOrAbsent(const QelRetVal* record) { return record != nullptr ? *record : QelRetVal(); }
 
-// The bits of packed element `index`: its value's bytes in the host's order, widened with zeros.
+// A value's low `width` bytes, least significant first, and back (widened with zeros).
+void PackBits(std::uint8_t* to, std::size_t width, std::uint64_t bits)
+{
+    for (std::size_t byte = 0; byte < width; ++byte)
+        to[byte] = static_cast<std::uint8_t>(bits >> (8 * byte));
+}
 std::uint64_t PackedBits(const std::vector<std::uint8_t>& bytes, std::size_t width, std::size_t index)
 {
+    const std::uint8_t* from = bytes.data() + index * width;
     std::uint64_t bits = 0;
-    std::memcpy(&bits, bytes.data() + index * width, width);
+    for (std::size_t byte = 0; byte < width; ++byte)
+        bits |= std::uint64_t{from[byte]} << (8 * byte);
     return bits;
 }
 
@@ -92,9 +98,8 @@ bool CDataState::PutPacked(std::int32_t attributeId, std::uint32_t typeCode, con
     const std::size_t width = QelValueWidth(typeCode);
     packed.m_typeCode = typeCode;
     packed.m_vecBytes.resize(count * width);
-    // The low bytes of each value, in the host's order, as PackedBits reads them back.
     for (std::size_t i = 0; i < count; ++i)
-        std::memcpy(packed.m_vecBytes.data() + i * width, &bits[i], width);
+        PackBits(packed.m_vecBytes.data() + i * width, width, bits[i]);
     // Records an earlier message left go (their texts with them); their room stays.
     slot.m_vecElements.clear();
     slot.m_size = static_cast<std::uint32_t>(count);
