@@ -9,21 +9,6 @@ namespace {
 
 QelRetVal RecordOrAbsent(const QelRetVal* record) { return record != nullptr ? *record : QelRetVal(); }
 
-// A value's low `width` bytes, least significant first, and back (widened with zeros).
-void PackBits(std::uint8_t* to, std::size_t width, std::uint64_t bits)
-{
-    for (std::size_t byte = 0; byte < width; ++byte)
-        to[byte] = static_cast<std::uint8_t>(bits >> (8 * byte));
-}
-std::uint64_t PackedBits(const std::vector<std::uint8_t>& bytes, std::size_t width, std::size_t index)
-{
-    const std::uint8_t* from = bytes.data() + index * width;
-    std::uint64_t bits = 0;
-    for (std::size_t byte = 0; byte < width; ++byte)
-        bits |= std::uint64_t{from[byte]} << (8 * byte);
-    return bits;
-}
-
 } // namespace
 
 CDataState::CDataState() = default;
@@ -70,62 +55,6 @@ void CDataState::Extend(CSlot& slot, std::uint32_t last)
     for (std::uint32_t gap = slot.m_size; gap < last; ++gap)
         slot.m_vecElements[gap] = QelRetVal();
     slot.m_size = last + 1;
-}
-
-bool CDataState::CanPack(std::uint32_t typeCode, const std::uint64_t* bits, std::size_t count)
-{
-    const std::size_t width = QelValueWidth(typeCode);
-    if (width == 0)
-        return false;
-    if (width == sizeof(std::uint64_t))
-        return true;
-    const std::uint64_t beyond = ~std::uint64_t{0} << (8 * width);
-    for (std::size_t i = 0; i < count; ++i)
-        if ((bits[i] & beyond) != 0)
-            return false;
-    return true;
-}
-
-bool CDataState::PutPacked(std::int32_t attributeId, std::uint32_t typeCode, const std::uint64_t* bits,
-                           std::size_t count)
-{
-    if (count > static_cast<std::size_t>(kQelMaxElementIndex) + 1)
-        return false;
-    CSlot& slot = SlotForWrite(attributeId);
-    if (!slot.m_pPacked)
-        slot.m_pPacked = std::make_unique<CPacked>();
-    CPacked& packed = *slot.m_pPacked;
-    const std::size_t width = QelValueWidth(typeCode);
-    packed.m_typeCode = typeCode;
-    packed.m_vecBytes.resize(count * width);
-    for (std::size_t i = 0; i < count; ++i)
-        PackBits(packed.m_vecBytes.data() + i * width, width, bits[i]);
-    // Records an earlier message left go (their texts with them); their room stays.
-    slot.m_vecElements.clear();
-    slot.m_size = static_cast<std::uint32_t>(count);
-    return true;
-}
-
-QelRetVal CDataState::ValueOf(const CSlot* slot, std::int32_t index)
-{
-    if (slot == nullptr || static_cast<std::uint32_t>(index) >= slot->m_size)
-        return QelRetVal();
-    const auto position = static_cast<std::uint32_t>(index);
-    if (!slot->m_vecElements.empty())
-        return slot->m_vecElements[position];
-    const CPacked& packed = *slot->m_pPacked;
-    return QelRetValAccess::MakeNumeric(packed.m_typeCode,
-                                        PackedBits(packed.m_vecBytes, QelValueWidth(packed.m_typeCode), position));
-}
-
-void CDataState::Unpack(const CSlot& slot)
-{
-    const CPacked& packed = *slot.m_pPacked;
-    const std::size_t width = QelValueWidth(packed.m_typeCode);
-    slot.m_vecElements.resize(slot.m_size);
-    for (std::uint32_t i = 0; i < slot.m_size; ++i)
-        slot.m_vecElements[i] =
-            QelRetValAccess::MakeNumeric(packed.m_typeCode, PackedBits(packed.m_vecBytes, width, i));
 }
 
 bool CDataState::Put(std::int32_t attributeId, std::int32_t index, const QelRetVal& record)
@@ -178,7 +107,7 @@ void CDataState::SetValueI64(std::int32_t attributeId, std::int64_t value, std::
 
 QelRetVal CDataState::GetValue(std::int32_t attributeId, std::int32_t index, std::int32_t)
 {
-    return ValueOf(SlotForRead(attributeId), index);
+    return RecordOrAbsent(Find(attributeId, index));
 }
 
 QelRetVal CDataState::GetValue2(std::int32_t attributeId, std::int32_t index, std::int32_t)
@@ -187,7 +116,7 @@ QelRetVal CDataState::GetValue2(std::int32_t attributeId, std::int32_t index, st
     // Carried values stand in only for an attribute the message holds nothing of.
     if (slot == nullptr && m_pCarried != nullptr)
         return RecordOrAbsent(m_pCarried->FindCarried(attributeId, index));
-    return ValueOf(slot, index);
+    return RecordOrAbsent(ElementOf(slot, index));
 }
 
 void CDataState::GetValueArray(std::int32_t attributeId, QelRetVal* records, std::int32_t capacity,
@@ -199,6 +128,6 @@ void CDataState::GetValueArray(std::int32_t attributeId, QelRetVal* records, std
         return;
     const std::uint32_t filled = std::min(slot->m_size, static_cast<std::uint32_t>(capacity));
     for (std::uint32_t i = 0; i < filled; ++i)
-        records[i] = ValueOf(slot, static_cast<std::int32_t>(i));
+        records[i] = slot->m_vecElements[i];
     count = filled;
 }

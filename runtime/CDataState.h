@@ -3,14 +3,10 @@
 // Per attribute ID it holds an array of element records (a scalar is element
 // 0), each with its own status. Clearing for the next message keeps every
 // buffer, so a steady stream of messages allocates only for text values.
-// An array of numbers of one kind, all present, can be stored packed, each
-// value in its kind's width (a recording's long arrays): it is unpacked into
-// records only when the host asks for a record's address or a write changes it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -78,15 +74,7 @@ public:
         *element = QelRetValAccess::MakeNumeric(typeCode, bits, status);
         return true;
     }
-    // Whether `count` values of `typeCode`, as PutNumeric takes their bits, can be
-    // stored packed: a numeric kind, each value within its width.
-    static bool CanPack(std::uint32_t typeCode, const std::uint64_t* bits, std::size_t count);
-    // Stores the present values of an attribute that holds nothing yet in this message
-    // as elements 0 to count - 1, packed; CanPack must hold. Refused (false) beyond
-    // kQelMaxElementIndex + 1 values.
-    bool PutPacked(std::int32_t attributeId, std::uint32_t typeCode, const std::uint64_t* bits, std::size_t count);
-    // The stored record of an element, or null when the message holds none. A packed
-    // array is unpacked for it, so the record stays where it is until the next write.
+    // The stored record of an element, or null when the message holds none.
     const QelRetVal* Find(std::int32_t attributeId, std::int32_t index) const
     {
         return ElementOf(SlotForRead(attributeId), index);
@@ -106,18 +94,11 @@ public:
     void SetCarriedValues(const IQelCarriedValues* carried) { m_pCarried = carried; }
 
 private:
-    // Values of one kind, each in its kind's width, in element order.
-    struct CPacked {
-        std::uint32_t m_typeCode = 0;
-        std::vector<std::uint8_t> m_vecBytes;
-    };
-
+    // 32 bytes, so that finding a slot takes a shift, not a division.
     struct CSlot {
         std::uint32_t m_generation = 0; // equals the data state's for a slot of the current message
         std::uint32_t m_size = 0;
-        // At least m_size records, or none while the elements are m_pPacked's (made on demand).
-        mutable std::vector<QelRetVal> m_vecElements;
-        std::unique_ptr<CPacked> m_pPacked; // kept for the next packed array
+        std::vector<QelRetVal> m_vecElements;
     };
 
     // Every read of every listener comes through here, so the dense case is inline.
@@ -133,14 +114,8 @@ private:
     {
         if (slot == nullptr || static_cast<std::uint32_t>(index) >= slot->m_size)
             return nullptr;
-        if (slot->m_vecElements.empty())
-            Unpack(*slot);
         return &slot->m_vecElements[static_cast<std::uint32_t>(index)];
     }
-    // An element's record by value: a packed one is read in place, not unpacked.
-    static QelRetVal ValueOf(const CSlot* slot, std::int32_t index);
-    // Makes the records of a packed array.
-    static void Unpack(const CSlot& slot);
     CSlot& SlotForWrite(std::int32_t attributeId)
     {
         CSlot& slot = static_cast<std::uint32_t>(attributeId) < m_vecSlots.size()
@@ -160,8 +135,6 @@ private:
         if (index < 0 || index > kQelMaxElementIndex)
             return nullptr;
         CSlot& slot = SlotForWrite(attributeId);
-        if (slot.m_size != 0 && slot.m_vecElements.empty())
-            Unpack(slot);
         const auto position = static_cast<std::uint32_t>(index);
         // Usually the next element, into storage an earlier message left.
         if (position == slot.m_size && position < slot.m_vecElements.size())

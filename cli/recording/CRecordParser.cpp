@@ -6,7 +6,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "CDataState.h"
 #include "QelRetValAccess.h"
@@ -161,8 +160,8 @@ struct CLineValue {
 // compiler may fold the steps of every member's value into one another.
 class CMemberReader {
 public:
-    CMemberReader(CDataState& state, CArrayAttributes& arrays, std::vector<std::uint64_t>& packed, std::string& error)
-        : m_state(state), m_arrays(arrays), m_error(error), m_vecPacked(packed)
+    CMemberReader(CDataState& state, CArrayAttributes& arrays, std::string& error)
+        : m_state(state), m_arrays(arrays), m_error(error)
     {
     }
 
@@ -180,15 +179,12 @@ private:
     bool ReadInteger(const CValueKind& kind, dom::element element, CLineValue& value);
     // False when the data state refuses the index.
     bool Store(std::int32_t id, std::int32_t index, const CLineValue& value);
-    // The numbers gathered for packing, stored as records from element 0 on.
-    void StoreGathered(std::int32_t id, std::uint32_t typeCode);
 
     CDataState& m_state;
     CArrayAttributes& m_arrays;
     std::string& m_error;
-    std::string_view m_name;                 // of the attribute being read
-    std::string m_strBytes;                  // a bytes value's characters, until it is stored
-    std::vector<std::uint64_t>& m_vecPacked; // the line parser's, kept for the next array
+    std::string_view m_name; // of the attribute being read
+    std::string m_strBytes;  // a bytes value's characters, until it is stored
 };
 
 bool CMemberReader::Fail(std::string_view name, std::string_view what)
@@ -213,43 +209,17 @@ bool CMemberReader::Read(std::string_view name, std::int32_t id, dom::element el
         return true;
     }
     m_arrays.Mark(id);
-    // Present numbers of one kind are gathered, to be stored packed; the first element
-    // that is not such a number stores those gathered as records, and itself.
-    m_vecPacked.clear();
-    std::uint32_t packedType = 0;
-    bool packing = true;
     std::int32_t index = 0;
     for (const dom::element item : dom::array(element)) {
         // A null element stays in its place as an absent record.
         CLineValue value;
         if (!ReadElement(item, value))
             return false;
-        if (index > kQelMaxElementIndex)
+        if (!Store(id, index, value))
             return Fail("an array holds at most " + std::to_string(kQelMaxElementIndex + 1) + " elements");
-        if (packing && value.m_form == CLineValue::EForm::kNumeric && value.m_status == kQelStatusOk &&
-            (index == 0 || value.m_typeCode == packedType)) {
-            packedType = value.m_typeCode;
-            m_vecPacked.push_back(value.m_bits);
-        } else {
-            if (packing)
-                StoreGathered(id, packedType);
-            packing = false;
-            Store(id, index, value);
-        }
         ++index;
     }
-    if (!packing)
-        return true;
-    if (m_vecPacked.size() > 1 && CDataState::CanPack(packedType, m_vecPacked.data(), m_vecPacked.size()))
-        return m_state.PutPacked(id, packedType, m_vecPacked.data(), m_vecPacked.size());
-    StoreGathered(id, packedType);
     return true;
-}
-
-void CMemberReader::StoreGathered(std::int32_t id, std::uint32_t typeCode)
-{
-    for (std::size_t index = 0; index < m_vecPacked.size(); ++index)
-        m_state.PutNumeric(id, static_cast<std::int32_t>(index), typeCode, m_vecPacked[index]);
 }
 
 bool CMemberReader::Store(std::int32_t id, std::int32_t index, const CLineValue& value)
@@ -417,9 +387,8 @@ private:
     CArrayAttributes& m_arrays;
     CAttributeIdLookup m_ids;
     std::unique_ptr<CDocumentStream> m_pStream;
-    dom::parser m_parser;                   // for lines parsed alone
-    std::string_view m_time;                // of the last message, in its line
-    std::vector<std::uint64_t> m_vecPacked; // an array's numbers while they may be packed
+    dom::parser m_parser;    // for lines parsed alone
+    std::string_view m_time; // of the last message, in its line
 };
 
 bool CRecordParser::CImpl::ReadTime(std::string_view line, dom::element value, std::string& error)
@@ -472,7 +441,7 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
         return false;
     }
 
-    CMemberReader reader(state, m_arrays, m_vecPacked, error);
+    CMemberReader reader(state, m_arrays, error);
     bool hasControl = false;
     bool hasAttributes = false;
     std::string_view control;

@@ -48,39 +48,12 @@ TEST_F(QelhostTest, InputValuesReachListenersWithTheirKinds)
 
 TEST_F(QelhostTest, ArrayElementsKeepTheirIndexAndNullStaysAbsent)
 {
-    // The test listener converts every element it is given to u16, absent ones to 0.
-    // Numbers of one kind are held packed; any other element breaks the packing off.
-    const struct {
-        const char* m_array;
-        const char* m_list;
-    } cases[] = {
-        {R"([1, null, {"u16": 3, "status": 9}, 4])", "[1, 0, 3, 4]"},
-        {"[1, 65535, 3]", "[1, 65535, 3]"},
-        {R"([{"u8": 1}, {"u8": 255}])", "[1, 255]"},
-        {R"([{"u8": 1}, 2, {"u8": 3}])", "[1, 2, 3]"},
-        {"[1, 2.5, 3]", "[1, 2, 3]"},
-        {R"([1, 2, "7", 4])", "[1, 2, 0, 4]"},
-        {"[1, 2, null]", "[1, 2, 0]"},
-        {R"([1, {"u16": 2, "status": 9}])", "[1, 2]"},
-        {"[9]", "[9]"},
-    };
-    for (const auto& c : cases) {
-        const CProcessResult result = Run(std::string(R"({"TEST_PNS": )") + c.m_array + "}\n");
-        EXPECT_EQ(result.m_out, std::string(R"({"n": 1, "TEST_COUNT": 1, "ATTR_ID_ARRAY_CDMA_Unique_PN_List": )") +
-                                    c.m_list + ", \"TEST_SEEN\": 1}\n")
-            << c.m_array << result.m_err;
-    }
-}
-
-// A packed array shown as its input: each element a record of its own kind.
-TEST_F(QelhostTest, PackedArrayShowsEveryElement)
-{
-    m_folder.Write("in.jsonl", R"({"TEST_PNS": [1, -2, 3], "TEST_IN": [{"u8": 7}, {"u8": 8}]})"
-                               "\n");
-    const CProcessResult result = RunBare("", {"--show-input", "in.jsonl"});
-    EXPECT_EQ(result.m_out, R"({"TEST_PNS": [{"i32": 1}, {"i32": -2}, {"i32": 3}], "TEST_IN": [{"u8": 7}, {"u8": 8}]})"
-                            "\n")
-        << result.m_err;
+    // The test listener converts every element it is given, absent ones to 0.
+    const CProcessResult result = Run(R"({"TEST_PNS": [1, null, {"u16": 3, "status": 9}, 4]})"
+                                      "\n");
+    EXPECT_EQ(result.m_out,
+              R"({"n": 1, "TEST_COUNT": 1, "ATTR_ID_ARRAY_CDMA_Unique_PN_List": [1, 0, 3, 4], "TEST_SEEN": 1})"
+              "\n");
 }
 
 } // namespace

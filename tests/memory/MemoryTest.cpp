@@ -161,12 +161,12 @@ std::string ArrayLine(std::size_t bytes)
 }
 
 // README: a line costs at most 15 bytes per byte while it is parsed (the JSON parser's
-// index and tape), and each element kept its kind's width, packed: 4 bytes here.
+// index and tape), and each element kept 24 bytes in the data state.
 TEST(MemoryTest, LongestArrayLineCostsItsParseAndItsElements)
 {
     const CScratch scratch;
     const std::string tiny = scratch.Write("tiny.jsonl", "{\"ATTR_ID_GRE_KEY\": [1, 2]}\n");
-    const double kept = 4.0 * kMaxElements * (sizeof kReadAttributes / sizeof kReadAttributes[0]);
+    const double kept = 24.0 * kMaxElements * (sizeof kReadAttributes / sizeof kReadAttributes[0]);
     for (const std::size_t bytes : {kLongestLine / 2, kLongestLine}) {
         const double growth = Growth(tiny, scratch.Write("array.jsonl", ArrayLine(bytes)));
         EXPECT_LT(growth * kMiB, 15.0 * static_cast<double>(bytes) + kept + 4 * kMiB) << bytes << " bytes";

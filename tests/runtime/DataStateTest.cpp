@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <vector>
 
 #include "CDataState.h"
 #include "QelRetValAccess.h"
@@ -201,87 +200,4 @@ TEST(DataStateNextMessage, SkippedElementsDoNotKeepEarlierValues)
             EXPECT_EQ(state.GetValue(id, index, kQelBoundAll).status, kQelStatusAbsent) << id << " " << index;
         EXPECT_EQ(static_cast<std::uint16_t>(*state.Find(id, 3)), 99);
     }
-}
-
-// A packed array reads as the records PutNumeric would have stored, whichever way it is read.
-TEST(DataStatePacked, ReadsAsTheRecordsItStandsFor)
-{
-    const struct {
-        std::uint32_t m_typeCode;
-        std::array<std::uint64_t, 3> m_bits;
-    } cases[] = {
-        {kQelTypeInt32, {1, 0xFFFFFFFF, 0x80000000}},
-        {kQelTypeUInt8, {0, 255, 7}},
-        {kQelTypeInt16, {0xFFFF, 1, 0x8000}},
-        {kQelTypeUInt64, {~std::uint64_t{0}, 0, 1}},
-        {kQelTypeDouble, {0x3FF0000000000000, 0, 0x7FF0000000000000}},
-    };
-    for (const auto& c : cases) {
-        CDataState packed;
-        CDataState plain;
-        ASSERT_TRUE(CDataState::CanPack(c.m_typeCode, c.m_bits.data(), c.m_bits.size())) << c.m_typeCode;
-        ASSERT_TRUE(packed.PutPacked(kAttr, c.m_typeCode, c.m_bits.data(), c.m_bits.size()));
-        for (std::int32_t i = 0; i < 3; ++i)
-            plain.PutNumeric(kAttr, i, c.m_typeCode, c.m_bits[static_cast<std::size_t>(i)]);
-        EXPECT_EQ(packed.ElementCount(kAttr), 3u);
-        std::array<QelRetVal, 4> records;
-        std::uint32_t count = 0;
-        packed.GetValueArray(kAttr, records.data(), 4, count, kQelBoundAll);
-        EXPECT_EQ(count, 3u);
-        for (std::int32_t i = 0; i < 3; ++i) {
-            const QelRetVal expected = plain.GetValue(kAttr, i, kQelBoundAll);
-            for (const QelRetVal& got :
-                 {packed.GetValue(kAttr, i, kQelBoundAll), packed.GetValue2(kAttr, i, kQelBoundAll),
-                  records[static_cast<std::size_t>(i)]}) {
-                EXPECT_EQ(got.typeCode, expected.typeCode) << c.m_typeCode << " element " << i;
-                EXPECT_EQ(got.status, kQelStatusOk);
-                EXPECT_EQ(QelRetValAccess::Bits(got), QelRetValAccess::Bits(expected)) << c.m_typeCode << " " << i;
-            }
-        }
-        EXPECT_EQ(packed.GetValue(kAttr, 3, kQelBoundAll).status, kQelStatusAbsent);
-        // Unpacked for an address, which stays put while nothing is written.
-        const QelRetVal* first = packed.Find(kAttr, 0);
-        ASSERT_NE(first, nullptr);
-        EXPECT_EQ(QelRetValAccess::Bits(*first), c.m_bits[0]);
-        EXPECT_EQ(packed.Find(kAttr, 2), first + 2);
-        EXPECT_EQ(packed.Find(kAttr, 3), nullptr);
-    }
-}
-
-TEST(DataStatePacked, OnlyNumbersWithinTheirWidthPack)
-{
-    const std::uint64_t wide[] = {1, 0x100};
-    EXPECT_FALSE(CDataState::CanPack(kQelTypeUInt8, wide, 2));
-    EXPECT_TRUE(CDataState::CanPack(kQelTypeUInt16, wide, 2));
-    EXPECT_FALSE(CDataState::CanPack(kQelTypeText, wide, 2));
-    CDataState state;
-    std::vector<std::uint64_t> tooMany(static_cast<std::size_t>(kQelMaxElementIndex) + 2);
-    EXPECT_FALSE(state.PutPacked(kAttr, kQelTypeUInt8, tooMany.data(), tooMany.size()));
-    EXPECT_TRUE(state.PutPacked(kAttr, kQelTypeUInt8, tooMany.data(), tooMany.size() - 1));
-}
-
-// A write into a packed array changes its element alone; the next message starts afresh.
-TEST(DataStatePacked, WriteChangesOneElementAndTheNextMessageForgetsThePacking)
-{
-    CDataState state;
-    const std::uint64_t bits[] = {10, 20, 30};
-    ASSERT_TRUE(state.PutPacked(kAttr, kQelTypeUInt8, bits, 3));
-    state.SetValueU16(kAttr, 500, 1, kQelBoundAll, 0);
-    state.SetValueU8(kAttr, 40, 3, kQelBoundAll, 0);
-    EXPECT_EQ(static_cast<std::uint8_t>(state.GetValue(kAttr, 0, kQelBoundAll)), 10);
-    EXPECT_EQ(state.GetValue(kAttr, 1, kQelBoundAll).typeCode, kQelTypeUInt16);
-    EXPECT_EQ(static_cast<std::uint16_t>(state.GetValue(kAttr, 1, kQelBoundAll)), 500);
-    EXPECT_EQ(static_cast<std::uint8_t>(state.GetValue(kAttr, 2, kQelBoundAll)), 30);
-    EXPECT_EQ(static_cast<std::uint8_t>(state.GetValue(kAttr, 3, kQelBoundAll)), 40);
-    EXPECT_EQ(state.WriteLog().size(), 2u);
-
-    state.Clear();
-    state.PutNumeric(kAttr, 0, kQelTypeUInt8, 1);
-    EXPECT_EQ(state.ElementCount(kAttr), 1u);
-    EXPECT_EQ(state.GetValue(kAttr, 1, kQelBoundAll).status, kQelStatusAbsent);
-    state.Clear();
-    ASSERT_TRUE(state.PutPacked(kAttr, kQelTypeInt32, bits, 2));
-    EXPECT_EQ(state.ElementCount(kAttr), 2u);
-    EXPECT_EQ(state.Find(kAttr, 1)->typeCode, kQelTypeInt32);
-    EXPECT_EQ(state.Find(kAttr, 2), nullptr);
 }
