@@ -68,6 +68,21 @@ int PrintedStatus()
     return kExitIo;
 }
 
+// Whether an output file is one of the inputs (reported): it is refused before anything is opened.
+bool OverwritesInput(const char* option, const std::string& output, const std::vector<std::string>& inputs)
+{
+    if (output.empty() || output == "-")
+        return false;
+    for (const std::string& input : inputs) {
+        if (input != "-" && IsSameFile(output, input)) {
+            ReportProblem(std::string(option) + " " + output,
+                          "is also an input (" + input + "): it would be overwritten");
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int ParseCommandLine(int argc, char** argv, CHostOptions& options)
@@ -112,6 +127,19 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
                    "test (e.g. 8 PTT signalling, 9 media; repeatable)")
         ->type_name("PORT=CODE")
         ->allow_extra_args(false);
+    app.add_option("-w", options.m_strCaptureOutput,
+                   "Write the frames of the messages the selection picks to FILE as a capture (pcap, or pcapng for "
+                   "several link types), with every frame of a reassembled message and the A11 registrations of "
+                   "their tunnels")
+        ->type_name("FILE");
+    std::vector<std::string> selected[kSelectionKindCount];
+    for (std::size_t kind = 0; kind < kSelectionKindCount; ++kind) {
+        const CSelectionOption& row = kSelectionOptions[kind];
+        app.add_option(row.m_option, selected[kind], std::string(row.m_help) + " (repeatable)")
+            ->type_name(row.m_valueName)
+            ->allow_extra_args(false)
+            ->group("Selection (repeated: any value; several kinds: all of them; lines and -w alike)");
+    }
     app.add_flag("--skip-bad", options.m_bSkipBad, "Report and skip malformed lines instead of stopping");
     app.add_flag("-q,--quiet", options.m_bQuiet, "No summary or progress on standard error");
     app.add_option("-e", options.m_vecFields,
@@ -160,7 +188,24 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         errno = 0; // what a failed write of the text sets is reported
         return app.exit(error) == 0 ? PrintedStatus() : kExitUsage;
     }
-    options.m_bCaptureOptionGiven = app.count("--ppp-fcs") + app.count("--indication") != 0;
+    for (const char* captureOnly : {"--ppp-fcs", "--indication", "-w", "-f"})
+        if (app.count(captureOnly) != 0)
+            options.m_strCaptureOptions += (options.m_strCaptureOptions.empty() ? "" : ", ") + std::string(captureOnly);
+    for (std::size_t kind = 0; kind < kSelectionKindCount; ++kind) {
+        for (const std::string& value : selected[kind]) {
+            std::string error;
+            if (!options.m_selection.Add(static_cast<ESelectionKind>(kind), value, error)) {
+                ReportProblem(std::string(kSelectionOptions[kind].m_option) + " " + value, error);
+                return kExitUsage;
+            }
+        }
+    }
+    if (options.m_bShowInput &&
+        (options.m_selection.Has(ESelectionKind::kSession) || options.m_selection.Has(ESelectionKind::kTask))) {
+        ReportProblem("--session and --task select by what the session tracker writes, and --show-input runs no "
+                      "listener");
+        return kExitUsage;
+    }
     for (const std::string& mapping : indications) {
         if (!options.m_decoder.m_indications.AddMapping(mapping)) {
             ReportProblem("--indication " + mapping,
@@ -181,13 +226,17 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         }
         options.m_vecInputs.emplace_back("-");
     }
-    if (!options.m_strOutput.empty() && options.m_strOutput != "-") {
-        for (const std::string& input : options.m_vecInputs) {
-            if (input != "-" && IsSameFile(options.m_strOutput, input)) {
-                ReportProblem("-o " + options.m_strOutput, "is also an input (" + input + "): it would be overwritten");
-                return kExitUsage;
-            }
-        }
+    if (OverwritesInput("-o", options.m_strOutput, options.m_vecInputs) ||
+        OverwritesInput("-w", options.m_strCaptureOutput, options.m_vecInputs))
+        return kExitUsage;
+    if (options.m_strCaptureOutput == "-") {
+        ReportProblem("-w -", "the capture goes to a file, not to standard output (results may go there)");
+        return kExitUsage;
+    }
+    if (!options.m_strCaptureOutput.empty() && !options.m_strOutput.empty() && options.m_strOutput != "-" &&
+        IsSameFile(options.m_strCaptureOutput, options.m_strOutput)) {
+        ReportProblem("-w " + options.m_strCaptureOutput, "is also the output of -o");
+        return kExitUsage;
     }
     return -1;
 }

@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "CCallTable.h"
+#include "CCaptureWriter.h"
 #include "CDiscardedRecords.h"
+#include "CExtraction.h"
 #include "CListenerFactory.h"
 #include "CModuleLoader.h"
 #include "CReportDirectory.h"
@@ -112,7 +114,8 @@ std::unique_ptr<IResultWriter> MakeWriter(const CHostOptions& options, COutputSi
     return std::make_unique<CMessageWriter>(sink, schema, arrays, writerOptions);
 }
 
-int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutputSink& sink, CRunProgress& progress)
+int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutputSink& sink, CRunProgress& progress,
+        CExtraction* extraction)
 {
     CSchema& schema = GetSchema();
     if (options.m_bList) {
@@ -152,6 +155,7 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     replayOptions.m_bReportUnread = !options.m_bShowInput;
     replayOptions.m_vecAlsoRead = writerOptions.m_vecFields;
     replayOptions.m_decoder = options.m_decoder;
+    replayOptions.m_pExtraction = extraction;
     CReplay replay(factory, schema, arrays, *writer, sink, progress, replayOptions);
     const int status = replay.ReplayInputs(options.m_vecInputs);
     if (report)
@@ -167,10 +171,36 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     return status;
 }
 
+// What the selection picked, on standard error: always when it picked nothing, else with the summary.
+void ReportExtraction(const CExtraction& extraction, const CCaptureWriter* writer, const CHostOptions& options)
+{
+    const CExtractionCounts& counts = extraction.Counts();
+    const std::string written = writer != nullptr ? options.m_strCaptureOutput : std::string();
+    if (counts.m_picked == 0 && !options.m_selection.Empty()) {
+        ReportProblem(written.empty() ? "the selection picks no message"
+                                      : "the selection picks no message: " + written + " holds no frame");
+        return;
+    }
+    if (counts.m_framesLost != 0)
+        ReportProblem(written, std::to_string(counts.m_framesLost) +
+                                   " frames of picked messages had given way to later ones and are missing");
+    if (counts.m_registrationsNotHeld != 0)
+        ReportProblem(written, std::to_string(counts.m_registrationsNotHeld) +
+                                   " A11 registrations were not held (too many tunnels at once) and may be missing");
+    if (options.m_bQuiet)
+        return;
+    std::string line =
+        std::to_string(counts.m_picked) + " of " + std::to_string(counts.m_messages) + " messages selected";
+    if (writer != nullptr)
+        line += ", " + std::to_string(writer->Frames()) + " frames written to " + written +
+                (writer->PcapngWritten() ? " (pcapng: several link types)" : " (pcap)");
+    ReportProblem(line);
+}
+
 int LoadAndRun(const CHostOptions& options)
 {
-    if (options.m_bCaptureOptionGiven && !options.m_bList && OnlyRecordings(options.m_vecInputs)) {
-        ReportProblem("--ppp-fcs and --indication apply to captures, and every input is a recording");
+    if (!options.m_strCaptureOptions.empty() && !options.m_bList && OnlyRecordings(options.m_vecInputs)) {
+        ReportProblem(options.m_strCaptureOptions + ": only for captures, and every input is a recording");
         return kExitUsage;
     }
     const int loaded = options.m_bShowInput ? kExitOk : LoadModules(options);
@@ -186,14 +216,31 @@ int LoadAndRun(const CHostOptions& options)
         ReportProblem(options.m_strOutput, "cannot open for writing: " + error);
         return kExitIo;
     }
+    CCaptureWriter captureWriter;
+    const bool writesCapture = !options.m_strCaptureOutput.empty() && !options.m_bList;
+    if (writesCapture && !captureWriter.Open(options.m_strCaptureOutput)) {
+        ReportProblem(captureWriter.Error());
+        return kExitIo;
+    }
+    CSelection selection = options.m_selection;
+    selection.ResolveIds(GetSchema());
+    std::unique_ptr<CExtraction> extraction;
+    if (writesCapture || !selection.Empty())
+        extraction = std::make_unique<CExtraction>(selection, writesCapture ? &captureWriter : nullptr, GetSchema());
     CRunProgress progress(options.m_bQuiet || options.m_bList);
     int status = kExitOk;
     try {
-        status = Run(options, writerOptions, sink, progress);
+        status = Run(options, writerOptions, sink, progress, extraction.get());
     } catch (const CListenerFailure& failure) {
         sink.Flush();
         ReportProblem("listener", failure.what());
         return kExitListener;
+    }
+    // The frames picked before any damage stand, as the results do.
+    if (writesCapture && !captureWriter.Finish() && status == kExitOk) {
+        sink.Flush();
+        ReportProblem(captureWriter.Error());
+        status = kExitIo;
     }
     if (!sink.Flush() && status == kExitOk) {
         ReportProblem("output", "cannot write: " + sink.Error());
@@ -204,6 +251,8 @@ int LoadAndRun(const CHostOptions& options)
     if (status == kExitOk || (status == kExitBadInput && progress.Counts().m_damagedCaptures != 0) ||
         (status == kExitIo && !sink.Failed()))
         progress.Finish();
+    if (extraction)
+        ReportExtraction(*extraction, writesCapture ? &captureWriter : nullptr, options);
     return status;
 }
 

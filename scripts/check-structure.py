@@ -25,7 +25,8 @@ ALLOWED = {
     "decode": {"host", "runtime"},
     "text": {"host", "runtime"},
     "report": {"host", "runtime", "decode", "text"},
-    "cli": {"host", "runtime", "decode", "text", "report"},
+    "extract": {"host", "runtime", "decode"},
+    "cli": {"host", "runtime", "decode", "text", "report", "extract"},
 }
 CLI_STAGES = ["version", "common", "input", "recording", "run", "output"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

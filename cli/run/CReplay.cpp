@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "CCarriedValues.h"
+#include "CExtraction.h"
 #include "CSchema.h"
 #include "CSessionReport.h"
 #include "JsonText.h"
@@ -93,6 +94,8 @@ CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttribu
       m_unread([this](std::string_view what) { Report(Place(), what); }),
       m_parser(schema, arrays, &m_reader, m_options.m_bReportUnread ? &m_unread : nullptr)
 {
+    if (m_options.m_pExtraction != nullptr)
+        m_options.m_pExtraction->SetReport([this](std::string_view what) { Report(Place(), what); });
     if (!m_options.m_bReportUnread)
         return;
     const CAnalysis probe(m_factory);
@@ -127,6 +130,8 @@ int CReplay::ReplayInputs(const std::vector<std::string>& paths)
                 if (run)
                     EndAnalysis(*run);
                 run = std::make_unique<CAnalysisRun>(m_factory, m_callIdAttribute, m_options.m_decoder, m_schema);
+                if (m_options.m_pExtraction != nullptr)
+                    m_options.m_pExtraction->BeginAnalysis();
             }
             status = ReplayInput(path, *run);
         } catch (const CListenerFailure& failure) {
@@ -244,11 +249,17 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
         CountUnreadLinkType(frame);
         m_inFrame = 0;
         const TReportTime time = CaptureMicroseconds(frame.m_time);
+        m_pFrame = &frame;
+        if (m_options.m_pExtraction != nullptr)
+            m_options.m_pExtraction->OnFrame(decoder.Counters().m_frames + 1, frame);
         decoder.Decode(frame, [&](CDataState& state) {
             const CSourceFrames& sources = decoder.MessageFrames();
             m_writer.SetSourceFrames(sources.Data(), sources.Size(), before.m_frames);
+            m_pMessageFrames = &sources;
             HandleMessage(state, run, time);
         });
+        m_pFrame = nullptr;
+        m_pMessageFrames = nullptr;
         if (!OutputWritten())
             status = kExitIo;
     }
@@ -312,17 +323,28 @@ void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportT
     run.m_carried.SelectFor(state);
     run.m_analysis.HandleMessage(state, m_vecWrites);
     counts.m_writes += state.WriteLog().size();
-    m_writer.WriteMessage(counts.m_messages, state, m_vecWrites);
-    if (m_options.m_pReport != nullptr) {
-        const std::uint64_t frame = m_bCapture ? m_frame : m_reader.LineNumber();
-        m_options.m_pReport->OnMessage(
-            state, CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame, m_inFrame, counts.m_messages});
-        ++m_inFrame;
+    // The selection, when given, keeps a message out of the lines and the report alike.
+    if (m_options.m_pExtraction == nullptr || Picked(state)) {
+        m_writer.WriteMessage(counts.m_messages, state, m_vecWrites);
+        if (m_options.m_pReport != nullptr) {
+            const std::uint64_t frame = m_bCapture ? m_frame : m_reader.LineNumber();
+            m_options.m_pReport->OnMessage(state, CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame,
+                                                                m_inFrame, counts.m_messages});
+            ++m_inFrame;
+        }
     }
     run.m_carried.KeepFrom(state);
     if (m_options.m_bFlushEachMessage)
         m_sink.Flush();
     m_progress.Tick();
+}
+
+bool CReplay::Picked(const CDataState& state)
+{
+    CExtraction& extraction = *m_options.m_pExtraction;
+    if (m_pFrame != nullptr && m_pMessageFrames != nullptr)
+        return extraction.OnCaptureMessage(state, *m_pMessageFrames, m_pFrame->m_time);
+    return extraction.OnRecordMessage(state, m_parser.Time());
 }
 
 void CReplay::InitializeWithEmptyState(CAnalysisRun& run)
