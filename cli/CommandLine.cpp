@@ -47,6 +47,9 @@ Output:
   (the frame's capture time, or the message's "@ts"). With --show-input each message's own
   attributes as a recording (typed values, its time as "@ts"), a capture's after a "# frame F"
   comment (# frame F, "frames": [...] for one put together from several).
+  With a selection only the lines of the messages it picks are printed ("n" still counts every
+  message); -w writes their frames as they were captured, in input order, and an empty capture
+  when the selection picks nothing (said on standard error).
 
 Exit status:
   0  done
@@ -128,9 +131,9 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         ->type_name("PORT=CODE")
         ->allow_extra_args(false);
     app.add_option("-w", options.m_strCaptureOutput,
-                   "Write the frames of the messages the selection picks to FILE as a capture (pcap, or pcapng for "
-                   "several link types), with every frame of a reassembled message and the A11 registrations of "
-                   "their tunnels")
+                   "Write the frames of the messages the selection picks (every message without one) to FILE as a "
+                   "capture: pcap, or pcapng for several link types; every frame of a reassembled message, and the "
+                   "A11 registrations of their tunnels")
         ->type_name("FILE");
     std::vector<std::string> selected[kSelectionKindCount];
     for (std::size_t kind = 0; kind < kSelectionKindCount; ++kind) {
