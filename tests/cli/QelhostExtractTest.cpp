@@ -224,6 +224,84 @@ TEST_F(QelhostExtractTest, ValuesThatCannotMatchAreUsageErrors)
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "same.out"));
 }
 
+// A raw IPv4 capture (link type 228): frame k at k seconds since the epoch.
+std::string RawIpv4Capture(const std::vector<Bytes>& packets)
+{
+    Bytes file = Hex("d4c3b2a1 0200 0400 00000000 00000000 00000400 e4000000");
+    std::uint32_t second = 0;
+    for (const Bytes& packet : packets) {
+        ++second;
+        const auto length = static_cast<std::uint32_t>(packet.size());
+        for (const std::uint32_t field : {second, 0u, length, length})
+            for (int shift = 0; shift < 32; shift += 8)
+                file.push_back(static_cast<std::uint8_t>(field >> shift));
+        file.insert(file.end(), packet.begin(), packet.end());
+    }
+    return std::string(file.begin(), file.end());
+}
+
+// An IPv4 packet from 10.0.0.1 to 10.0.0.2 of UDP (protocol 17) with the given identification and
+// fragment field (flags and offset in 8-byte units).
+Bytes Ipv4(std::uint16_t identification, std::uint16_t fragment, const Bytes& payload)
+{
+    const auto total = static_cast<std::uint16_t>(20 + payload.size());
+    Bytes packet = {0x45,
+                    0,
+                    static_cast<std::uint8_t>(total >> 8),
+                    static_cast<std::uint8_t>(total),
+                    static_cast<std::uint8_t>(identification >> 8),
+                    static_cast<std::uint8_t>(identification),
+                    static_cast<std::uint8_t>(fragment >> 8),
+                    static_cast<std::uint8_t>(fragment),
+                    64,
+                    17,
+                    0,
+                    0,
+                    10,
+                    0,
+                    0,
+                    1,
+                    10,
+                    0,
+                    0,
+                    2};
+    packet.insert(packet.end(), payload.begin(), payload.end());
+    return packet;
+}
+
+TEST_F(QelhostExtractTest, AFragmentThatGaveWayToLaterFramesIsReportedNotWritten)
+{
+    constexpr std::uint16_t kMoreFragments = 0x2000;
+    constexpr std::size_t kFillers = 520;
+    // A datagram in two fragments (UDP header and 8 bytes, then 8 more), with fillers between them:
+    // 520 of 1,000 bytes are held with it, 520 of 65,000 (over 32 MiB) make it give way.
+    for (const std::size_t fillerBytes : {std::size_t{1000}, std::size_t{65000}}) {
+        std::vector<Bytes> packets = {Ipv4(1, kMoreFragments, Hex("1389 0009 0018 0000 0102030405060708"))};
+        for (std::size_t filler = 0; filler < kFillers; ++filler)
+            packets.push_back(Ipv4(static_cast<std::uint16_t>(2 + filler), 0, Bytes(fillerBytes - 20, 0)));
+        packets.push_back(Ipv4(1, 2, Hex("1112131415161718")));
+        const std::string input = m_folder.Write("fragments.pcap", RawIpv4Capture(packets));
+        // The datagram's message comes with its last fragment, the only frame at its time.
+        const CProcessResult result = Extract({"--from", std::to_string(packets.size())}, input);
+        EXPECT_EQ(result.m_status, 0) << result.m_err;
+        EXPECT_EQ(LineFrames(result.m_out), (std::set<std::uint64_t>{packets.size()}));
+        const std::vector<CReadFrame> all = ReadCapture(input);
+        const std::vector<CReadFrame> written = ReadCapture(Written());
+        if (fillerBytes == 1000) {
+            EXPECT_EQ(result.m_err, "");
+            EXPECT_TRUE(written == FramesAt(all, {1, packets.size()}));
+            continue;
+        }
+        EXPECT_NE(result.m_err.find("frame 522: a frame this message was put together from gave way"),
+                  std::string::npos)
+            << result.m_err;
+        EXPECT_NE(result.m_err.find(Written() + ": 1 frames of picked messages had given way to later ones"),
+                  std::string::npos)
+            << result.m_err;
+        EXPECT_TRUE(written == FramesAt(all, {packets.size()}));
+    }
+}
+
 TEST(SelectionTimeTest, EpochTextAndIsoDateTimesReadAsTheSameInstant)
 {
     struct CCase {
