@@ -11,15 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-11}
 frames=${2:-500000}
-jobs=${QEL_BENCH_JOBS:-4}
-scripts/setup.sh bench >/dev/null
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$jobs" --target qelhost cdma_listeners >/dev/null
-
-inputs=build/bench/inputs-capture-$frames
-if [ ! -f "$inputs/capture.pcap" ]; then
-  /usr/bin/python3 bench/make_bench_inputs.py "$inputs" 10 "$frames"
-fi
+# shellcheck source=bench/prepare_capture.sh
+source bench/prepare_capture.sh
 qelhost=build/bench/bin/qelhost
 args=(-q -o /dev/null --indication 40000=9)
 written=$(mktemp --suffix=.pcap)

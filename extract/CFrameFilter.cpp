@@ -60,11 +60,14 @@ const CFrameFilter::CCompiled& CFrameFilter::ForLinkType(std::int32_t linkType, 
         for (const std::string& expression : m_vecExpressions) {
             bpf_program program{};
             std::string error;
-            if (Compile(expression, linkType, program, error))
+            if (Compile(expression, linkType, program, error)) {
                 compiled->m_vecPrograms.push_back(program);
-            else
-                problem = "-f " + expression + ": not compiled for link type " + std::to_string(linkType) + " (" +
-                          error + "): its frames do not pass it";
+                continue;
+            }
+            problem = "-f ";
+            problem += expression;
+            problem += ": not compiled for link type " + std::to_string(linkType);
+            problem += " (" + error + "): its frames do not pass it";
         }
     }
     m_lastLinkType = linkType;

@@ -19,27 +19,20 @@ import argparse
 import json
 import pathlib
 import struct
-import subprocess
 import sys
 import tempfile
+
+import check_capture  # noqa: E402  (its failure and its runner, beside this script)
+from check_capture import CheckFailed, expect
 
 SESSION_IDS = ("ATTR_ID_SIP_SESSION_ID", "ATTR_ID_APPLAY_SERV_SESS_ID", "ATTR_ID_CDMA_PTT_NEW_TASK_SESSION_ID")
 A11_PORT = 699
 
 
-class CheckFailed(Exception):
-    pass
-
-
-def expect(condition, what):
-    if not condition:
-        raise CheckFailed(what)
-
-
 def run(command):
-    done = subprocess.run(command, capture_output=True, text=True, check=False)
-    expect(done.returncode == 0, f"{' '.join(map(str, command))}: status {done.returncode}: {done.stderr.strip()}")
-    return done.stdout, done.stderr
+    status, out, err = check_capture.run([str(part) for part in command])
+    expect(status == 0, f"{' '.join(map(str, command))}: status {status}: {err.strip()}")
+    return out, err
 
 
 def pcap_frames(path):
