@@ -1,5 +1,7 @@
 #include "CCaptureWriter.h"
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -67,8 +69,11 @@ bool CCaptureWriter::Open(const std::string& path)
 bool CCaptureWriter::Add(std::uint64_t order, std::int32_t linkType, const CCaptureTime& time, std::uint32_t wireLength,
                          CByteView bytes)
 {
-    if (m_pSpool == nullptr)
+    if (m_pSpool == nullptr || !m_strError.empty())
         return false;
+    // The spool is read back by offset, which a 32-bit off_t bounds.
+    if (m_spoolBytes + bytes.Size() > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        return Fail("more frames than the temporary file of frames can hold");
     errno = 0;
     if (bytes.Size() != 0 && std::fwrite(bytes.m_data, 1, bytes.Size(), m_pSpool) != bytes.Size())
         return Fail("cannot write the temporary file of frames: " + SystemError());
@@ -96,7 +101,8 @@ std::uint64_t CCaptureWriter::Frames() const
 
 bool CCaptureWriter::Finish()
 {
-    if (m_pOutput == nullptr || m_pSpool == nullptr)
+    // A frame that could not be spooled leaves the capture incomplete: the run says so.
+    if (m_pOutput == nullptr || m_pSpool == nullptr || !m_strError.empty())
         return false;
     std::stable_sort(m_vecSpooled.begin(), m_vecSpooled.end(),
                      [](const CSpooled& left, const CSpooled& right) { return left.m_order < right.m_order; });

@@ -86,8 +86,11 @@ void CExtraction::Write(CHeld& frame)
     if (frame.m_bWritten)
         return;
     frame.m_bWritten = true;
+    // The first failure is reported here, at its frame; Finish fails the run for it.
+    const bool failedBefore = !m_pWriter->Error().empty();
     if (!m_pWriter->Add(frame.m_order, frame.m_linkType, frame.m_time, frame.m_wireLength,
-                        CByteView(frame.m_vecBytes.data(), frame.m_vecBytes.size())))
+                        CByteView(frame.m_vecBytes.data(), frame.m_vecBytes.size())) &&
+        !failedBefore)
         Report(m_pWriter->Error());
 }
 

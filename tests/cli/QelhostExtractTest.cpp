@@ -224,6 +224,19 @@ TEST_F(QelhostExtractTest, ValuesThatCannotMatchAreUsageErrors)
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "same.out"));
 }
 
+TEST_F(QelhostExtractTest, ACaptureThatCannotBeWrittenFailsTheRun)
+{
+    const std::string input = CapturesFile(kTunnelCapture);
+    const CProcessResult full = RunBare("", {"--module", CDMA_MODULE_PATH, "-q", "-w", "/dev/full", input});
+    EXPECT_EQ(full.m_status, 3);
+    EXPECT_NE(full.m_err.find("qelhost: /dev/full: cannot write: "), std::string::npos) << full.m_err;
+    const std::string missing = (m_folder.Path() / "no-such-folder" / "call.pcap").string();
+    const CProcessResult unopened = RunBare("", {"--module", CDMA_MODULE_PATH, "-q", "-w", missing, input});
+    EXPECT_EQ(unopened.m_status, 3);
+    EXPECT_EQ(unopened.m_err.rfind("qelhost: " + missing + ": cannot open for writing: ", 0), 0u) << unopened.m_err;
+    EXPECT_EQ(unopened.m_out, "") << "nothing is read before the capture can be written";
+}
+
 // A raw IPv4 capture (link type 228): frame k at k seconds since the epoch.
 std::string RawIpv4Capture(const std::vector<Bytes>& packets)
 {
