@@ -16,8 +16,6 @@ namespace {
 constexpr std::uint32_t kMicrosecondsPerSecond = 1000000;
 constexpr std::uint32_t kNanosecondsPerSecond = 1000000000;
 constexpr std::uint32_t kNanosecondsPerMicrosecond = 1000;
-// if_tsresol for nanoseconds: 10^-9 s.
-constexpr std::uint8_t kNanosecondResolution = 9;
 
 std::string SystemError() { return errno != 0 ? std::strerror(errno) : "error"; }
 
@@ -33,8 +31,13 @@ void AppendPadded(std::vector<std::uint8_t>& out, const std::uint8_t* bytes, std
     out.resize(out.size() + PcapngPadded(size) - size, 0);
 }
 
-// A frame whose time needs nanoseconds: microseconds keep every other frame's exactly.
-bool NeedsNanoseconds(const CCaptureTime& time) { return time.m_nanoseconds % kNanosecondsPerMicrosecond != 0; }
+// A frame whose time needs nanoseconds to stay as it was, in value and in the decimals it prints with:
+// microseconds keep every other frame's.
+constexpr std::uint8_t kMicrosecondDecimals = 6;
+bool NeedsNanoseconds(const CCaptureTime& time)
+{
+    return time.m_decimals > kMicrosecondDecimals || time.m_nanoseconds % kNanosecondsPerMicrosecond != 0;
+}
 
 } // namespace
 
@@ -214,7 +217,7 @@ bool CCaptureWriter::WritePcapng()
         if (nanoseconds[interface]) {
             Append(block, kPcapngOptionTimeResolution);
             Append(block, std::uint16_t{1});
-            AppendPadded(block, &kNanosecondResolution, 1);
+            AppendPadded(block, &kPcapngTimeResolutionNanoseconds, 1);
             Append(block, kPcapngOptionEnd);
             Append(block, std::uint16_t{0});
         }

@@ -237,15 +237,17 @@ TEST_F(QelhostExtractTest, ACaptureThatCannotBeWrittenFailsTheRun)
     EXPECT_EQ(unopened.m_out, "") << "nothing is read before the capture can be written";
 }
 
-// A raw IPv4 capture (link type 228): frame k at k seconds since the epoch.
-std::string RawIpv4Capture(const std::vector<Bytes>& packets)
+// A raw IPv4 capture (link type 228): frame k at k seconds since the epoch, and `fraction` micro- or
+// nanoseconds.
+std::string RawIpv4Capture(const std::vector<Bytes>& packets, bool nanoseconds = false, std::uint32_t fraction = 0)
 {
-    Bytes file = Hex("d4c3b2a1 0200 0400 00000000 00000000 00000400 e4000000");
+    Bytes file =
+        Hex(std::string(nanoseconds ? "4d3cb2a1" : "d4c3b2a1") + "0200 0400 00000000 00000000 00000400 e4000000");
     std::uint32_t second = 0;
     for (const Bytes& packet : packets) {
         ++second;
         const auto length = static_cast<std::uint32_t>(packet.size());
-        for (const std::uint32_t field : {second, 0u, length, length})
+        for (const std::uint32_t field : {second, fraction, length, length})
             for (int shift = 0; shift < 32; shift += 8)
                 file.push_back(static_cast<std::uint8_t>(field >> shift));
         file.insert(file.end(), packet.begin(), packet.end());
@@ -313,6 +315,24 @@ TEST_F(QelhostExtractTest, AFragmentThatGaveWayToLaterFramesIsReportedNotWritten
             << result.m_err;
         EXPECT_TRUE(written == FramesAt(all, {packets.size()}));
     }
+}
+
+TEST_F(QelhostExtractTest, NanosecondTimesAreWrittenAsNanoseconds)
+{
+    const std::vector<Bytes> packets = {Ipv4(1, 0, Hex("1389 0009 0008 0000")), Ipv4(2, 0, Hex("1389 0009 0008 0000"))};
+    const std::string nanoseconds = m_folder.Write("ns.pcap", RawIpv4Capture(packets, true, 123));
+    const CProcessResult result = Extract({}, nanoseconds);
+    EXPECT_EQ(result.m_status, 0) << result.m_err;
+    EXPECT_EQ(Magic(Written()), ReadFile(nanoseconds).substr(0, 4));
+    EXPECT_TRUE(ReadCapture(Written()) == ReadCapture(nanoseconds));
+    // A nanosecond capture stays one, so that its times print with their 9 decimals; a microsecond one too.
+    const std::string whole = m_folder.Write("whole.pcap", RawIpv4Capture(packets, true, 123000));
+    EXPECT_EQ(Extract({}, whole).m_status, 0);
+    EXPECT_EQ(Magic(Written()), ReadFile(nanoseconds).substr(0, 4));
+    const std::string micro = m_folder.Write("us.pcap", RawIpv4Capture(packets, false, 123));
+    EXPECT_EQ(Extract({}, micro).m_status, 0);
+    EXPECT_EQ(Magic(Written()), kPcapMagic);
+    EXPECT_TRUE(ReadCapture(Written()) == ReadCapture(micro));
 }
 
 TEST(SelectionTimeTest, EpochTextAndIsoDateTimesReadAsTheSameInstant)
