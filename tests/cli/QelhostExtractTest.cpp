@@ -335,6 +335,37 @@ TEST_F(QelhostExtractTest, NanosecondTimesAreWrittenAsNanoseconds)
     EXPECT_TRUE(ReadCapture(Written()) == ReadCapture(micro));
 }
 
+// A little-endian pcap file cut after `frames` records: the file header before each part.
+std::pair<std::string, std::string> SplitPcap(const std::string& file, std::size_t frames)
+{
+    constexpr std::size_t kFileHeader = 24;
+    constexpr std::size_t kRecordHeader = 16;
+    std::size_t at = kFileHeader;
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        const auto* length = reinterpret_cast<const std::uint8_t*>(file.data() + at + 8);
+        at +=
+            kRecordHeader + (length[0] | length[1] << 8 | length[2] << 16 | static_cast<std::size_t>(length[3]) << 24);
+    }
+    return {file.substr(0, at), file.substr(0, kFileHeader) + file.substr(at)};
+}
+
+TEST_F(QelhostExtractTest, ADatagramAcrossRotatedCapturesComesOutWhole)
+{
+    // The fragmented tunnel calls cut between two fragments of one datagram (frames 51 and 52), read as
+    // one analysis: the extraction is the one of the uncut capture, byte for byte.
+    const std::string whole = CapturesFile("tunnel/tunnel-answered-fragmented.pcap");
+    const auto [first, second] = SplitPcap(ReadFile(whole), 51);
+    const std::string a = m_folder.Write("a.pcap", first);
+    const std::string b = m_folder.Write("b.pcap", second);
+    const CProcessResult uncut = Extract({"--call", kSecondCall}, whole);
+    ASSERT_EQ(uncut.m_status, 0) << uncut.m_err;
+    const std::string expected = ReadFile(Written());
+    const CProcessResult rotated = Extract({"--call", kSecondCall, "--one-analysis", a}, b);
+    EXPECT_EQ(rotated.m_status, 0) << rotated.m_err;
+    EXPECT_NE(rotated.m_out.find("b.pcap\", \"frame\": 2, \"frames\": [0, 1, 2]"), std::string::npos) << rotated.m_out;
+    EXPECT_EQ(ReadFile(Written()), expected);
+}
+
 TEST(SelectionTimeTest, EpochTextAndIsoDateTimesReadAsTheSameInstant)
 {
     struct CCase {
