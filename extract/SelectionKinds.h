@@ -9,8 +9,8 @@
 #define QEL_SELECTION_KINDS(X)                                                                                         \
     X(Call, "--call", "CALL-ID", "Select the SIP messages with this Call-ID")                                          \
     X(Session, "--session", "ID",                                                                                      \
-      "Select the messages the session tracker gives the SIP session ID ID (decimal, as it prints it)")                \
-    X(Task, "--task", "ID", "Select the messages that start the push-to-talk task ID (decimal)")                       \
+      "Select the messages the session tracker gives this SIP session ID (decimal, as it prints it)")                  \
+    X(Task, "--task", "ID", "Select the messages that start the push-to-talk task with this ID (decimal)")             \
     X(Tunnel, "--tunnel", "KEY",                                                                                       \
       "Select A11 registrations with session key KEY and GRE packets with key KEY (decimal or 0x hex)")                \
     X(Pcf, "--pcf", "ADDR",                                                                                            \
