@@ -14,11 +14,6 @@ constexpr std::uint32_t kLinkEthernet = 1;
 constexpr std::uint32_t kLinkUser0 = 147; // a link type the decoder does not read
 constexpr std::uint32_t kSnapshotLength = 65535;
 
-std::size_t CountLines(const std::string& text)
-{
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
 std::size_t Occurrences(const std::string& text, const std::string& part)
 {
     std::size_t count = 0;

@@ -187,6 +187,19 @@ TEST_F(QelhostExtractTest, SelectionFiltersTheLinesOfRecordingsToo)
     }
 }
 
+TEST_F(QelhostExtractTest, TheReportHoldsOnlyTheSelectedCall)
+{
+    const std::string report = (m_folder.Path() / "report").string();
+    const CProcessResult result = RunBare("", {"--module", CDMA_MODULE_PATH, "-q", "--call", "busy-2@10.200.0.15",
+                                               "--report", report, ExampleFile("calls.pcap")});
+    ASSERT_EQ(result.m_status, 0) << result.m_err;
+    const std::string dialogues = ReadFile(std::filesystem::path(report) / "sip.jsonl");
+    EXPECT_EQ(CountLines(dialogues), 1u) << dialogues;
+    EXPECT_NE(dialogues.find("\"call_id\": \"busy-2@10.200.0.15\""), std::string::npos) << dialogues;
+    const std::string messages = ReadFile(std::filesystem::path(report) / "messages.jsonl");
+    EXPECT_EQ(CountLines(messages), CountLines(result.m_out)) << messages;
+}
+
 TEST_F(QelhostExtractTest, ValuesThatCannotMatchAreUsageErrors)
 {
     m_folder.Write("in.jsonl", "{\"ATTR_ID_SIP_CALL_ID\": \"x\"}\n");

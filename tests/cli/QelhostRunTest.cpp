@@ -17,11 +17,6 @@ std::string Repeated(const std::string& text, int times)
     return repeated;
 }
 
-std::size_t CountLines(const std::string& text)
-{
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
 TEST_F(QelhostTest, EachInputIsOneAnalysisAndMessagesAreCountedAcrossTheRun)
 {
     // TEST_COUNT restarts with each analysis, and nothing is carried from one to the next.
