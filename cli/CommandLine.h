@@ -6,8 +6,8 @@
 
 #include "CFrameDecoder.h"
 #include "CRecordLine.h"
-#include "ReportSettings.h"
 #include "CSelection.h"
+#include "ReportSettings.h"
 
 struct CHostOptions {
     std::vector<std::string> m_vecInputs;  // in reading order; "-" is standard input
