@@ -141,7 +141,7 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         app.add_option(row.m_option, selected[kind], std::string(row.m_help) + " (repeatable)")
             ->type_name(row.m_valueName)
             ->allow_extra_args(false)
-            ->group("Selection (repeated: any value; several kinds: all of them; lines and -w alike)");
+            ->group("Selection (repeated: any value; several kinds: all of them; lines, report and -w alike)");
     }
     app.add_flag("--skip-bad", options.m_bSkipBad, "Report and skip malformed lines instead of stopping");
     app.add_flag("-q,--quiet", options.m_bQuiet, "No summary or progress on standard error");
