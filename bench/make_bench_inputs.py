@@ -2,11 +2,16 @@
 """Writes the large inputs the benchmark replays: a recording and a capture.
 
 usage: /usr/bin/python3 bench/make_bench_inputs.py OUT_DIR [MESSAGES] [FRAMES]
+       /usr/bin/python3 bench/make_bench_inputs.py --calls FRAMES [TUNNELS] > calls.pcap
 
 recording.jsonl: MESSAGES (default 1,000,000) messages mixing both listeners'
 traffic: A11 registrations, GRE-carried SIP (indication 7 INVITE and 200, an
 indication-8 200 that reads the carried session ID), RTP-like packets
 (indication 9), TCP packets, and CDMA and EV-DO neighbour lists.
+
+arrays.jsonl: MESSAGES neighbour-list messages, CDMA and EV-DO by turns, each
+with a 20-element array of typed u16 pilot PNs: the typed-array read at its
+most common size.
 
 capture.pcap: FRAMES (default 500,000) frames of push-to-talk calls: the
 example call's A11 signalling and GRE/PPP-carried SIP, each call under its own
@@ -81,6 +86,19 @@ def recording(path, messages):
             n += len(lines)
 
 
+def arrays(path, messages):
+    rng = random.Random(11)
+    kinds = ({"ATTR_ID_CDMA_MSG_TYPE": 1050371}, "ATTR_ID_ARRAY_NGHBRPNLIST"), \
+        ({"ATTR_ID_CDMA1xEVDO_AI_MSG_TYPE": 4217, "ATTR_ID_CDMA1xEVDO_AI_PROTOCOL_MSG_ID": 3588},
+         "ATTR_ID_EVDO_ROUTEUPDATE_NEIGHBORLIST_PILOT_PN")
+    with open(path, "w") as out:
+        for n in range(messages):
+            header, array = kinds[n % 2]
+            line = {**header, array: [{"u16": rng.randrange(512)} for _ in range(20)]}
+            out.write(json.dumps(line, separators=(",", ":")))
+            out.write("\n")
+
+
 def rtp_frames(net):
     """One RTP-like packet each way, in the tunnel."""
     frames = []
@@ -114,12 +132,83 @@ def capture(path, frames):
                 written += 1
 
 
+CALL_ID_MARK = b"call-000000000@10.200.0.15"
+TEMPLATE_KEY = 0x5A5A0000
+CALL_SECONDS = 0.010  # between frames
+
+
+def short_call_template():
+    """One short call in a tunnel keyed TEMPLATE_KEY: INVITE, 100, 200, ACK, BYE, 200, each in bare PPP over
+    GRE (no frame check sequence, so the Call-ID can be changed in place)."""
+    net = mc.Network()
+    tunnel = mc.Tunnel(net, [], TEMPLATE_KEY, mc.MOBILE, mc.IMSI)
+    call = mc.Call(tunnel, CALL_ID_MARK.decode(), uplink=False)
+    texts = []
+    tunnel.sip = lambda at, uplink, text, port=mc.SERVER_SIP_PORT: texts.append((uplink, text))
+    call.request(0, "INVITE", 1)
+    call.respond(0, 100, "Trying", "INVITE", 1, to_caller=True)
+    call.respond(0, 200, "OK", "INVITE", 1)
+    call.request(0, "ACK", 1)
+    call.request(0, "BYE", 2)
+    call.respond(0, 200, "OK", "BYE", 2)
+    frames = []
+    for uplink, text in texts:
+        src, dst = (mc.MOBILE, mc.PTT_SERVER) if uplink else (mc.PTT_SERVER, mc.MOBILE)
+        sport, dport = (mc.MOBILE_SIP_PORT, mc.SERVER_SIP_PORT) if uplink else (mc.SERVER_SIP_PORT, mc.MOBILE_SIP_PORT)
+        inner = bytes(IP(src=src, dst=dst, ttl=64) / UDP(sport=sport, dport=dport, chksum=0) / Raw(text))
+        ppp = b"\xff\x03" + struct.pack("!H", mc.PPP_IPV4) + inner
+        frames.append(bytes(net.outer(uplink, 47, Raw(mc.gre_header(TEMPLATE_KEY, 0, mc.GRE_PROTO_BARE_PPP) + ppp))))
+    return frames
+
+
+def registration_frames(key, n):
+    net = mc.Network()
+    return [bytes(net.a11(True, mc.registration_request(key, 1800, n))),
+            bytes(net.a11(False, mc.registration_reply(key, 1800, n)))]
+
+
+def calls_capture(out, frames, tunnels):
+    """FRAMES frames of short calls, round the TUNNELS tunnels (each registered first), to `out`."""
+    template = short_call_template()
+    old_key = struct.pack("!I", TEMPLATE_KEY)
+    out.write(struct.pack("<IHHiIII", 0xA1B2C3D4, 2, 4, 0, 0, 65535, mc.LINKTYPE_ETHERNET))
+    written = 0
+
+    def emit(data):
+        nonlocal written
+        stamp = int(written * CALL_SECONDS * 1_000_000)
+        seconds, micros = divmod(stamp, 1_000_000)
+        out.write(struct.pack("<IIII", 1700000000 + seconds, micros, len(data), len(data)))
+        out.write(data)
+        written += 1
+
+    for tunnel in range(tunnels):
+        for data in registration_frames(0x30000000 + tunnel, tunnel + 1):
+            if written < frames:
+                emit(data)
+    call = 0
+    while written < frames:
+        key = struct.pack("!I", 0x30000000 + call % tunnels)
+        call_id = b"call-%09d@10.200.0.15" % call
+        for data in template:
+            if written == frames:
+                break
+            emit(data.replace(old_key, key).replace(CALL_ID_MARK, call_id))
+        call += 1
+
+
 def main():
+    if sys.argv[1] == "--calls":
+        frames = int(sys.argv[2])
+        tunnels = int(sys.argv[3]) if len(sys.argv) > 3 else 100
+        calls_capture(sys.stdout.buffer, frames, tunnels)
+        return
     out_dir = pathlib.Path(sys.argv[1])
     messages = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
     frames = int(sys.argv[3]) if len(sys.argv) > 3 else 500_000
     out_dir.mkdir(parents=True, exist_ok=True)
     recording(out_dir / "recording.jsonl", messages)
+    arrays(out_dir / "arrays.jsonl", messages)
     capture(out_dir / "capture.pcap", frames)
 
 

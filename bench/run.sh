@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Times qelhost against the floor and against the usual alternative, in one run.
+# Times qelhost against its floors and against the usual alternative, in one run.
 #   bench/run.sh [RUNS] [MESSAGES] [FRAMES]
-# Generates (once) a recording of MESSAGES messages (default 1,000,000) and a
-# capture of FRAMES frames (default 500,000) with bench/make_bench_inputs.py,
-# then times, alternating, RUNS times each (default 3), keeping the best run:
-#   qelhost on the recording; qelhost on the capture; tshark exporting the
-#   fields the decoder needs from the same capture; a plain libpcap read loop
-#   over the capture (the I/O floor). Peak memory of qelhost is compared on the
-#   full recording and on a 10,000-message one. Prints a Markdown table.
+# Generates (once) with bench/make_bench_inputs.py a recording of MESSAGES
+# messages (default 1,000,000) of both listeners' traffic, one of as many
+# messages each with a 20-element typed array, and a capture of FRAMES frames
+# (default 500,000), also as pcapng and gzip-compressed; then times, alternating,
+# RUNS times each (default 3), keeping the best run: qelhost on each input;
+# tshark exporting the fields the decoder needs from the capture; the floors,
+# which do nothing but read: a libpcap read loop over the capture, and simdjson
+# parsing each recording's lines as qelhost reads them. Every figure is given
+# as a ratio to its floor and, for the capture, to tshark, all measured in this
+# run. Peak memory of qelhost is compared on the full recording and on a
+# 10,000-message one. Prints Markdown tables.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-3}
@@ -15,10 +19,10 @@ messages=${2:-1000000}
 frames=${3:-500000}
 scripts/setup.sh bench >/dev/null
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(nproc)" >/dev/null
+cmake --build --preset bench -j 4 >/dev/null
 bin=build/bench/bin
 inputs=build/bench/inputs-$messages-$frames
-if [ ! -f "$inputs/capture.pcap" ]; then
+if [ ! -f "$inputs/capture.pcap" ] || [ ! -f "$inputs/arrays.jsonl" ]; then
   /usr/bin/python3 bench/make_bench_inputs.py "$inputs" "$messages" "$frames"
   /usr/bin/python3 bench/make_bench_inputs.py "$inputs/small" 10000 10
 fi
@@ -31,45 +35,50 @@ tshark_fields=(frame.number ip.src ip.dst udp.srcport udp.dstport a11.type a11.e
 tshark_args=(-n -o ppp.fcs_type:16-bit -T fields)
 for f in "${tshark_fields[@]}"; do tshark_args+=(-e "$f"); done
 
-declare -A best peak
-names=(recording capture pcapng gzip tshark floor)
-declare -A commands=(
-  [recording]="$bin/qelhost -q -o /dev/null $inputs/recording.jsonl"
-  [capture]="$bin/qelhost -q -o /dev/null --indication 40000=9 $inputs/capture.pcap"
-  [pcapng]="$bin/qelhost -q -o /dev/null --indication 40000=9 $inputs/capture.pcapng"
-  [gzip]="$bin/qelhost -q -o /dev/null --indication 40000=9 $inputs/capture.pcap.gz"
-  [tshark]="tshark -r $inputs/capture.pcap ${tshark_args[*]}"
-  [floor]="$bin/pcap_read_floor $inputs/capture.pcap"
+# One row each: name, what, items, unit, floor (a name below), command.
+rows=(
+  "recording|qelhost, recording|$messages|messages|parse|$bin/qelhost -q -o /dev/null $inputs/recording.jsonl"
+  "arrays|qelhost, 20-element typed arrays|$messages|messages|parse-arrays|$bin/qelhost -q -o /dev/null $inputs/arrays.jsonl"
+  "capture|qelhost, capture|$frames|frames|read|$bin/qelhost -q -o /dev/null --indication 40000=9 $inputs/capture.pcap"
+  "pcapng|qelhost, same capture as pcapng|$frames|frames|read|$bin/qelhost -q -o /dev/null --indication 40000=9 $inputs/capture.pcapng"
+  "gzip|qelhost, same capture gzip-compressed|$frames|frames|read|$bin/qelhost -q -o /dev/null --indication 40000=9 $inputs/capture.pcap.gz"
+  "tshark|tshark field export, same capture|$frames|frames|read|tshark -r $inputs/capture.pcap ${tshark_args[*]}"
+  "parse|floor: simdjson parse, recording|$messages|messages|parse|$bin/json_parse_floor $inputs/recording.jsonl"
+  "parse-arrays|floor: simdjson parse, typed arrays|$messages|messages|parse-arrays|$bin/json_parse_floor $inputs/arrays.jsonl"
+  "read|floor: libpcap read loop, capture|$frames|frames|read|$bin/pcap_read_floor $inputs/capture.pcap"
 )
-# Wall seconds and peak resident kilobytes of one command, its output discarded.
-measure() { /usr/bin/time -f '%e %M' -o /tmp/qel-bench-time bash -c "$1 >/dev/null" && cat /tmp/qel-bench-time; }
 
+# Wall seconds (to the millisecond) and peak resident kilobytes of one command, its
+# output discarded and its standard error kept in /tmp/qel-bench-stderr.
+: >/tmp/qel-bench-stderr
+measure() {
+  local seconds
+  seconds=$({ TIMEFORMAT=%3R; time /usr/bin/time -f %M -o /tmp/qel-bench-kb bash -c "$1 >/dev/null 2>>/tmp/qel-bench-stderr"; } 2>&1)
+  echo "$seconds $(cat /tmp/qel-bench-kb)"
+}
+
+declare -A best peak
 for ((run = 1; run <= runs; run++)); do
-  for name in "${names[@]}"; do
-    read -r seconds kb < <(measure "${commands[$name]}")
+  for row in "${rows[@]}"; do
+    IFS='|' read -r name _ _ _ _ command <<<"$row"
+    read -r seconds kb < <(measure "$command")
     if [ -z "${best[$name]:-}" ] || awk "BEGIN{exit !($seconds < ${best[$name]})}"; then best[$name]=$seconds; fi
     peak[$name]=$kb
   done
 done
 read -r _ small_kb < <(measure "$bin/qelhost -q -o /dev/null $inputs/small/recording.jsonl")
 
-rate() { awk "BEGIN{printf \"%.0f\", $1 / ($2 > 0 ? $2 : 0.001)}"; }
-rec_rate=$(rate "$messages" "${best[recording]}")
-cap_rate=$(rate "$frames" "${best[capture]}")
-tsh_rate=$(rate "$frames" "${best[tshark]}")
-flo_rate=$(rate "$frames" "${best[floor]}")
+ratio() { awk "BEGIN{printf \"%.2f\", $1 / ($2 > 0 ? $2 : 0.001)}"; }
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); best of $runs runs"
 echo
-echo "| what | items | seconds | items/s |"
-echo "|---|---|---|---|"
-echo "| qelhost, recording | $messages messages | ${best[recording]} | $rec_rate |"
-echo "| qelhost, capture | $frames frames | ${best[capture]} | $cap_rate |"
-echo "| qelhost, same capture as pcapng | $frames frames | ${best[pcapng]} | $(rate "$frames" "${best[pcapng]}") |"
-echo "| qelhost, same capture gzip-compressed | $frames frames | ${best[gzip]} | $(rate "$frames" "${best[gzip]}") |"
-echo "| tshark field export, capture | $frames frames | ${best[tshark]} | $tsh_rate |"
-echo "| libpcap read loop, capture | $frames frames | ${best[floor]} | $flo_rate |"
+echo "| what | items | seconds | items/s | time / floor | tshark's time / this |"
+echo "|---|---|---|---|---|---|"
+for row in "${rows[@]}"; do
+  IFS='|' read -r name what items unit floor _ <<<"$row"
+  seconds=${best[$name]}
+  against_tshark=
+  [ "$floor" = read ] && [ "$name" != tshark ] && [ "$name" != read ] && against_tshark="$(ratio "${best[tshark]}" "$seconds")"
+  echo "| $what | $items $unit | $seconds | $(awk "BEGIN{printf \"%.0f\", $items / ($seconds > 0 ? $seconds : 0.001)}") | $(ratio "$seconds" "${best[$floor]}") | $against_tshark |"
+done
 echo
-awk "BEGIN{printf \"qelhost/tshark on the capture: %.1fx the frames per second\n\", $cap_rate / $tsh_rate}"
-awk "BEGIN{printf \"qelhost/floor on the capture: %.2fx the floor's time\n\", ${best[capture]} / (${best[floor]} > 0 ? ${best[floor]} : 0.001)}"
-awk "BEGIN{printf \"qelhost pcapng/pcap on the same capture: %.2fx the time\n\", ${best[pcapng]} / (${best[capture]} > 0 ? ${best[capture]} : 0.001)}"
 awk "BEGIN{printf \"qelhost peak memory: %d KiB on $messages messages, %d KiB on 10000 (%.2fx)\n\", ${peak[recording]}, $small_kb, ${peak[recording]} / $small_kb}"

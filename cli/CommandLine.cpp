@@ -3,10 +3,16 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
 
 #include "common/Diagnostics.h"
 #include "common/ExitStatus.h"
 #include "common/SameFile.h"
+#include "run/ModulePaths.h"
+#include "version/VersionText.h"
 
 namespace {
 
@@ -15,10 +21,13 @@ constexpr const char* kDescription =
     "recorded messages (JSON Lines) or the frames of a packet capture (pcap, pcapng, gzip'd) through them,\n"
     "printing what the listeners write.";
 
+constexpr const char* kReportJsonLines = "jsonl";
+constexpr const char* kReportCsv = "csv";
 constexpr const char* kPppFcs16 = "16";
 constexpr const char* kPppFcsNone = "none";
 
-constexpr const char* kFooter = R"(Input: one JSON object per line; blank lines and lines starting with # are skipped.
+constexpr const char* kFooter = R"(Input:
+  One JSON object per line; blank lines and lines starting with # are skipped.
   A message maps attribute names to values: an integer (i32, else i64, else u64), a number with a
   fraction or exponent (f64), a string (text), true/false (u8 1/0), null (absent), a typed value
   {"u16": 5} (kinds f64 f32 i64 u64 u32 i32 u16 i16 u8 i8 u8x text ipv4, and bytes: a text as
@@ -28,19 +37,54 @@ constexpr const char* kFooter = R"(Input: one JSON object per line; blank lines 
   Each input file is one analysis, unless --one-analysis.
   An input that begins like a pcap or pcapng file, plain or compressed with gzip, is a capture
   (told by content, not name): every frame is decoded by its own link type into messages
-  (A11 registration, GRE-carried PPP and IPv4, UDP, SIP).
+  (A11 registration, GRE-carried PPP and IPv4, IPv4 fragments reassembled, UDP, TCP, SIP).
 
-Output: one line per message, {"n": N, ...every attribute a listener wrote..., ...-e attributes...};
+Output:
+  One line per message, {"n": N, ...every attribute a listener wrote..., ...-e attributes...};
   with --trace one line per write: {"n", "listener", "attr", "index", "type", "value"};
   after "n" come "file": NAME when there are several inputs, "frame": F (1-based) for a capture's
-  message and "ts": SECONDS (the frame's capture time, or the message's "@ts"). With --show-input
-  each message's own attributes as a recording (typed values, its time as "@ts"), a capture's
-  after a "# frame F" comment.
+  message, "frames": [F1, F2, ...] for one put together from several frames, and "ts": SECONDS
+  (the frame's capture time, or the message's "@ts"). With --show-input each message's own
+  attributes as a recording (typed values, its time as "@ts"), a capture's after a "# frame F"
+  comment (# frame F, "frames": [...] for one put together from several).
+  With a selection only the lines of the messages it picks are printed ("n" still counts every
+  message); -w writes their frames as they were captured, in input order, and an empty capture
+  when the selection picks nothing (said on standard error).
 
-Exit status: 0 done; 1 malformed line, unknown control record or damaged capture; 2 bad command line;
-  3 an input not opened or read (the others are still read), or output not written; 4 module not loaded; 5 a listener failed;
-  6 any other failure.
+Exit status:
+  0  done
+  1  malformed line, unknown control record or damaged capture
+  2  bad command line
+  3  an input not opened or read (the others are still read), or output not written
+  4  module not loaded
+  5  a listener failed
+  6  any other failure
 )";
+
+// What --help and --version printed must have reached standard output, or the run fails.
+int PrintedStatus()
+{
+    std::cout.flush();
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && std::cout.good())
+        return kExitOk;
+    ReportProblem("output", std::string("cannot write: ") + (errno != 0 ? std::strerror(errno) : "error"));
+    return kExitIo;
+}
+
+// Whether an output file is one of the inputs (reported): it is refused before anything is opened.
+bool OverwritesInput(const char* option, const std::string& output, const std::vector<std::string>& inputs)
+{
+    if (output.empty() || output == "-")
+        return false;
+    for (const std::string& input : inputs) {
+        if (input != "-" && IsSameFile(output, input)) {
+            ReportProblem(std::string(option) + " " + output,
+                          "is also an input (" + input + "): it would be overwritten");
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -48,6 +92,10 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
 {
     CLI::App app{kDescription, "qelhost"};
     app.footer(kFooter);
+    // Wide enough that every option's name stands apart from its description (the man page reads them so).
+    app.get_formatter()->column_width(42);
+    app.set_version_flag("--version", VersionText,
+                         "Print the version, the libraries built with and the sanitizers, then exit");
     std::vector<std::string> positional;
     std::vector<std::string> read;
     std::string pppFcs = kPppFcs16;
@@ -59,10 +107,10 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
     app.add_option("-r,--read", read, "An input to replay (repeatable; read before the FILE arguments)")
         ->type_name("FILE")
         ->allow_extra_args(false);
-    app.add_option("--module", options.m_vecModules,
-                   "Plug-in module to load (repeatable); by default the cdma_listeners library beside qelhost")
-        ->type_name("PATH")
-        ->allow_extra_args(false);
+    const std::string moduleHelp = std::string("Plug-in module to load (repeatable); by default the cdma_listeners "
+                                               "library beside qelhost, else in ") +
+                                   InstalledModuleFolder() + " from qelhost's folder";
+    app.add_option("--module", options.m_vecModules, moduleHelp)->type_name("PATH")->allow_extra_args(false);
     app.add_option("-o,--output", options.m_strOutput, "Write results to FILE instead of standard output")
         ->type_name("FILE");
     CLI::Option* trace =
@@ -82,6 +130,19 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
                    "test (e.g. 8 PTT signalling, 9 media; repeatable)")
         ->type_name("PORT=CODE")
         ->allow_extra_args(false);
+    app.add_option("-w", options.m_strCaptureOutput,
+                   "Write the frames of the messages the selection picks (every message without one) to FILE as a "
+                   "capture: pcap, or pcapng for several link types; every frame of a reassembled message, and the "
+                   "A11 registrations of their tunnels")
+        ->type_name("FILE");
+    std::vector<std::string> selected[kSelectionKindCount];
+    for (std::size_t kind = 0; kind < kSelectionKindCount; ++kind) {
+        const CSelectionOption& row = kSelectionOptions[kind];
+        app.add_option(row.m_option, selected[kind], std::string(row.m_help) + " (repeatable)")
+            ->type_name(row.m_valueName)
+            ->allow_extra_args(false)
+            ->group("Selection (repeated: any value; several kinds: all of them; lines, report and -w alike)");
+    }
     app.add_flag("--skip-bad", options.m_bSkipBad, "Report and skip malformed lines instead of stopping");
     app.add_flag("-q,--quiet", options.m_bQuiet, "No summary or progress on standard error");
     app.add_option("-e", options.m_vecFields,
@@ -97,16 +158,57 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
     app.add_flag("-l", options.m_bFlushEachMessage, "Write out every message's lines at once (for live use)");
     app.add_flag("--int64-as-string", options.m_bInt64AsString,
                  "Print values of 64-bit integer kinds as JSON strings of their digits");
+    std::string reportFormat = kReportJsonLines;
+    std::int64_t idleSeconds = kDefaultIdleSeconds;
+    CLI::Option* report =
+        app.add_option("--report", options.m_strReportFolder,
+                       "Write a session report into DIR as the run goes: tunnels, sip, messages, tasks, traffic and "
+                       "neighbours, one record per line (made when missing; its files are replaced)")
+            ->type_name("DIR")
+            ->excludes("--show-input");
+    app.add_option("--report-format", reportFormat, "The report files' form: jsonl (JSON Lines) or csv")
+        ->check(CLI::IsMember({kReportJsonLines, kReportCsv}))
+        ->capture_default_str()
+        ->needs(report);
+    app.add_option("--idle-timeout", idleSeconds,
+                   "Seconds of capture time after which a report record without activity is written as it stands "
+                   "and dropped; the carried values of a dialogue that idle are forgotten after one to two of them")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(std::int64_t{1}, std::int64_t{1} << 32))
+        ->capture_default_str();
+    app.add_flag("--calls", options.m_bCalls,
+                 "Instead of message lines, print a table of the SIP dialogues and their statistics at the end")
+        ->excludes(trace)
+        ->excludes("--show-input");
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        if (error.get_exit_code() == 0)
-            return app.exit(error) == 0 ? kExitOk : kExitUsage;
-        ReportProblem(std::string(error.what()) + " (qelhost --help lists the options)");
+        if (error.get_exit_code() != 0) {
+            ReportProblem(std::string(error.what()) + " (qelhost --help lists the options)");
+            return kExitUsage;
+        }
+        errno = 0; // what a failed write of the text sets is reported
+        return app.exit(error) == 0 ? PrintedStatus() : kExitUsage;
+    }
+    for (const char* captureOnly : {"--ppp-fcs", "--indication", "-w", "-f"})
+        if (app.count(captureOnly) != 0)
+            options.m_strCaptureOptions += (options.m_strCaptureOptions.empty() ? "" : ", ") + std::string(captureOnly);
+    for (std::size_t kind = 0; kind < kSelectionKindCount; ++kind) {
+        for (const std::string& value : selected[kind]) {
+            std::string error;
+            if (!options.m_selection.Add(static_cast<ESelectionKind>(kind), value, error)) {
+                ReportProblem(std::string(kSelectionOptions[kind].m_option) + " " + value, error);
+                return kExitUsage;
+            }
+        }
+    }
+    if (options.m_bShowInput &&
+        (options.m_selection.Has(ESelectionKind::kSession) || options.m_selection.Has(ESelectionKind::kTask))) {
+        ReportProblem("--session and --task select by what the session tracker writes, and --show-input runs no "
+                      "listener");
         return kExitUsage;
     }
-    options.m_bCaptureOptionGiven = app.count("--ppp-fcs") + app.count("--indication") != 0;
     for (const std::string& mapping : indications) {
         if (!options.m_decoder.m_indications.AddMapping(mapping)) {
             ReportProblem("--indication " + mapping,
@@ -115,6 +217,8 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         }
     }
     options.m_decoder.m_pppFcs = pppFcs == kPppFcsNone ? EPppFcs::kNone : EPppFcs::kFcs16;
+    options.m_reportFormat = reportFormat == kReportCsv ? EReportFormat::kCsv : EReportFormat::kJsonLines;
+    options.m_report.m_idleMicroseconds = idleSeconds * kMicrosecondsPerSecond;
     options.m_vecInputs = std::move(read);
     options.m_vecInputs.insert(options.m_vecInputs.end(), positional.begin(), positional.end());
     if (options.m_vecInputs.empty()) {
@@ -125,13 +229,17 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         }
         options.m_vecInputs.emplace_back("-");
     }
-    if (!options.m_strOutput.empty() && options.m_strOutput != "-") {
-        for (const std::string& input : options.m_vecInputs) {
-            if (input != "-" && IsSameFile(options.m_strOutput, input)) {
-                ReportProblem("-o " + options.m_strOutput, "is also an input (" + input + "): it would be overwritten");
-                return kExitUsage;
-            }
-        }
+    if (OverwritesInput("-o", options.m_strOutput, options.m_vecInputs) ||
+        OverwritesInput("-w", options.m_strCaptureOutput, options.m_vecInputs))
+        return kExitUsage;
+    if (options.m_strCaptureOutput == "-") {
+        ReportProblem("-w -", "the capture goes to a file, not to standard output (results may go there)");
+        return kExitUsage;
+    }
+    if (!options.m_strCaptureOutput.empty() && !options.m_strOutput.empty() && options.m_strOutput != "-" &&
+        IsSameFile(options.m_strCaptureOutput, options.m_strOutput)) {
+        ReportProblem("-w " + options.m_strCaptureOutput, "is also the output of -o");
+        return kExitUsage;
     }
     return -1;
 }

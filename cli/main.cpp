@@ -1,12 +1,19 @@
 // qelhost: loads listener plug-ins and replays recorded messages or captured frames through them.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
+#include "CCallTable.h"
+#include "CCaptureWriter.h"
+#include "CDiscardedRecords.h"
+#include "CExtraction.h"
 #include "CListenerFactory.h"
 #include "CModuleLoader.h"
+#include "CReportDirectory.h"
 #include "CSchema.h"
+#include "CSessionReport.h"
 #include "CommandLine.h"
 #include "DecodeAttributes.h"
 #include "common/COutputSink.h"
@@ -16,6 +23,7 @@
 #include "common/StopSignals.h"
 #include "input/COpenedInput.h"
 #include "output/CMessageWriter.h"
+#include "output/CNoMessageLines.h"
 #include "output/CRecordingWriter.h"
 #include "output/CTraceWriter.h"
 #include "output/ListListeners.h"
@@ -31,13 +39,18 @@ int LoadModules(const CHostOptions& options)
 {
     std::vector<std::string> modules = options.m_vecModules;
     if (modules.empty()) {
-        const std::string fallback = DefaultModulePath();
+        const std::vector<std::string> candidates = DefaultModulePaths();
         std::error_code unknown;
-        if (!std::filesystem::exists(fallback, unknown)) {
-            ReportProblem("module " + fallback, "not found (build the cdma_listeners library or pass --module PATH)");
+        const auto found = std::find_if(candidates.begin(), candidates.end(), [&](const std::string& candidate) {
+            return std::filesystem::exists(candidate, unknown);
+        });
+        if (found == candidates.end()) {
+            ReportProblem("module " + candidates.front(),
+                          "not found, nor " + candidates.back() +
+                              " (build the cdma_listeners library or pass --module PATH)");
             return kExitModule;
         }
-        modules.push_back(fallback);
+        modules.push_back(*found);
     }
     std::string error;
     for (const std::string& module : modules) {
@@ -98,10 +111,13 @@ std::unique_ptr<IResultWriter> MakeWriter(const CHostOptions& options, COutputSi
         return std::make_unique<CRecordingWriter>(sink, schema, arrays, AddressAttributes(schema));
     if (options.m_bTrace)
         return std::make_unique<CTraceWriter>(sink, schema, options.m_bInt64AsString);
+    if (options.m_bCalls)
+        return std::make_unique<CNoMessageLines>();
     return std::make_unique<CMessageWriter>(sink, schema, arrays, writerOptions);
 }
 
-int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutputSink& sink, CRunProgress& progress)
+int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutputSink& sink, CRunProgress& progress,
+        CExtraction* extraction)
 {
     CSchema& schema = GetSchema();
     if (options.m_bList) {
@@ -113,21 +129,80 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     const CListenerFactory& factory = options.m_bShowInput ? noListeners : GetListenerFactory();
     CArrayAttributes arrays(schema);
     const std::unique_ptr<IResultWriter> writer = MakeWriter(options, sink, schema, arrays, writerOptions);
+    // The session report, when asked for: its files (or none, for --calls alone), fed after the listeners.
+    std::unique_ptr<CReportDirectory> reportFiles;
+    CDiscardedRecords noFiles;
+    std::unique_ptr<CSessionReport> report;
+    CCallTable calls;
+    std::string error;
+    if (!options.m_strReportFolder.empty()) {
+        reportFiles = std::make_unique<CReportDirectory>(options.m_reportFormat);
+        if (!reportFiles->Open(options.m_strReportFolder, error)) {
+            ReportProblem(error);
+            return kExitIo;
+        }
+    }
+    if (reportFiles || options.m_bCalls) {
+        IReportSink& files = reportFiles ? static_cast<IReportSink&>(*reportFiles) : noFiles;
+        report = std::make_unique<CSessionReport>(schema, files, options.m_report);
+        if (options.m_bCalls)
+            report->OnDialogueWritten([&calls](const CSipReport::CDialogue& dialogue) { calls.Add(dialogue); });
+    }
     CReplayOptions replayOptions;
+    replayOptions.m_pReport = report.get();
+    replayOptions.m_carriedIdleMicroseconds = options.m_report.m_idleMicroseconds;
     replayOptions.m_bSkipBad = options.m_bSkipBad;
     replayOptions.m_bOneAnalysis = options.m_bOneAnalysis;
     replayOptions.m_bFlushEachMessage = options.m_bFlushEachMessage;
     replayOptions.m_bReportUnread = !options.m_bShowInput;
     replayOptions.m_vecAlsoRead = writerOptions.m_vecFields;
     replayOptions.m_decoder = options.m_decoder;
+    replayOptions.m_pExtraction = extraction;
     CReplay replay(factory, schema, arrays, *writer, sink, progress, replayOptions);
-    return replay.ReplayInputs(options.m_vecInputs);
+    const int status = replay.ReplayInputs(options.m_vecInputs);
+    if (report)
+        progress.Counts().m_report = report->Counts();
+    if (options.m_bCalls && status == kExitOk) {
+        calls.Write(sink.Buffer(), report->Counts());
+        sink.LineDone();
+    }
+    if (reportFiles && !reportFiles->Close(error)) {
+        ReportProblem(error);
+        return status != kExitOk ? status : kExitIo;
+    }
+    return status;
+}
+
+// What the selection picked, on standard error: always when it picked nothing, else with the summary.
+void ReportExtraction(const CExtraction& extraction, const CCaptureWriter* writer, const CHostOptions& options)
+{
+    const CExtractionCounts& counts = extraction.Counts();
+    const std::string written = writer != nullptr ? options.m_strCaptureOutput : std::string();
+    if (counts.m_picked == 0 && !options.m_selection.Empty()) {
+        ReportProblem(written.empty() ? "the selection picks no message"
+                                      : "the selection picks no message: " + written + " holds no frame");
+        return;
+    }
+    if (counts.m_framesLost != 0)
+        ReportProblem(written, std::to_string(counts.m_framesLost) +
+                                   " frames of picked messages had given way to later ones and are missing");
+    if (counts.m_registrationsNotHeld != 0)
+        ReportProblem(written, std::to_string(counts.m_registrationsNotHeld) +
+                                   " A11 registrations were not held (too many tunnels at once) and may be missing");
+    if (options.m_bQuiet)
+        return;
+    std::string line =
+        std::to_string(counts.m_picked) + " of " + std::to_string(counts.m_messages) + " messages selected";
+    if (writer != nullptr)
+        line += ", " + std::to_string(writer->Frames()) + " frames written to " + written +
+                (writer->PcapngWritten() ? " (pcapng: several link types)" : " (pcap)");
+    ReportProblem(line);
 }
 
 int LoadAndRun(const CHostOptions& options)
 {
-    if (options.m_bCaptureOptionGiven && !options.m_bList && OnlyRecordings(options.m_vecInputs)) {
-        ReportProblem("--ppp-fcs and --indication apply to captures, and every input is a recording");
+    if (!options.m_strCaptureOptions.empty() && !options.m_bList && OnlyRecordings(options.m_vecInputs)) {
+        ReportProblem(options.m_strCaptureOptions + ": only for captures, and every input is a recording");
         return kExitUsage;
     }
     const int loaded = options.m_bShowInput ? kExitOk : LoadModules(options);
@@ -143,14 +218,31 @@ int LoadAndRun(const CHostOptions& options)
         ReportProblem(options.m_strOutput, "cannot open for writing: " + error);
         return kExitIo;
     }
+    CCaptureWriter captureWriter;
+    const bool writesCapture = !options.m_strCaptureOutput.empty() && !options.m_bList;
+    if (writesCapture && !captureWriter.Open(options.m_strCaptureOutput)) {
+        ReportProblem(captureWriter.Error());
+        return kExitIo;
+    }
+    CSelection selection = options.m_selection;
+    selection.ResolveIds(GetSchema());
+    std::unique_ptr<CExtraction> extraction;
+    if (writesCapture || !selection.Empty())
+        extraction = std::make_unique<CExtraction>(selection, writesCapture ? &captureWriter : nullptr, GetSchema());
     CRunProgress progress(options.m_bQuiet || options.m_bList);
     int status = kExitOk;
     try {
-        status = Run(options, writerOptions, sink, progress);
+        status = Run(options, writerOptions, sink, progress, extraction.get());
     } catch (const CListenerFailure& failure) {
         sink.Flush();
         ReportProblem("listener", failure.what());
         return kExitListener;
+    }
+    // The frames picked before any damage stand, as the results do.
+    if (writesCapture && !captureWriter.Finish() && status == kExitOk) {
+        sink.Flush();
+        ReportProblem(captureWriter.Error());
+        status = kExitIo;
     }
     if (!sink.Flush() && status == kExitOk) {
         ReportProblem("output", "cannot write: " + sink.Error());
@@ -160,6 +252,8 @@ int LoadAndRun(const CHostOptions& options)
     // before the damage stand); so does a run that skipped an input it could not read.
     if (status == kExitOk || status == kExitBadInput || (status == kExitIo && !sink.Failed()))
         progress.Finish();
+    if (extraction)
+        ReportExtraction(*extraction, writesCapture ? &captureWriter : nullptr, options);
     return status;
 }
 

@@ -6,6 +6,7 @@
 #include "gre/Gre.h"
 #include "link/LinkLayer.h"
 #include "sip/Sip.h"
+#include "tcp/Tcp.h"
 #include "udp/Udp.h"
 #include "udp/UdpSession.h"
 
@@ -29,23 +30,20 @@ void CFrameDecoder::Decode(std::int32_t linkType, CByteView frame, FMessageSink 
     ++m_counters.m_frames;
     m_pSink = &onMessage;
     m_outer = COuterLayers();
+    m_currentFrame.Clear();
+    m_currentFrame.Add(m_counters.m_frames);
+    m_pOuterFrames = &m_currentFrame;
     m_deliveredInFrame = 0;
+    m_outcomesInFrame = 0;
 
     const CLinkFrame link = DecodeLink(linkType, frame);
     Count(link.m_outcome);
-    if (link.m_outcome == EDecodeOutcome::kOk) {
-        const CIpv4Packet ipv4 = DecodeIpv4(link.m_ipv4);
-        Count(ipv4.m_outcome);
-        // Outer fragments are not reassembled: like a broken header they give a message without attributes.
-        if (!IsUnusable(ipv4.m_outcome) && ipv4.m_outcome != EDecodeOutcome::kIpv4Fragment) {
-            m_outer.m_hasIpv4 = true;
-            m_outer.m_ipv4 = ipv4;
-            if (ipv4.m_protocol == kIpProtocolGre)
-                DecodeTunnel(ipv4);
-        }
-    }
+    if (link.m_outcome == EDecodeOutcome::kOk)
+        DecodeOuter(DecodeIpv4(link.m_ipv4));
     if (m_deliveredInFrame == 0)
-        Emit(m_outer.m_hasIpv4 ? &m_outer.m_ipv4 : nullptr, false);
+        Emit(m_outer.m_hasIpv4 ? &m_outer.m_ipv4 : nullptr, false, *m_pOuterFrames);
+    if (m_outcomesInFrame == 0)
+        ++m_counters.m_decoded;
     m_pSink = nullptr;
 }
 
@@ -56,10 +54,35 @@ void CFrameDecoder::Decode(const CCaptureFrame& frame, FMessageSink onMessage)
 
 void CFrameDecoder::Finish()
 {
-    m_reassembler.Finish([this](EDecodeOutcome outcome) { Count(outcome); });
+    const auto count = [this](EDecodeOutcome outcome) { Count(outcome); };
+    m_reassembler.Finish(count);
+    m_outerDatagrams.Finish(count);
+    m_innerDatagrams.Finish([this](EDecodeOutcome outcome) { Count(InnerOutcome(outcome)); });
 }
 
-void CFrameDecoder::DecodeTunnel(const CIpv4Packet& outer)
+void CFrameDecoder::DecodeOuter(const CIpv4Packet& ipv4)
+{
+    if (IsUnusable(ipv4.m_outcome)) {
+        Count(ipv4.m_outcome);
+        return;
+    }
+    // A fragment's own message keeps its addresses, so that the tunnel's ends stay known.
+    m_outer.m_hasIpv4 = true;
+    m_outer.m_ipv4 = ipv4;
+    if (ipv4.m_outcome == EDecodeOutcome::kIpv4Fragment) {
+        const CSourceFrames* frames = nullptr;
+        if (!Reassemble(m_outerDatagrams, CIpv4DatagramKey::Of(ipv4), ipv4, m_currentFrame, false, m_outer.m_ipv4,
+                        frames))
+            return;
+        m_pOuterFrames = frames;
+    } else {
+        Count(ipv4.m_outcome);
+    }
+    if (m_outer.m_ipv4.m_protocol == kIpProtocolGre)
+        DecodeTunnel(m_outer.m_ipv4, *m_pOuterFrames);
+}
+
+void CFrameDecoder::DecodeTunnel(const CIpv4Packet& outer, const CSourceFrames& frames)
 {
     const CGrePacket gre = DecodeGre(outer.m_payload);
     Count(gre.m_outcome);
@@ -70,20 +93,30 @@ void CFrameDecoder::DecodeTunnel(const CIpv4Packet& outer)
 
     switch (gre.m_protocol) {
     case kGreProtocolIpv4:
-        OnInnerPacket(gre.m_payload);
+        OnInnerPacket(gre.m_payload, frames);
         break;
     case kGreProtocolPpp:
-        OnPppFrame(gre.m_payload, EPppFcs::kNone);
+        OnPppFrame(gre.m_payload, EPppFcs::kNone, frames);
         break;
     case kGreProtocolUnstructuredPpp:
     case kGreProtocol3gpp2Packet: {
         const CPppStreamKey key{gre.m_hasKey, gre.m_key, outer.m_source, outer.m_destination};
         const auto count = [this](EDecodeOutcome outcome) { Count(outcome); };
-        m_reassembler.Feed(
-            key, gre.m_payload, [this](CByteView escaped) { OnEscapedFrame(escaped); }, count);
+        bool completed = false;
+        const bool held = m_reassembler.Feed(
+            key, gre.m_payload, frames,
+            [this, &completed](CByteView escaped, const CSourceFrames& pppFrames) {
+                completed = true;
+                OnEscapedFrame(escaped, pppFrames);
+            },
+            count);
         // Frames complete within a cut packet are good; the one it leaves open is not.
         if (outer.m_outcome == EDecodeOutcome::kIpv4CutShort)
             m_reassembler.Interrupt(key, count);
+        // A packet that only begins or continues a frame is not decoded yet: its frame comes
+        // with the packet that completes it.
+        else if (held && !completed)
+            Count(EDecodeOutcome::kPppFrameHeld);
         break;
     }
     default:
@@ -92,17 +125,19 @@ void CFrameDecoder::DecodeTunnel(const CIpv4Packet& outer)
     }
 }
 
-void CFrameDecoder::OnEscapedFrame(CByteView escaped)
+void CFrameDecoder::OnEscapedFrame(CByteView escaped, const CSourceFrames& frames)
 {
     const EDecodeOutcome outcome = UnescapeHdlc(escaped, m_vecUnescaped);
     Count(outcome);
     if (outcome == EDecodeOutcome::kOk)
-        OnPppFrame(CByteView(m_vecUnescaped.data(), m_vecUnescaped.size()), m_options.m_pppFcs);
+        OnPppFrame(CByteView(m_vecUnescaped.data(), m_vecUnescaped.size()), m_options.m_pppFcs, frames);
 }
 
-void CFrameDecoder::OnPppFrame(CByteView frame, EPppFcs fcs)
+void CFrameDecoder::OnPppFrame(CByteView frame, EPppFcs fcs, const CSourceFrames& frames)
 {
     const CPppFrame ppp = DecodePppFrame(frame, fcs);
+    if (fcs == EPppFcs::kFcs16 && ppp.m_outcome != EDecodeOutcome::kPppTooShort)
+        ++m_counters.m_pppFcsChecked;
     Count(ppp.m_outcome);
     if (ppp.m_outcome != EDecodeOutcome::kOk)
         return;
@@ -110,20 +145,52 @@ void CFrameDecoder::OnPppFrame(CByteView frame, EPppFcs fcs)
         Count(EDecodeOutcome::kPppNotIpv4);
         return;
     }
-    OnInnerPacket(ppp.m_payload);
+    OnInnerPacket(ppp.m_payload, frames);
 }
 
-void CFrameDecoder::OnInnerPacket(CByteView bytes)
+void CFrameDecoder::OnInnerPacket(CByteView bytes, const CSourceFrames& frames)
 {
     const CIpv4Packet inner = DecodeIpv4(bytes);
-    Count(InnerOutcome(inner.m_outcome));
-    if (IsUnusable(inner.m_outcome))
+    if (IsUnusable(inner.m_outcome)) {
+        Count(InnerOutcome(inner.m_outcome));
         return;
+    }
     ++m_deliveredInFrame;
-    Emit(&inner, true);
+    if (inner.m_outcome != EDecodeOutcome::kIpv4Fragment) {
+        Count(InnerOutcome(inner.m_outcome));
+        Emit(&inner, true, frames);
+        return;
+    }
+    // The same identification may run in many tunnels: the tunnel is part of the key.
+    CIpv4DatagramKey key = CIpv4DatagramKey::Of(inner);
+    key.m_inTunnel = true;
+    key.m_hasGreKey = m_outer.m_hasGreKey;
+    key.m_greKey = m_outer.m_greKey;
+    key.m_tunnelSource = m_outer.m_ipv4.m_source;
+    key.m_tunnelDestination = m_outer.m_ipv4.m_destination;
+    CIpv4Packet whole;
+    const CSourceFrames* wholeFrames = nullptr;
+    if (Reassemble(m_innerDatagrams, key, inner, frames, true, whole, wholeFrames))
+        Emit(&whole, true, *wholeFrames);
+    else
+        Emit(&inner, true, frames);
 }
 
-void CFrameDecoder::Emit(const CIpv4Packet* innermost, bool tunnelled)
+bool CFrameDecoder::Reassemble(CIpv4Reassembler& reassembler, const CIpv4DatagramKey& key, const CIpv4Packet& fragment,
+                               const CSourceFrames& frames, bool tunnelled, CIpv4Packet& whole,
+                               const CSourceFrames*& wholeFrames)
+{
+    const auto count = [this, tunnelled](EDecodeOutcome outcome) {
+        Count(tunnelled ? InnerOutcome(outcome) : outcome);
+    };
+    // A fragment not captured whole cannot complete its datagram, which is given up in time.
+    if (!fragment.m_cutShort && reassembler.Add(key, fragment, frames, count, whole, wholeFrames))
+        return true;
+    count(fragment.m_cutShort ? EDecodeOutcome::kIpv4CutShort : EDecodeOutcome::kIpv4Fragment);
+    return false;
+}
+
+void CFrameDecoder::Emit(const CIpv4Packet* innermost, bool tunnelled, const CSourceFrames& frames)
 {
     m_state.Clear();
     if (m_outer.m_hasIpv4) {
@@ -136,33 +203,77 @@ void CFrameDecoder::Emit(const CIpv4Packet* innermost, bool tunnelled)
         Put<EDecodeAttribute::kIpProtocol>(innermost->m_protocol);
         Put<EDecodeAttribute::kIpSourceAddress>(innermost->m_source);
         Put<EDecodeAttribute::kIpDestAddress>(innermost->m_destination);
-        // A fragment's payload is no UDP header unless it is the first, and then incomplete.
-        if (innermost->m_protocol == kIpProtocolUdp && innermost->m_outcome != EDecodeOutcome::kIpv4Fragment)
-            WriteUdp(*innermost, tunnelled);
+        Put<EDecodeAttribute::kIpTotalLength>(innermost->m_totalLength);
+        // A fragment's payload is no UDP or TCP header unless it is the first, and then incomplete.
+        if (innermost->m_outcome != EDecodeOutcome::kIpv4Fragment)
+            WriteTransport(*innermost, tunnelled);
     }
     ++m_counters.m_messages;
+    m_pMessageFrames = &frames;
     (*m_pSink)(m_state);
+    m_pMessageFrames = &m_currentFrame;
 }
 
-void CFrameDecoder::WriteUdp(const CIpv4Packet& ipv4, bool tunnelled)
+void CFrameDecoder::WriteTransport(const CIpv4Packet& ipv4, bool tunnelled)
 {
+    if (ipv4.m_protocol == kIpProtocolTcp) {
+        const CTcpSegment tcp = DecodeTcp(ipv4.m_payload);
+        Count(tunnelled ? InnerOutcome(tcp.m_outcome) : tcp.m_outcome);
+        if (tcp.m_outcome != EDecodeOutcome::kOk)
+            return;
+        const std::int16_t indication =
+            m_options.m_indications.Classify(tcp.m_sourcePort, tcp.m_destinationPort, tcp.m_payload);
+        WritePorts(ipv4, tcp.m_sourcePort, tcp.m_destinationPort, indication);
+        WriteTcpSip(tcp.m_payload, tcp.m_sourcePort, tcp.m_destinationPort, indication);
+        return;
+    }
+    if (ipv4.m_protocol != kIpProtocolUdp)
+        return;
     const CUdpDatagram udp = DecodeUdp(ipv4.m_payload);
     Count(tunnelled ? InnerOutcome(udp.m_outcome) : udp.m_outcome);
     if (udp.m_outcome == EDecodeOutcome::kUdpTruncated)
         return;
-    Put<EDecodeAttribute::kUdpSourcePort>(udp.m_sourcePort);
-    Put<EDecodeAttribute::kUdpDestPort>(udp.m_destinationPort);
-    Put<EDecodeAttribute::kUdpSession>(
-        UdpSessionHash(ipv4.m_source, udp.m_sourcePort, ipv4.m_destination, udp.m_destinationPort));
     const std::int16_t indication =
         m_options.m_indications.Classify(udp.m_sourcePort, udp.m_destinationPort, udp.m_payload);
-    Put<EDecodeAttribute::kIndication>(indication);
+    WritePorts(ipv4, udp.m_sourcePort, udp.m_destinationPort, indication);
 
     // A11 runs between the tunnel ends themselves, never inside the tunnel.
     if (!tunnelled && (udp.m_sourcePort == kA11Port || udp.m_destinationPort == kA11Port))
         WriteA11(udp.m_payload);
     if (indication == kIndicationSip || indication == kIndicationPttSignalling)
         WriteSip(udp.m_payload);
+}
+
+void CFrameDecoder::WritePorts(const CIpv4Packet& ipv4, std::uint16_t sourcePort, std::uint16_t destinationPort,
+                               std::int16_t indication)
+{
+    Put<EDecodeAttribute::kUdpSourcePort>(sourcePort);
+    Put<EDecodeAttribute::kUdpDestPort>(destinationPort);
+    Put<EDecodeAttribute::kUdpSession>(UdpSessionHash(ipv4.m_source, sourcePort, ipv4.m_destination, destinationPort));
+    Put<EDecodeAttribute::kIndication>(indication);
+}
+
+void CFrameDecoder::WriteTcpSip(CByteView payload, std::uint16_t sourcePort, std::uint16_t destinationPort,
+                                std::int16_t indication)
+{
+    if (payload.Empty())
+        return;
+    const bool sipIndicated = indication == kIndicationSip || indication == kIndicationPttSignalling;
+    if (!sipIndicated || !StartsWithSipLine(payload)) {
+        // The rest of a message begun in an earlier segment, on a SIP port.
+        if (indication == kIndicationSip || IsSipPort(sourcePort) || IsSipPort(destinationPort))
+            Count(EDecodeOutcome::kTcpSipPartial);
+        return;
+    }
+    std::size_t length = 0;
+    if (!SipMessageLength(payload, length)) {
+        Count(EDecodeOutcome::kTcpSipPartial);
+        return;
+    }
+    // Bytes after the message are (part of) the next one: only a segment's first message is decoded.
+    if (length < payload.Size())
+        Count(EDecodeOutcome::kTcpSipPartial);
+    WriteSip(payload.Sub(0, length));
 }
 
 void CFrameDecoder::WriteA11(CByteView payload)
@@ -174,6 +285,12 @@ void CFrameDecoder::WriteA11(CByteView payload)
     Put<EDecodeAttribute::kA11MessageType>(a11.m_type);
     if (a11.m_hasKey)
         Put<EDecodeAttribute::kA11Psi>(a11.m_key);
+    if (a11.m_hasLifetime)
+        Put<EDecodeAttribute::kA11Lifetime>(a11.m_lifetime);
+    if (a11.m_hasReplyCode)
+        Put<EDecodeAttribute::kA11ReplyCode>(a11.m_replyCode);
+    if (!a11.m_subscriber.empty())
+        PutText(EDecodeAttribute::kA11Subscriber, a11.m_subscriber);
 
     switch (ClassifyA11Message(a11.m_type)) {
     case EA11Registration::kTowardsPdsn:
@@ -189,6 +306,11 @@ void CFrameDecoder::WriteA11(CByteView payload)
     }
 }
 
+void CFrameDecoder::PutText(EDecodeAttribute attribute, std::string_view text)
+{
+    m_state.Put(m_ids[attribute], 0, QelRetValAccess::MakeText(text.data(), text.size()));
+}
+
 void CFrameDecoder::WriteSip(CByteView payload)
 {
     const CSipMessage sip = DecodeSip(payload);
@@ -197,8 +319,13 @@ void CFrameDecoder::WriteSip(CByteView payload)
     if (!sip.m_hasCallId || !sip.m_hasCSeq)
         Count(EDecodeOutcome::kSipIncomplete);
     if (sip.m_hasCallId)
-        m_state.Put(m_ids[EDecodeAttribute::kSipCallId], 0,
-                    QelRetValAccess::MakeText(sip.m_callId.data(), sip.m_callId.size()));
+        PutText(EDecodeAttribute::kSipCallId, sip.m_callId);
+    if (!sip.m_from.empty())
+        PutText(EDecodeAttribute::kSipFrom, sip.m_from);
+    if (!sip.m_to.empty())
+        PutText(EDecodeAttribute::kSipTo, sip.m_to);
+    if (!sip.m_reason.empty())
+        PutText(EDecodeAttribute::kSipReason, sip.m_reason);
     if (sip.m_hasCSeq)
         Put<EDecodeAttribute::kSipCSeq>(sip.m_cseq);
     if (sip.m_kind == ESipKind::kRequest) {

@@ -10,19 +10,23 @@
 //     CCaptureFrame frame;
 //     while (source.Next(frame))
 //         decoder.Decode(frame, [&](CDataState& state) { run listeners, print with frame.m_number });
-//     decoder.Finish();                             // counts PPP frames left incomplete
+//     decoder.Finish();                             // counts PPP frames and IPv4 fragments left incomplete
 //     if (source.Failed()) { report source.Error(); exit non-zero }  // names the file and frame
 //     decoder.Counters().ForEachOutcome([](const char* name, std::uint64_t n) { print summary });
 //
 // Every frame gives one data state per complete inner IPv4 packet it delivers (a
 // GRE packet may complete several PPP frames, or none), or else one data state
 // with the attributes of its outer layers, none at all when the frame holds no
-// decodable IPv4 header. The data state is the decoder's own, cleared for every
-// message; it is valid during the callback only. Attributes and value kinds:
-// DecodeAttributes.h.
+// decodable IPv4 header. IPv4 fragments, outside the tunnel and inside it, are
+// reassembled: a fragment that does not complete its datagram gives its own
+// addresses, the frame that completes it the whole datagram's message, and
+// MessageFrames() names the frames a message came from. The data state is the
+// decoder's own, cleared for every message; it is valid during the callback
+// only. Attributes and value kinds: DecodeAttributes.h.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -31,6 +35,8 @@
 #include "DecodeAttributes.h"
 #include "DecodeOutcome.h"
 #include "FunctionRef.h"
+#include "SourceFrames.h"
+#include "defrag/CIpv4Reassembler.h"
 #include "indication/CIndicationMap.h"
 #include "ipv4/Ipv4.h"
 #include "ppp/CPppReassembler.h"
@@ -55,8 +61,11 @@ public:
     // Decodes one frame of the given link type (kLinkType*, LinkLayer.h) and hands on its messages.
     void Decode(std::int32_t linkType, CByteView frame, FMessageSink onMessage);
     void Decode(const CCaptureFrame& frame, FMessageSink onMessage);
-    // At the end of a capture: gives up (and counts) the PPP frames still in progress.
+    // At the end of a capture: gives up (and counts) the PPP frames and IPv4 datagrams still in progress.
     void Finish();
+    // During the callback: the frames (1-based, counted by this decoder) the message came from, ascending;
+    // more than the current one when it was reassembled from several.
+    const CSourceFrames& MessageFrames() const { return *m_pMessageFrames; }
 
     const CDecodeCounters& Counters() const { return m_counters; }
     // The data state handed to the callback, e.g. to give it carried values before decoding.
@@ -71,17 +80,33 @@ private:
         std::uint32_t m_greKey = 0;
     };
 
-    void Count(EDecodeOutcome outcome) { m_counters.Add(outcome); }
-    void DecodeTunnel(const CIpv4Packet& outer);
-    void OnEscapedFrame(CByteView escaped);
-    void OnPppFrame(CByteView frame, EPppFcs fcs);
-    void OnInnerPacket(CByteView bytes);
+    void Count(EDecodeOutcome outcome)
+    {
+        m_counters.Add(outcome);
+        m_outcomesInFrame += outcome != EDecodeOutcome::kOk ? 1 : 0;
+    }
+    void DecodeOuter(const CIpv4Packet& ipv4);
+    void DecodeTunnel(const CIpv4Packet& outer, const CSourceFrames& frames);
+    void OnEscapedFrame(CByteView escaped, const CSourceFrames& frames);
+    void OnPppFrame(CByteView frame, EPppFcs fcs, const CSourceFrames& frames);
+    void OnInnerPacket(CByteView bytes, const CSourceFrames& frames);
+    // Adds a fragment to its datagram: true, with the whole datagram and its frames, when it completes it;
+    // else the fragment is counted as held (or cut short), by its inner name when `tunnelled`.
+    bool Reassemble(CIpv4Reassembler& reassembler, const CIpv4DatagramKey& key, const CIpv4Packet& fragment,
+                    const CSourceFrames& frames, bool tunnelled, CIpv4Packet& whole, const CSourceFrames*& wholeFrames);
 
     // Writes the message's attributes and hands it on; `innermost` is null for a message without any.
-    void Emit(const CIpv4Packet* innermost, bool tunnelled);
-    void WriteUdp(const CIpv4Packet& ipv4, bool tunnelled);
+    void Emit(const CIpv4Packet* innermost, bool tunnelled, const CSourceFrames& frames);
+    // The UDP or TCP header of the innermost packet, and what it carries.
+    void WriteTransport(const CIpv4Packet& ipv4, bool tunnelled);
+    void WritePorts(const CIpv4Packet& ipv4, std::uint16_t sourcePort, std::uint16_t destinationPort,
+                    std::int16_t indication);
+    void WriteTcpSip(CByteView payload, std::uint16_t sourcePort, std::uint16_t destinationPort,
+                     std::int16_t indication);
     void WriteA11(CByteView payload);
     void WriteSip(CByteView payload);
+    // Stores a text attribute (its row's kind must be text).
+    void PutText(EDecodeAttribute attribute, std::string_view text);
     // Stores an attribute's value with the kind its row gives, which must have the width of `T`.
     template <EDecodeAttribute A, typename T> void Put(T value)
     {
@@ -96,8 +121,14 @@ private:
     CDecodeCounters m_counters;
     CDataState m_state;
     CPppReassembler m_reassembler;
+    CIpv4Reassembler m_outerDatagrams;        // the capture's own IPv4 datagrams
+    CIpv4Reassembler m_innerDatagrams;        // those inside the tunnels, keyed by tunnel too
     std::vector<std::uint8_t> m_vecUnescaped; // reused for every HDLC frame
     COuterLayers m_outer;
+    CSourceFrames m_currentFrame;                          // the frame being decoded, alone
+    const CSourceFrames* m_pOuterFrames = &m_currentFrame; // those of the outer packet (reassembled: several)
+    const CSourceFrames* m_pMessageFrames = &m_currentFrame;
     std::uint64_t m_deliveredInFrame = 0;
+    std::uint64_t m_outcomesInFrame = 0;
     const FMessageSink* m_pSink = nullptr; // the current Decode call's
 };

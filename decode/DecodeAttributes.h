@@ -15,10 +15,11 @@
     /* Outermost IPv4 header: addresses, first octet most significant. */                                              \
     X(NwSourceAddress, "ATTR_ID_NW_SOURCE_ADDRESS", kQelTypeUInt32, kIpv4)                                             \
     X(NwDestAddress, "ATTR_ID_NW_DEST_ADDRESS", kQelTypeUInt32, kIpv4)                                                 \
-    /* Innermost IPv4 header. */                                                                                       \
+    /* Innermost IPv4 header, with its total length. */                                                                \
     X(IpProtocol, "ATTR_ID_GPRS_IP_PROTOCOL", kQelTypeUInt8, kPlain)                                                   \
     X(IpSourceAddress, "ATTR_ID_GPRS_IP_SOURCE_ADDRESS", kQelTypeUInt32, kIpv4)                                        \
     X(IpDestAddress, "ATTR_ID_GPRS_IP_DEST_ADDRESS", kQelTypeUInt32, kIpv4)                                            \
+    X(IpTotalLength, "ATTR_ID_GPRS_IP_TOTAL_LENGTH", kQelTypeUInt16, kPlain)                                           \
     /* Its UDP header, the flow's session value and the application-protocol indication. */                            \
     X(UdpSourcePort, "ATTR_ID_GPRS_UDP_SOURCEPORT", kQelTypeUInt16, kPlain)                                            \
     X(UdpDestPort, "ATTR_ID_GPRS_UDP_DESTINATIONPORT", kQelTypeUInt16, kPlain)                                         \
@@ -27,6 +28,10 @@
     /* A11 registration: message type, session key, and the tunnel ends by the direction of the message. */            \
     X(A11MessageType, "ATTR_ID_A11_MESSAGE_TYPE", kQelTypeUInt8, kPlain)                                               \
     X(A11Psi, "ATTR_ID_A11_PSI", kQelTypeUInt32, kPlain)                                                               \
+    /* Registration lifetime (request, reply), reply code, and the subscriber (MN ID) of the session extension. */     \
+    X(A11Lifetime, "ATTR_ID_A11_LIFETIME", kQelTypeUInt16, kPlain)                                                     \
+    X(A11ReplyCode, "ATTR_ID_A11_REPLY_CODE", kQelTypeUInt8, kPlain)                                                   \
+    X(A11Subscriber, "ATTR_ID_A11_MN_ID", kQelTypeText, kPlain)                                                        \
     X(IpSourceAddressUl, "ATTR_ID_GPRS_IP_SOURCE_ADDRESS_UL", kQelTypeUInt32, kIpv4)                                   \
     X(IpDestAddressUl, "ATTR_ID_GPRS_IP_DEST_ADDRESS_UL", kQelTypeUInt32, kIpv4)                                       \
     X(IpSourceAddressDl, "ATTR_ID_GPRS_IP_SOURCE_ADDRESS_DL", kQelTypeUInt32, kIpv4)                                   \
@@ -37,7 +42,11 @@
     X(SipCallId, "ATTR_ID_SIP_CALL_ID", kQelTypeText, kPlain)                                                          \
     X(SipCSeq, "ATTR_SIP_CSEQ", kQelTypeUInt32, kPlain)                                                                \
     X(SipMethod, "ATTR_ID_SIP_REQUEST_METHOD_TYPE", kQelTypeUInt32, kPlain)                                            \
-    X(SipStatusCode, "ATTR_ID_SIP_RESPONSE_STATUS_CODE", kQelTypeUInt32, kPlain)
+    X(SipStatusCode, "ATTR_ID_SIP_RESPONSE_STATUS_CODE", kQelTypeUInt32, kPlain)                                       \
+    /* SIP: the From and To URIs, and the Reason header's text. */                                                     \
+    X(SipFrom, "ATTR_ID_SIP_FROM_URI", kQelTypeText, kPlain)                                                           \
+    X(SipTo, "ATTR_ID_SIP_TO_URI", kQelTypeText, kPlain)                                                               \
+    X(SipReason, "ATTR_ID_SIP_REASON", kQelTypeText, kPlain)
 
 enum class EDecodeAttribute : std::size_t {
 #define QEL_DECODE_ATTRIBUTE_ENUM(name, schemaName, typeCode, form) k##name,

@@ -22,10 +22,14 @@
     X(Ipv4Truncated, "ipv4-truncated", InnerIpv4Truncated)                                                             \
     /* version, header length or total length is impossible */                                                         \
     X(Ipv4BadHeader, "ipv4-bad-header", InnerIpv4BadHeader)                                                            \
-    /* a fragment of a datagram */                                                                                     \
+    /* a fragment held for reassembly: its datagram comes with the frame that completes it */                          \
     X(Ipv4Fragment, "ipv4-fragment", InnerIpv4Fragment)                                                                \
     /* the datagram is longer than the bytes captured; what is there is decoded */                                     \
     X(Ipv4CutShort, "ipv4-cut-short", InnerIpv4CutShort)                                                               \
+    /* a fragment overlapping bytes already held, or past its datagram's end (the lowest offset wins) */               \
+    X(Ipv4FragmentOverlap, "ipv4-fragment-overlap", InnerIpv4FragmentOverlap)                                          \
+    /* a fragment given up: its datagram outlived a bound or the capture ended first */                                \
+    X(Ipv4FragmentIncomplete, "ipv4-fragment-incomplete", InnerIpv4FragmentIncomplete)                                 \
     /* UDP (the innermost packet's). */                                                                                \
     /* the header is cut */                                                                                            \
     X(UdpTruncated, "udp-truncated", InnerUdpTruncated)                                                                \
@@ -33,6 +37,13 @@
     X(UdpBadLength, "udp-bad-length", InnerUdpBadLength)                                                               \
     /* the length field runs past the packet; the bytes there are decoded */                                           \
     X(UdpCutShort, "udp-cut-short", InnerUdpCutShort)                                                                  \
+    /* TCP (the innermost packet's). */                                                                                \
+    /* the header, or the options its data offset claims, is cut */                                                    \
+    X(TcpTruncated, "tcp-truncated", InnerTcpTruncated)                                                                \
+    /* the data offset is below the header's own length */                                                             \
+    X(TcpBadHeader, "tcp-bad-header", InnerTcpBadHeader)                                                               \
+    /* a segment holding part of a SIP message (only whole messages are decoded) */                                    \
+    X(TcpSipPartial, "tcp-sip-partial", TcpSipPartial)                                                                 \
     /* A11. */                                                                                                         \
     /* shorter than its type's fixed header (or empty) */                                                              \
     X(A11ShortHeader, "a11-short-header", A11ShortHeader)                                                              \
@@ -60,17 +71,23 @@
     X(PppFrameTooLong, "ppp-frame-too-long", PppFrameTooLong)                                                          \
     /* bytes before the first flag of a stream (a frame begun before the capture) */                                   \
     X(PppUnsynchronised, "ppp-unsynchronised", PppUnsynchronised)                                                      \
+    /* a packet holding only part of a frame, held: the frame comes with the packet that completes it */               \
+    X(PppFrameHeld, "ppp-frame-held", PppFrameHeld)                                                                    \
     /* a partial frame given up: gap in its stream, stream evicted, or end of capture */                               \
     X(PppFrameIncomplete, "ppp-frame-incomplete", PppFrameIncomplete)                                                  \
-    /* The inner IPv4 packet and its UDP header, inside a tunnel. */                                                   \
+    /* The inner IPv4 packet and its UDP or TCP header, inside a tunnel. */                                            \
     X(InnerIpv4Truncated, "inner-ipv4-truncated", InnerIpv4Truncated)                                                  \
     X(InnerIpv4BadHeader, "inner-ipv4-bad-header", InnerIpv4BadHeader)                                                 \
     /* delivered with its IPv4 attributes only */                                                                      \
     X(InnerIpv4Fragment, "inner-ipv4-fragment", InnerIpv4Fragment)                                                     \
     X(InnerIpv4CutShort, "inner-ipv4-cut-short", InnerIpv4CutShort)                                                    \
+    X(InnerIpv4FragmentOverlap, "inner-ipv4-fragment-overlap", InnerIpv4FragmentOverlap)                               \
+    X(InnerIpv4FragmentIncomplete, "inner-ipv4-fragment-incomplete", InnerIpv4FragmentIncomplete)                      \
     X(InnerUdpTruncated, "inner-udp-truncated", InnerUdpTruncated)                                                     \
     X(InnerUdpBadLength, "inner-udp-bad-length", InnerUdpBadLength)                                                    \
     X(InnerUdpCutShort, "inner-udp-cut-short", InnerUdpCutShort)                                                       \
+    X(InnerTcpTruncated, "inner-tcp-truncated", InnerTcpTruncated)                                                     \
+    X(InnerTcpBadHeader, "inner-tcp-bad-header", InnerTcpBadHeader)                                                    \
     /* SIP. */                                                                                                         \
     /* a SIP start line without a readable Call-ID or CSeq */                                                          \
     X(SipIncomplete, "sip-incomplete", SipIncomplete)
@@ -100,8 +117,10 @@ EDecodeOutcome InnerOutcome(EDecodeOutcome outcome);
 
 // The decoder's tallies for a summary.
 struct CDecodeCounters {
-    std::uint64_t m_frames = 0;   // frames given to the decoder
-    std::uint64_t m_messages = 0; // data states handed on (at least one per frame)
+    std::uint64_t m_frames = 0;        // frames given to the decoder
+    std::uint64_t m_messages = 0;      // data states handed on (at least one per frame)
+    std::uint64_t m_decoded = 0;       // frames that gave their messages with no outcome counted
+    std::uint64_t m_pppFcsChecked = 0; // PPP frames whose FCS-16 was checked
     std::array<std::uint64_t, kDecodeOutcomeCount> m_outcomes{};
 
     std::uint64_t Count(EDecodeOutcome outcome) const { return m_outcomes[static_cast<std::size_t>(outcome)]; }
@@ -115,6 +134,8 @@ struct CDecodeCounters {
     {
         m_frames += other.m_frames;
         m_messages += other.m_messages;
+        m_decoded += other.m_decoded;
+        m_pppFcsChecked += other.m_pppFcsChecked;
         for (std::size_t i = 0; i < kDecodeOutcomeCount; ++i)
             m_outcomes[i] += other.m_outcomes[i];
         return *this;

@@ -19,7 +19,7 @@ import re
 import struct
 import sys
 
-from scapy.layers.inet import IP, UDP
+from scapy.layers.inet import IP, TCP, UDP
 from scapy.layers.l2 import GRE
 from scapy.packet import Raw
 from scapy.utils import RawPcapNgReader, RawPcapReader
@@ -113,6 +113,31 @@ def udp_layers(ip, out):
         out.setdefault("fuzz_decode_sip", []).append(body)
 
 
+def fragment_seed(ip, out):
+    """An IPv4 fragment in the reassembly target's own form: identification, more-fragments bit and
+    offset, length, bytes. True when the packet is a fragment."""
+    raw = bytes(ip)
+    fragment = struct.unpack(">H", raw[6:8])[0]
+    if not fragment & 0x3FFF:
+        return False
+    more_and_offset = (0x8000 if fragment & 0x2000 else 0) | (fragment & 0x1FFF)
+    chunk = raw[(raw[0] & 0x0F) * 4:][:255]
+    out.setdefault("fuzz_decode_ipv4_reassembly", []).append(
+        bytes([raw[5] % 4]) + struct.pack(">HB", more_and_offset, len(chunk)) + chunk)
+    return True
+
+
+def tcp_layers(ip, out):
+    """The TCP segment and the SIP message it carries."""
+    tcp = ip.getlayer(TCP)
+    if tcp is None:
+        return
+    out.setdefault("fuzz_decode_tcp", []).append(bytes(tcp))
+    body = bytes(tcp.payload)
+    if body.startswith(b"SIP/2.0") or b" SIP/2.0\r\n" in body[:200]:
+        out.setdefault("fuzz_decode_sip", []).append(body)
+
+
 def layer_seeds(link_type, frames):
     """target -> [seed bytes] of every layer found in the capture's frames."""
     out = {}
@@ -122,7 +147,10 @@ def layer_seeds(link_type, frames):
         if ip is None:
             continue
         out.setdefault("fuzz_decode_ipv4", []).append(bytes(ip))
+        if fragment_seed(ip, out):
+            continue
         udp_layers(ip, out)
+        tcp_layers(ip, out)
         gre = ip.getlayer(GRE)
         if gre is not None:
             out.setdefault("fuzz_decode_gre", []).append(bytes(gre))

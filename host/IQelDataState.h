@@ -33,7 +33,11 @@ public:
 
     // Like GetValue, but when the current message holds no record for the
     // attribute the host may answer with a value carried over from an earlier
-    // message of the same application session.
+    // message of the same application session (the same SIP Call-ID): the value
+    // the latest earlier message held, absent when it held none; for the session
+    // ID, a property of the whole dialogue, the latest value any earlier message
+    // held. An array is carried as at most its first 64 elements; a dialogue idle
+    // for long, or pushed out by very many newer ones, is forgotten.
     virtual QelRetVal GetValue2(std::int32_t attributeId, std::int32_t index, std::int32_t bound) = 0;
 
     // Fills at most `capacity` records of `records` from element 0 on and sets

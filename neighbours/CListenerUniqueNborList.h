@@ -7,6 +7,7 @@
 // both for all. Calls into any instances must be made one at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "CPinnedPns.h"
@@ -30,7 +31,10 @@ private:
     // Pins, adds and publishes the first `count` elements of a PN array read into one list.
     static void MergeAndPublish(IQelDataState* state, const QelRetVal* elements, std::uint32_t count,
                                 CUniquePnList& list, CPinnedPns& pinned, std::int32_t outputAttributeId);
-    static void AddUniquePn(CUniquePnList& list, CPinnedPns& pinned, std::uint16_t pn);
-    static bool ReplaceUnpinnedPn(CUniquePnList& list, CPinnedPns& pinned, std::uint16_t pn);
+    // `firstUnpinned`: every position of the list before it holds a pinned PN. Pins
+    // last the whole message, so the search for an unpinned entry resumes there.
+    static void AddUniquePn(CUniquePnList& list, CPinnedPns& pinned, std::uint16_t pn, std::size_t& firstUnpinned);
+    static bool ReplaceUnpinnedPn(CUniquePnList& list, CPinnedPns& pinned, std::uint16_t pn,
+                                  std::size_t& firstUnpinned);
     static void PublishUniquePns(IQelDataState* state, const CUniquePnList& list, std::int32_t outputAttributeId);
 };

@@ -19,13 +19,15 @@ void CListenerUniqueNborList::MergeAndPublish(IQelDataState* state, const QelRet
     for (std::uint32_t k = 0; k < count; ++k)
         if (list.Contains(pns[k]))
             pinned.Append(pns[k]);
+    std::size_t firstUnpinned = 0;
     for (std::uint32_t k = 0; k < count; ++k)
         if (elements[k].IsPresent())
-            AddUniquePn(list, pinned, pns[k]);
+            AddUniquePn(list, pinned, pns[k], firstUnpinned);
     PublishUniquePns(state, list, outputAttributeId);
 }
 
-void CListenerUniqueNborList::AddUniquePn(CUniquePnList& list, CPinnedPns& pinned, std::uint16_t pn)
+void CListenerUniqueNborList::AddUniquePn(CUniquePnList& list, CPinnedPns& pinned, std::uint16_t pn,
+                                          std::size_t& firstUnpinned)
 {
     if (list.Contains(pn))
         return;
@@ -33,20 +35,23 @@ void CListenerUniqueNborList::AddUniquePn(CUniquePnList& list, CPinnedPns& pinne
         list.PushBack(pn);
         return;
     }
-    if (ReplaceUnpinnedPn(list, pinned, pn))
+    if (ReplaceUnpinnedPn(list, pinned, pn, firstUnpinned))
         return;
-    // Every entry is pinned: the oldest position gives way.
+    // Every entry is pinned: the oldest position gives way, and the others move up one.
     list.PopFront();
+    --firstUnpinned;
     list.PushBack(pn);
 }
 
-bool CListenerUniqueNborList::ReplaceUnpinnedPn(CUniquePnList& list, CPinnedPns& pinned, std::uint16_t pn)
+bool CListenerUniqueNborList::ReplaceUnpinnedPn(CUniquePnList& list, CPinnedPns& pinned, std::uint16_t pn,
+                                                std::size_t& firstUnpinned)
 {
-    for (std::size_t position = 0; position < list.Size(); ++position) {
-        if (!pinned.Contains(list[position])) {
-            list.Overwrite(position, pn);
+    for (; firstUnpinned < list.Size(); ++firstUnpinned) {
+        if (!pinned.Contains(list[firstUnpinned])) {
+            list.Overwrite(firstUnpinned, pn);
             // What a message places is pinned at once, so it never overwrites its own placements.
             pinned.Append(pn);
+            ++firstUnpinned;
             return true;
         }
     }

@@ -1,7 +1,6 @@
 #include "CDataState.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "QelRetValAccess.h"
 
@@ -57,28 +56,10 @@ void CDataState::Extend(CSlot& slot, std::uint32_t last)
     slot.m_size = last + 1;
 }
 
-bool CDataState::Put(std::int32_t attributeId, std::int32_t index, const QelRetVal& record)
-{
-    QelRetVal* element = ElementForWrite(attributeId, index);
-    if (element == nullptr)
-        return false;
-    *element = record;
-    return true;
-}
-
-bool CDataState::Put(std::int32_t attributeId, std::int32_t index, QelRetVal&& record)
-{
-    QelRetVal* element = ElementForWrite(attributeId, index);
-    if (element == nullptr)
-        return false;
-    *element = std::move(record);
-    return true;
-}
-
 void CDataState::Write(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits)
 {
     if (PutNumeric(attributeId, index, typeCode, bits))
-        m_vecWriteLog.push_back(CWriteLogEntry{attributeId, index, QelRetValAccess::MakeNumeric(typeCode, bits)});
+        m_vecWriteLog.emplace_back(attributeId, index, typeCode, bits);
 }
 
 void CDataState::SetValueI16(std::int32_t attributeId, std::int16_t value, std::int32_t index, std::int32_t,

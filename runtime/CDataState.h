@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "AttributeIdRange.h"
@@ -19,6 +20,12 @@ constexpr std::int32_t kQelMaxElementIndex = 65535;
 
 // One listener write, in the order made.
 struct CWriteLogEntry {
+    // A numeric record made in place, as the log takes one for every listener write.
+    CWriteLogEntry(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits)
+        : m_attributeId(attributeId), m_index(index), m_record(QelRetValAccess::MakeNumeric(typeCode, bits))
+    {
+    }
+
     std::int32_t m_attributeId;
     std::int32_t m_index;
     QelRetVal m_record;
@@ -60,11 +67,25 @@ public:
     // Starts the next message: no attributes, an empty write log. Storage is kept.
     void Clear();
     // Stores a record at an element index without logging it (the decoder's input).
-    // Refused (false) for an index outside 0..kQelMaxElementIndex.
-    bool Put(std::int32_t attributeId, std::int32_t index, const QelRetVal& record);
-    bool Put(std::int32_t attributeId, std::int32_t index, QelRetVal&& record);
+    // Refused (false) for an index outside 0..kQelMaxElementIndex. Inline, as every store
+    // of the recording reader and the decoder is: only growing the storage is out of line.
+    bool Put(std::int32_t attributeId, std::int32_t index, const QelRetVal& record)
+    {
+        QelRetVal* element = ElementForWrite(attributeId, index);
+        if (element == nullptr)
+            return false;
+        *element = record;
+        return true;
+    }
+    bool Put(std::int32_t attributeId, std::int32_t index, QelRetVal&& record)
+    {
+        QelRetVal* element = ElementForWrite(attributeId, index);
+        if (element == nullptr)
+            return false;
+        *element = std::move(record);
+        return true;
+    }
     // Put for a record of a numeric kind, `bits` as QelRetValAccess::MakeNumeric takes them.
-    // Inline: the recording reader and the decoder store nearly every value here.
     bool PutNumeric(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits,
                     std::int32_t status = kQelStatusOk)
     {
@@ -74,10 +95,32 @@ public:
         *element = QelRetValAccess::MakeNumeric(typeCode, bits, status);
         return true;
     }
+    // Elements 0..count-1 of an attribute, in place of whatever the message held of it,
+    // for the caller to assign every one (they hold records of an earlier message):
+    // an array read whole in one step. Null for no elements or more than
+    // kQelMaxElementIndex + 1.
+    QelRetVal* PutElements(std::int32_t attributeId, std::size_t count)
+    {
+        if (count == 0 || count > static_cast<std::size_t>(kQelMaxElementIndex) + 1)
+            return nullptr;
+        CSlot& slot = SlotForWrite(attributeId);
+        if (count > slot.m_vecElements.size())
+            slot.m_vecElements.resize(count);
+        slot.m_size = static_cast<std::uint32_t>(count);
+        return slot.m_vecElements.data();
+    }
     // The stored record of an element, or null when the message holds none.
     const QelRetVal* Find(std::int32_t attributeId, std::int32_t index) const
     {
         return ElementOf(SlotForRead(attributeId), index);
+    }
+    // The elements held for an attribute, contiguous from index 0, and their count
+    // (null and 0 when absent): for reading them all at once.
+    const QelRetVal* Elements(std::int32_t attributeId, std::size_t& count) const
+    {
+        const CSlot* slot = SlotForRead(attributeId);
+        count = slot == nullptr ? 0 : slot->m_size;
+        return count == 0 ? nullptr : slot->m_vecElements.data();
     }
     // Elements held for an attribute (0 when absent).
     std::size_t ElementCount(std::int32_t attributeId) const

@@ -8,15 +8,18 @@ packages=(
   googletest libgtest-dev libgmock-dev
   libcli11-dev libsimdjson-dev libpcap-dev zlib1g-dev libxxhash-dev
   tshark python3-scapy valgrind clang-format clang-tidy jq
+  help2man man-db groff dpkg-dev lintian
 )
-# Extra sets, asked for by name: bench, fuzz, m32, windows.
+# Extra sets, asked for by name: bench, captures, fuzz, m32, windows.
 for extra in "$@"; do
   case "$extra" in
     bench) packages+=(libbenchmark-dev) ;;
+    # Taking the real captures again (tests/captures/make_real_captures.sh): sipp, tcpdump, namespaces.
+    captures) packages+=(sip-tester tcpdump iproute2 ethtool) ;;
     fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     m32) packages+=(g++-multilib libgtest-dev:i386 libsimdjson14:i386 libpcap0.8-dev:i386 zlib1g-dev:i386) ;;
     windows) packages+=(g++-mingw-w64-i686 wine wine32:i386) ;;
-    *) echo "setup.sh: unknown extra '$extra' (known: bench fuzz m32 windows)" >&2; exit 2 ;;
+    *) echo "setup.sh: unknown extra '$extra' (known: bench captures fuzz m32 windows)" >&2; exit 2 ;;
   esac
 done
 

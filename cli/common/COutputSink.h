@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/CTextBuffer.h"
+#include "CTextBuffer.h"
 
 class COutputSink {
 public:

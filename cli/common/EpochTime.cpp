@@ -33,3 +33,33 @@ bool IsEpochTimeText(std::string_view text)
             return false;
     return true;
 }
+
+std::optional<std::int64_t> EpochMicroseconds(std::string_view text)
+{
+    if (!IsEpochTimeText(text))
+        return std::nullopt;
+    const bool negative = text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    constexpr std::int64_t kMicroseconds = 1000000;
+    constexpr std::int64_t kMostSeconds = INT64_MAX / kMicroseconds - 1;
+    std::int64_t seconds = 0;
+    std::size_t position = 0;
+    for (; position < text.size() && IsDigit(text[position]); ++position) {
+        seconds = seconds * 10 + (text[position] - '0');
+        if (seconds > kMostSeconds)
+            return std::nullopt;
+    }
+    std::int64_t fraction = 0;
+    bool finer = false; // digits beyond the microseconds
+    std::int64_t scale = kMicroseconds;
+    for (++position; position < text.size(); ++position) {
+        scale /= 10;
+        if (scale > 0)
+            fraction += (text[position] - '0') * scale;
+        else if (text[position] != '0')
+            finer = true;
+    }
+    const std::int64_t magnitude = seconds * kMicroseconds + fraction;
+    return negative ? -magnitude - (finer ? 1 : 0) : magnitude;
+}

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "CDataState.h"
-#include "common/CTextBuffer.h"
+#include "CTextBuffer.h"
 
 template <typename AppendElement>
 void AppendAttributeValue(CTextBuffer& out, const CDataState& state, std::int32_t id, bool asArray,
@@ -22,11 +22,12 @@ void AppendAttributeValue(CTextBuffer& out, const CDataState& state, std::int32_
         return;
     }
     out.Push('[');
-    const std::size_t count = state.ElementCount(id);
+    std::size_t count = 0;
+    const QelRetVal* const elements = state.Elements(id, count);
     for (std::size_t index = 0; index < count; ++index) {
         if (index > 0)
             out.Append(", ");
-        appendElement(out, *state.Find(id, static_cast<std::int32_t>(index)));
+        appendElement(out, elements[index]);
     }
     out.Push(']');
 }

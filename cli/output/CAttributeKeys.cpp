@@ -1,7 +1,7 @@
 #include "output/CAttributeKeys.h"
 
 #include "CSchema.h"
-#include "common/JsonText.h"
+#include "JsonText.h"
 
 namespace {
 

@@ -1,10 +1,8 @@
 #include "output/CMessageWriter.h"
 
-#include <algorithm>
-
 #include "CDataState.h"
+#include "JsonText.h"
 #include "common/COutputSink.h"
-#include "common/JsonText.h"
 #include "output/AttributeValue.h"
 #include "recording/CArrayAttributes.h"
 
@@ -31,9 +29,14 @@ void CMessageWriter::AppendMember(CTextBuffer& out, const CDataState& state, std
 void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state, const std::vector<CListenerWrites>&)
 {
     m_vecWritten.clear();
-    for (const CWriteLogEntry& entry : state.WriteLog())
-        if (std::find(m_vecWritten.begin(), m_vecWritten.end(), entry.m_attributeId) == m_vecWritten.end())
+    const std::uint64_t message = ++m_messages;
+    for (const CWriteLogEntry& entry : state.WriteLog()) {
+        std::uint64_t& listedIn = m_listedIn[entry.m_attributeId];
+        if (listedIn != message) {
+            listedIn = message;
             m_vecWritten.push_back(entry.m_attributeId);
+        }
+    }
 
     CTextBuffer& out = m_sink.Buffer();
     out.Append("{\"n\": ");
@@ -41,8 +44,7 @@ void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state,
     for (const std::int32_t id : m_vecWritten)
         AppendMember(out, state, id);
     for (const std::int32_t id : m_options.m_vecFields)
-        if (state.ElementCount(id) != 0 &&
-            std::find(m_vecWritten.begin(), m_vecWritten.end(), id) == m_vecWritten.end())
+        if (state.ElementCount(id) != 0 && m_listedIn[id] != message)
             AppendMember(out, state, id);
     out.Append("}\n");
     m_sink.LineDone();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CAttributeIdTable.h"
 #include "output/CAttributeKeys.h"
 #include "output/CWriterOptions.h"
 #include "run/IResultWriter.h"
@@ -29,4 +30,7 @@ private:
     CAttributeKeys m_keys;
     CWriterOptions m_options;
     std::vector<std::int32_t> m_vecWritten; // distinct IDs of the message's writes, reused
+    // The message an ID was last put in m_vecWritten, so that each write asks in one step.
+    CAttributeIdTable<std::uint64_t> m_listedIn;
+    std::uint64_t m_messages = 0;
 };

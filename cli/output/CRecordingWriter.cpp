@@ -1,9 +1,9 @@
 #include "output/CRecordingWriter.h"
 
 #include "CDataState.h"
+#include "JsonText.h"
 #include "QelRetValAccess.h"
 #include "common/COutputSink.h"
-#include "common/JsonText.h"
 #include "output/AttributeValue.h"
 #include "recording/CArrayAttributes.h"
 #include "recording/ValueKinds.h"
@@ -87,6 +87,10 @@ void CRecordingWriter::WriteMessage(std::uint64_t, const CDataState& state, cons
         CTextBuffer& out = m_sink.Buffer();
         out.Append("# frame ");
         AppendJsonUnsigned(out, Frame());
+        if (HasSourceFrames()) {
+            out.Append(", ");
+            AppendSourceFrames(out);
+        }
         out.Push('\n');
     }
     WriteLine({}, state);

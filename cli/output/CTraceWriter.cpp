@@ -1,8 +1,8 @@
 #include "output/CTraceWriter.h"
 
 #include "CDataState.h"
+#include "JsonText.h"
 #include "common/COutputSink.h"
-#include "common/JsonText.h"
 #include "recording/ValueKinds.h"
 
 CTraceWriter::CTraceWriter(COutputSink& sink, const CSchema& schema, bool int64AsString)

@@ -6,9 +6,9 @@
 
 #include "CListenerFactory.h"
 #include "IQelDataStateListener.h"
+#include "JsonText.h"
 #include "ListenerRequirements.h"
 #include "common/COutputSink.h"
-#include "common/JsonText.h"
 #include "output/CAttributeKeys.h"
 #include "run/ListenerCall.h"
 

@@ -1,6 +1,5 @@
 #include "recording/CArrayAttributes.h"
 
-#include "CDataState.h"
 #include "CSchema.h"
 
 CArrayAttributes::CArrayAttributes(CSchema& schema) : m_schema(schema) {}
@@ -10,11 +9,6 @@ bool CArrayAttributes::AskSchema(std::int32_t id)
     const bool isArray = m_schema.IsArray(id);
     m_known[id] = isArray ? kArray : kScalar;
     return isArray;
-}
-
-bool CArrayAttributes::IsShownAsArray(const CDataState& state, std::int32_t id)
-{
-    return state.ElementCount(id) > 1 || IsArray(id);
 }
 
 void CArrayAttributes::Mark(std::int32_t id)

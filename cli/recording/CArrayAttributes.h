@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "CAttributeIdTable.h"
+#include "CDataState.h"
 
-class CDataState;
 class CSchema;
 
 class CArrayAttributes {
@@ -19,8 +19,9 @@ public:
         const EKnown known = m_known[id];
         return known == kNotAsked ? AskSchema(id) : known == kArray;
     }
-    // Whether a message's attribute prints as a JSON array: one known as an array, or one holding several elements.
-    bool IsShownAsArray(const CDataState& state, std::int32_t id);
+    // Whether a message's attribute prints as a JSON array: one known as an array, or one
+    // holding several elements. Inline: every attribute of every output line asks.
+    bool IsShownAsArray(const CDataState& state, std::int32_t id) { return state.ElementCount(id) > 1 || IsArray(id); }
     // Makes the attribute an array, in the schema too.
     void Mark(std::int32_t id);
 

@@ -6,11 +6,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "AttributeIdRange.h"
 #include "CDataState.h"
+#include "JsonText.h"
 #include "QelRetValAccess.h"
 #include "common/EpochTime.h"
-#include "common/JsonText.h"
 #include "input/CDocumentStream.h"
 #include "input/CLineReader.h"
 #include "recording/CArrayAttributes.h"
@@ -123,6 +125,33 @@ bool ParseHex(std::string_view digits, std::string& bytes)
     return true;
 }
 
+// Whether `key` is `name`, a kind's name of a few bytes: compared in line, which a
+// call to memcmp would cost more than.
+bool IsShortName(std::string_view key, std::string_view name)
+{
+    if (key.size() != name.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (key[i] != name[i])
+            return false;
+    return true;
+}
+
+// The kind each attribute's latest typed value named, kept from line to line.
+class CKindHints {
+public:
+    CKindHints() : m_vecDense(kQelDenseAttributeIdLimit) {}
+    // Every attribute beyond the dense range shares one hint.
+    const CValueKind*& Of(std::int32_t attributeId)
+    {
+        return IsDenseAttributeId(attributeId) ? m_vecDense[static_cast<std::size_t>(attributeId)] : m_pOther;
+    }
+
+private:
+    std::vector<const CValueKind*> m_vecDense;
+    const CValueKind* m_pOther = nullptr;
+};
+
 // The bits a value of an integer kind occupies.
 std::uint64_t KindMask(const CValueKind& kind) { return kind.m_min < 0 ? (kind.m_max << 1) | 1 : kind.m_max; }
 
@@ -160,8 +189,8 @@ struct CLineValue {
 // compiler may fold the steps of every member's value into one another.
 class CMemberReader {
 public:
-    CMemberReader(CDataState& state, CArrayAttributes& arrays, std::string& error)
-        : m_state(state), m_arrays(arrays), m_error(error)
+    CMemberReader(CDataState& state, CArrayAttributes& arrays, CKindHints& hints, std::string& error)
+        : m_state(state), m_arrays(arrays), m_hints(hints), m_error(error)
     {
     }
 
@@ -177,11 +206,12 @@ private:
     bool ReadTyped(dom::object object, CLineValue& value);
     bool ReadKindValue(const CValueKind& kind, dom::element element, CLineValue& value);
     bool ReadInteger(const CValueKind& kind, dom::element element, CLineValue& value);
-    // False when the data state refuses the index.
-    bool Store(std::int32_t id, std::int32_t index, const CLineValue& value);
+    static void Assign(QelRetVal& element, const CLineValue& value);
 
     CDataState& m_state;
     CArrayAttributes& m_arrays;
+    CKindHints& m_hints;
+    const CValueKind** m_ppKind = nullptr; // the hint of the attribute being read
     std::string& m_error;
     std::string_view m_name; // of the attribute being read
     std::string m_strBytes;  // a bytes value's characters, until it is stored
@@ -197,6 +227,7 @@ bool CMemberReader::Fail(std::string_view name, std::string_view what)
 bool CMemberReader::Read(std::string_view name, std::int32_t id, dom::element element)
 {
     m_name = name;
+    m_ppKind = &m_hints.Of(id);
     if (m_state.ElementCount(id) != 0)
         return Fail("given more than once");
     if (!element.is_array()) {
@@ -205,35 +236,43 @@ bool CMemberReader::Read(std::string_view name, std::int32_t id, dom::element el
             return false;
         // A null leaves the attribute out of the message.
         if (value.m_form != CLineValue::EForm::kAbsent)
-            Store(id, 0, value);
+            Assign(*m_state.PutElements(id, 1), value);
         return true;
     }
     m_arrays.Mark(id);
-    std::int32_t index = 0;
-    for (const dom::element item : dom::array(element)) {
+    // The array's length is known before its elements are read, so its storage is
+    // found once; elements past the most an array holds are still read, so that
+    // whatever is wrong with one of them is what the error names.
+    constexpr std::size_t kMostElements = static_cast<std::size_t>(kQelMaxElementIndex) + 1;
+    const dom::array items(element);
+    const std::size_t stored = std::min(items.size(), kMostElements);
+    QelRetVal* const elements = m_state.PutElements(id, stored);
+    std::size_t index = 0;
+    for (const dom::element item : items) {
         // A null element stays in its place as an absent record.
         CLineValue value;
         if (!ReadElement(item, value))
             return false;
-        if (!Store(id, index, value))
-            return Fail("an array holds at most " + std::to_string(kQelMaxElementIndex + 1) + " elements");
-        ++index;
+        if (index == stored)
+            return Fail("an array holds at most " + std::to_string(kMostElements) + " elements");
+        Assign(elements[index++], value);
     }
     return true;
 }
 
-bool CMemberReader::Store(std::int32_t id, std::int32_t index, const CLineValue& value)
+void CMemberReader::Assign(QelRetVal& element, const CLineValue& value)
 {
     switch (value.m_form) {
     case CLineValue::EForm::kNumeric:
-        return m_state.PutNumeric(id, index, value.m_typeCode, value.m_bits, value.m_status);
+        element = QelRetValAccess::MakeNumeric(value.m_typeCode, value.m_bits, value.m_status);
+        return;
     case CLineValue::EForm::kText:
-        return m_state.Put(id, index,
-                           QelRetValAccess::MakeText(value.m_text.data(), value.m_text.size(), value.m_status));
+        element = QelRetValAccess::MakeText(value.m_text.data(), value.m_text.size(), value.m_status);
+        return;
     case CLineValue::EForm::kAbsent:
         break;
     }
-    return m_state.Put(id, index, QelRetVal());
+    element = QelRetVal();
 }
 
 bool CMemberReader::ReadElement(dom::element element, CLineValue& value)
@@ -261,8 +300,21 @@ bool CMemberReader::ReadElement(dom::element element, CLineValue& value)
         return true;
     case dom::element_type::NULL_VALUE:
         return true;
-    case dom::element_type::OBJECT:
-        return ReadTyped(element.get_object().value_unsafe(), value);
+    case dom::element_type::OBJECT: {
+        // Most typed values are {"kind": value} with the kind the attribute's value
+        // before named (every element of an array, and the attribute in the line
+        // before, as a rule): that kind is taken without a lookup.
+        const dom::object object = element.get_object().value_unsafe();
+        const CValueKind* hint = *m_ppKind;
+        if (hint != nullptr && object.size() == 1) {
+            const dom::key_value_pair member = *object.begin();
+            // Integers, the usual kind, are read straight away.
+            if (IsShortName(member.key, hint->m_name))
+                return hint->m_class == EValueClass::kInteger ? ReadInteger(*hint, member.value, value)
+                                                              : ReadKindValue(*hint, member.value, value);
+        }
+        return ReadTyped(object, value);
+    }
     case dom::element_type::ARRAY:
         break;
     }
@@ -290,6 +342,7 @@ bool CMemberReader::ReadTyped(dom::object object, CLineValue& value)
     }
     if (kind == nullptr)
         return Fail("a typed value needs a kind");
+    *m_ppKind = kind;
     value.m_status = static_cast<std::int32_t>(status);
     return true;
 }
@@ -386,6 +439,7 @@ private:
 
     CArrayAttributes& m_arrays;
     CAttributeIdLookup m_ids;
+    CKindHints m_hints;
     std::unique_ptr<CDocumentStream> m_pStream;
     dom::parser m_parser;    // for lines parsed alone
     std::string_view m_time; // of the last message, in its line
@@ -441,7 +495,7 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
         return false;
     }
 
-    CMemberReader reader(state, m_arrays, error);
+    CMemberReader reader(state, m_arrays, m_hints, error);
     bool hasControl = false;
     bool hasAttributes = false;
     std::string_view control;

@@ -5,8 +5,8 @@
 #include "CDataState.h"
 #include "CListenerFactory.h"
 #include "IQelDataStateListener.h"
+#include "JsonText.h"
 #include "ListenerRequirements.h"
-#include "common/JsonText.h"
 #include "run/ListenerCall.h"
 
 CAnalysis::CAnalysis(const CListenerFactory& factory)

@@ -4,12 +4,15 @@
 #include <iterator>
 
 #include "CCarriedValues.h"
+#include "CExtraction.h"
 #include "CSchema.h"
+#include "CSessionReport.h"
+#include "JsonText.h"
 #include "capture/CCaptureSource.h"
 #include "common/COutputSink.h"
 #include "common/Diagnostics.h"
+#include "common/EpochTime.h"
 #include "common/ExitStatus.h"
-#include "common/JsonText.h"
 #include "common/StopSignals.h"
 #include "input/COpenedInput.h"
 #include "link/LinkLayer.h"
@@ -22,6 +25,24 @@ namespace {
 // The attribute whose text ties the messages of one SIP dialogue together.
 constexpr const char* kCallIdAttributeName = "ATTR_ID_SIP_CALL_ID";
 constexpr const char* kStandardInputName = "<stdin>";
+
+// The IDs of the attributes that GetValue2 carries as properties of a whole dialogue.
+std::vector<std::int32_t> DialogueProperties(CSchema& schema)
+{
+    std::vector<std::int32_t> ids;
+    for (const char* name : kDialoguePropertyNames)
+        ids.push_back(schema.GetAttributeId(name));
+    return ids;
+}
+
+TReportTime CaptureMicroseconds(const CCaptureTime& time)
+{
+    if (!time.m_bKnown)
+        return std::nullopt;
+    constexpr std::int64_t kMicroseconds = 1000000;
+    constexpr std::uint32_t kNanosecondsPerMicrosecond = 1000;
+    return time.m_seconds * kMicroseconds + time.m_nanoseconds / kNanosecondsPerMicrosecond;
+}
 
 // Detaches the carried values from the data state when the analysis that owns them ends.
 class CCarriedValuesBinding {
@@ -46,7 +67,8 @@ struct CReplay::CAnalysisRun {
         : m_analysis(factory),
           // Only what some listener can ask GetValue2 for is carried: the union of the
           // instances' GetValue2 sets, decliners included, since a later initialize may accept them.
-          m_carried(callIdAttribute, m_analysis.GetValue2Attributes()), m_decoderOptions(decoder), m_schema(schema)
+          m_carried(callIdAttribute, m_analysis.GetValue2Attributes(), DialogueProperties(schema)),
+          m_decoderOptions(decoder), m_schema(schema)
     {
     }
 
@@ -73,6 +95,8 @@ CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttribu
       m_unread(schema, [this](std::string_view what) { Report(Place(), what); }),
       m_parser(schema, arrays, &m_reader, m_options.m_bReportUnread ? &m_unread : nullptr)
 {
+    if (m_options.m_pExtraction != nullptr)
+        m_options.m_pExtraction->SetReport([this](std::string_view what) { Report(Place(), what); });
     if (!m_options.m_bReportUnread)
         return;
     const CAnalysis probe(m_factory);
@@ -97,6 +121,10 @@ int CReplay::ReplayInputs(const std::vector<std::string>& paths)
         if (StopRequested())
             break;
         m_strInputName = path == "-" ? kStandardInputName : path;
+        if (m_options.m_pReport != nullptr) {
+            m_dequeReportNames.push_back(m_strInputName);
+            m_inputIndex = static_cast<std::uint32_t>(m_dequeReportNames.size() - 1);
+        }
         if (paths.size() > 1) {
             m_strFileMember = ", \"file\": " + JsonString(m_strInputName);
             m_writer.SetFileMember(m_strFileMember);
@@ -107,6 +135,8 @@ int CReplay::ReplayInputs(const std::vector<std::string>& paths)
                 if (run)
                     EndAnalysis(*run);
                 run = std::make_unique<CAnalysisRun>(m_factory, m_callIdAttribute, m_options.m_decoder, m_schema);
+                if (m_options.m_pExtraction != nullptr)
+                    m_options.m_pExtraction->BeginAnalysis();
             }
             status = ReplayInput(path, *run);
         } catch (const CListenerFailure& failure) {
@@ -162,10 +192,13 @@ void CReplay::EndAnalysis(CAnalysisRun& run)
 {
     if (!run.m_bInitialized)
         InitializeWithEmptyState(run);
+    m_progress.Counts().m_carriedForgotten += run.m_carried.Forgotten();
     if (run.m_pDecoder) {
         run.m_pDecoder->Finish();
         m_progress.Counts().m_decoded += run.m_pDecoder->Counters();
     }
+    if (m_options.m_pReport != nullptr)
+        m_options.m_pReport->EndAnalysis();
 }
 
 int CReplay::ReplayRecording(COpenedInput& input, CAnalysisRun& run)
@@ -212,18 +245,33 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
     // A capture holds no initialize record.
     if (!run.m_bInitialized)
         InitializeWithEmptyState(run);
+    // The analysis's decoder may have read captures before this one.
+    const CDecodeCounters before = decoder.Counters();
     int status = kExitOk;
     CCaptureFrame frame;
     while (status == kExitOk && !StopRequested() && source.Next(frame)) {
         m_frame = frame.m_number;
         m_writer.SetFrame(m_frame);
-        m_writer.SetTime(WriteEpochText(frame.m_time, m_timeText));
+        m_writer.SetTime(m_timeText.Write(frame.m_time));
         CountUnreadLinkType(frame);
-        decoder.Decode(frame, [&](CDataState& state) { HandleMessage(state, run); });
+        m_inFrame = 0;
+        const TReportTime time = CaptureMicroseconds(frame.m_time);
+        m_pFrame = &frame;
+        if (m_options.m_pExtraction != nullptr)
+            m_options.m_pExtraction->OnFrame(decoder.Counters().m_frames + 1, frame);
+        decoder.Decode(frame, [&](CDataState& state) {
+            const CSourceFrames& sources = decoder.MessageFrames();
+            m_writer.SetSourceFrames(sources.Data(), sources.Size(), before.m_frames);
+            m_pMessageFrames = &sources;
+            HandleMessage(state, run, time);
+        });
+        m_pFrame = nullptr;
+        m_pMessageFrames = nullptr;
         if (!OutputWritten())
             status = kExitIo;
     }
     ++m_progress.Counts().m_captures;
+    NoteMissingFcs(before, decoder.Counters());
     if (status == kExitOk && source.Failed() && !StopRequested()) {
         // The frames before the damage stand, and the summary still counts them; a read a
         // stop signal interrupted is no damage.
@@ -252,7 +300,8 @@ bool CReplay::HandleLine(std::string_view line, CAnalysisRun& run, int& status)
     switch (kind) {
     case ERecordKind::kMessage:
         m_writer.SetTime(m_parser.Time());
-        HandleMessage(m_state, run);
+        m_inFrame = 0;
+        HandleMessage(m_state, run, EpochMicroseconds(m_parser.Time()));
         break;
     case ERecordKind::kInitialize:
         run.m_carried.Clear();
@@ -273,18 +322,37 @@ bool CReplay::HandleLine(std::string_view line, CAnalysisRun& run, int& status)
     return false;
 }
 
-void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run)
+void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportTime& time)
 {
     CRunCounts& counts = m_progress.Counts();
     ++counts.m_messages;
+    if (time)
+        run.m_carried.SetTime(*time, m_options.m_carriedIdleMicroseconds);
     run.m_carried.SelectFor(state);
     run.m_analysis.HandleMessage(state, m_vecWrites);
     counts.m_writes += state.WriteLog().size();
-    m_writer.WriteMessage(counts.m_messages, state, m_vecWrites);
+    // The selection, when given, keeps a message out of the lines and the report alike.
+    if (m_options.m_pExtraction == nullptr || Picked(state)) {
+        m_writer.WriteMessage(counts.m_messages, state, m_vecWrites);
+        if (m_options.m_pReport != nullptr) {
+            const std::uint64_t frame = m_bCapture ? m_frame : m_reader.LineNumber();
+            m_options.m_pReport->OnMessage(state, CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame,
+                                                                m_inFrame, counts.m_messages});
+            ++m_inFrame;
+        }
+    }
     run.m_carried.KeepFrom(state);
     if (m_options.m_bFlushEachMessage)
         m_sink.Flush();
     m_progress.Tick();
+}
+
+bool CReplay::Picked(const CDataState& state)
+{
+    CExtraction& extraction = *m_options.m_pExtraction;
+    if (m_pFrame != nullptr && m_pMessageFrames != nullptr)
+        return extraction.OnCaptureMessage(state, *m_pMessageFrames, m_pFrame->m_time);
+    return extraction.OnRecordMessage(state, m_parser.Time());
 }
 
 void CReplay::InitializeWithEmptyState(CAnalysisRun& run)
@@ -300,6 +368,14 @@ bool CReplay::OutputWritten()
         return true;
     Report("output", "cannot write: " + m_sink.Error());
     return false;
+}
+
+void CReplay::NoteMissingFcs(const CDecodeCounters& before, const CDecodeCounters& after)
+{
+    const std::uint64_t bad = after.Count(EDecodeOutcome::kPppBadFcs) - before.Count(EDecodeOutcome::kPppBadFcs);
+    const std::uint64_t checked = after.m_pppFcsChecked - before.m_pppFcsChecked;
+    if (bad * 2 > checked)
+        m_progress.Counts().m_vecNoFcsCaptures.push_back(CNoFcsCapture{m_strInputName, bad, checked});
 }
 
 void CReplay::CountUnreadLinkType(const CCaptureFrame& frame)

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CDataState.h"
 #include "CFrameDecoder.h"
+#include "ReportMessage.h"
+#include "ReportSettings.h"
 #include "capture/CaptureFrame.h"
 #include "input/CLineReader.h"
 #include "recording/CRecordParser.h"
@@ -17,6 +20,8 @@
 #include "run/IResultWriter.h"
 
 class CArrayAttributes;
+class CExtraction;
+class CSessionReport;
 class CListenerFactory;
 class COpenedInput;
 class COutputSink;
@@ -30,6 +35,10 @@ struct CReplayOptions {
     bool m_bReportUnread = false;            // name recording attributes no listener reads
     std::vector<std::int32_t> m_vecAlsoRead; // attributes shown on request, not unread though no listener reads them
     CDecoderOptions m_decoder;
+    CSessionReport* m_pReport = nullptr; // fed every message after the listeners, when given
+    // Capture time after which an idle dialogue's carried values may be forgotten (CCarriedValues).
+    std::int64_t m_carriedIdleMicroseconds = kDefaultIdleSeconds * kMicrosecondsPerSecond;
+    CExtraction* m_pExtraction = nullptr; // the selection of messages and their frames; null: every message
 };
 
 class CReplay {
@@ -59,10 +68,15 @@ private:
     int FinishRun(CAnalysisRun* run);
     // Handles one line; false ends the input (`status` says why).
     bool HandleLine(std::string_view line, CAnalysisRun& run, int& status);
-    void HandleMessage(CDataState& state, CAnalysisRun& run);
+    void HandleMessage(CDataState& state, CAnalysisRun& run, const TReportTime& time);
+    // Whether the selection keeps the message just handled.
+    bool Picked(const CDataState& state);
     void InitializeWithEmptyState(CAnalysisRun& run);
     // False, after reporting, once the output cannot be written.
     bool OutputWritten();
+    // An FCS the capture does not carry makes nearly every frame fail its check: such a
+    // capture, judged by its own frames, is named in the summary with the option that reads it.
+    void NoteMissingFcs(const CDecodeCounters& before, const CDecodeCounters& after);
     // Frames of a link type the decoder does not read give messages without attributes:
     // counted by link type, and said at the first frame of each.
     void CountUnreadLinkType(const CCaptureFrame& frame);
@@ -90,8 +104,13 @@ private:
     std::vector<CListenerWrites> m_vecWrites;
     std::string m_strError;
     std::string m_strInputName;
+    std::deque<std::string> m_dequeReportNames; // the inputs' names, as the report's records keep them
+    std::uint32_t m_inputIndex = 0;
+    std::uint32_t m_inFrame = 0; // messages of the current frame handed on so far
     std::string m_strFileMember; // `, "file": NAME` of the input, when lines name their file
     bool m_bCapture = false;
-    std::uint64_t m_frame = 0;             // of a capture: the frame being decoded, 0 before the first
-    char m_timeText[kEpochTextBytes] = {}; // the frame's time
+    std::uint64_t m_frame = 0;                       // of a capture: the frame being decoded, 0 before the first
+    CEpochTextWriter m_timeText;                     // of the frame's time
+    const CCaptureFrame* m_pFrame = nullptr;         // of a capture: the frame being decoded
+    const CSourceFrames* m_pMessageFrames = nullptr; // the frames the message being handled came from
 };

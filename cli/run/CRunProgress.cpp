@@ -46,18 +46,49 @@ void CRunProgress::Finish()
                  static_cast<unsigned long long>(m_counts.m_writes), seconds, rate);
     if (m_counts.m_skipped != 0)
         std::fprintf(stderr, ", %llu bad lines skipped", static_cast<unsigned long long>(m_counts.m_skipped));
+    if (m_counts.m_carriedForgotten != 0)
+        std::fprintf(stderr, ", %llu idle dialogues' carried values forgotten",
+                     static_cast<unsigned long long>(m_counts.m_carriedForgotten));
     if (m_counts.m_unreadNames != 0)
         std::fprintf(stderr, ", %llu more attribute names not read by any listener",
                      static_cast<unsigned long long>(m_counts.m_unreadNames));
     std::fputs("\n", stderr);
     if (m_counts.m_captures != 0)
         PrintDecoded();
+    if (m_counts.m_report)
+        PrintReport();
+}
+
+void CRunProgress::PrintReport() const
+{
+    const CReportCounts& report = *m_counts.m_report;
+    std::fprintf(stderr, "qelhost: report: %llu tunnels, %llu SIP dialogues, %llu tasks",
+                 static_cast<unsigned long long>(report.m_tunnels), static_cast<unsigned long long>(report.m_dialogues),
+                 static_cast<unsigned long long>(report.m_tasks));
+    // Records cut short by a cap are named, so that a full table is never mistaken for a quiet capture.
+    const std::pair<const char*, std::uint64_t> capped[] = {
+        {"tunnels gave way at the cap", report.m_tunnelsGaveWay},
+        {"dialogues gave way at the cap", report.m_dialoguesGaveWay},
+        {"task IDs beyond a dialogue's list", report.m_tasksNotKept},
+        {"records written ahead of their turn", report.m_writtenEarly},
+    };
+    bool any = false;
+    for (const auto& [what, count] : capped) {
+        if (count == 0)
+            continue;
+        std::fprintf(stderr, "%s%llu %s", any ? ", " : " (", static_cast<unsigned long long>(count), what);
+        any = true;
+    }
+    std::fputs(any ? ")\n" : "\n", stderr);
 }
 
 void CRunProgress::PrintDecoded() const
 {
     // What the decoder left undecoded or found damaged is named with its count, so nothing is dropped unseen.
-    std::fprintf(stderr, "qelhost: %llu frames decoded", static_cast<unsigned long long>(m_counts.m_decoded.m_frames));
+    // A frame is decoded when it gave its messages with nothing counted against it.
+    std::fprintf(stderr, "qelhost: %llu frames, %llu decoded",
+                 static_cast<unsigned long long>(m_counts.m_decoded.m_frames),
+                 static_cast<unsigned long long>(m_counts.m_decoded.m_decoded));
     bool anyOutcome = false;
     m_counts.m_decoded.ForEachOutcome([&anyOutcome](const char* name, std::uint64_t count) {
         std::fprintf(stderr, "%s%s %llu", anyOutcome ? ", " : " (", name, static_cast<unsigned long long>(count));
@@ -69,4 +100,10 @@ void CRunProgress::PrintDecoded() const
         anyOutcome = true;
     }
     std::fputs(anyOutcome ? ")\n" : "\n", stderr);
+    for (const CNoFcsCapture& capture : m_counts.m_vecNoFcsCaptures)
+        std::fprintf(stderr,
+                     "qelhost: %s: %llu of %llu PPP frames fail their FCS: the capture may carry no FCS "
+                     "(--ppp-fcs none reads it so)\n",
+                     capture.m_name.c_str(), static_cast<unsigned long long>(capture.m_badFcs),
+                     static_cast<unsigned long long>(capture.m_checked));
 }

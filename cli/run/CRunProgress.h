@@ -5,8 +5,19 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "DecodeOutcome.h"
+#include "ReportSettings.h"
+
+// A capture more than half of whose PPP frames failed their FCS: one written without it, most likely.
+struct CNoFcsCapture {
+    std::string m_name;
+    std::uint64_t m_badFcs;
+    std::uint64_t m_checked;
+};
 
 struct CRunCounts {
     std::uint64_t m_messages = 0;
@@ -17,6 +28,9 @@ struct CRunCounts {
     std::map<std::int32_t, std::uint64_t> m_unreadLinkTypes; // frames by link type the decoder does not read
     std::uint64_t m_damagedCaptures = 0;                     // captures that ended in damage after their frames
     std::uint64_t m_unreadNames = 0;                         // attribute names no listener reads, beyond those named
+    std::vector<CNoFcsCapture> m_vecNoFcsCaptures;
+    std::uint64_t m_carriedForgotten = 0;  // dialogues whose carried values aged out
+    std::optional<CReportCounts> m_report; // the session report's, when one is made
 };
 
 class CRunProgress {
@@ -40,6 +54,7 @@ private:
 
     void ShowProgress();
     void PrintDecoded() const;
+    void PrintReport() const;
     double Seconds() const;
 
     bool m_bQuiet;

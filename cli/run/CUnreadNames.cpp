@@ -3,7 +3,7 @@
 #include <string>
 
 #include "CSchema.h"
-#include "common/JsonText.h"
+#include "JsonText.h"
 
 CUnreadNames::CUnreadNames(const CSchema& schema, std::function<void(std::string_view)> report)
     : m_schema(schema), m_report(std::move(report))

@@ -1,6 +1,6 @@
 #include "run/IResultWriter.h"
 
-#include "common/JsonText.h"
+#include "JsonText.h"
 
 void IResultWriter::AppendNumber(CTextBuffer& out, std::uint64_t number) const
 {
@@ -11,8 +11,23 @@ void IResultWriter::AppendNumber(CTextBuffer& out, std::uint64_t number) const
         out.Append(", \"frame\": ");
         AppendJsonUnsigned(out, m_frame);
     }
+    if (HasSourceFrames()) {
+        out.Append(", ");
+        AppendSourceFrames(out);
+    }
     if (!m_time.empty()) {
         out.Append(", \"ts\": ");
         out.Append(m_time);
     }
+}
+
+void IResultWriter::AppendSourceFrames(CTextBuffer& out) const
+{
+    out.Append("\"frames\": [");
+    for (std::size_t i = 0; i < m_sourceFrameCount; ++i) {
+        if (i != 0)
+            out.Append(", ");
+        AppendJsonInteger(out, static_cast<std::int64_t>(m_pSourceFrames[i] - m_inputStart));
+    }
+    out.Push(']');
 }

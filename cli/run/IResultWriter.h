@@ -31,7 +31,22 @@ public:
     // lines name no file; it must outlive the messages.
     void SetFileMember(std::string_view member) { m_fileMember = member; }
     // The capture frame (1-based) the next messages come from; 0 for a recording's messages.
-    void SetFrame(std::uint64_t frame) { m_frame = frame; }
+    void SetFrame(std::uint64_t frame)
+    {
+        m_frame = frame;
+        m_pSourceFrames = nullptr;
+        m_sourceFrameCount = 0;
+    }
+    // The frames (ascending) the next message was reassembled from, when more than its own; valid until the next
+    // call. A message of one frame has none. They are numbered across the analysis, and written less
+    // `inputStart`, the frames of the analysis's inputs before this one: numbers in this input, an earlier
+    // input's frames counting back from 0 (its last).
+    void SetSourceFrames(const std::uint64_t* frames, std::size_t count, std::uint64_t inputStart)
+    {
+        m_pSourceFrames = frames;
+        m_sourceFrameCount = count;
+        m_inputStart = inputStart;
+    }
     // The next message's time as its JSON number text (seconds since the epoch), or
     // empty for none; the text must last until that message is written.
     void SetTime(std::string_view time) { m_time = time; }
@@ -40,11 +55,18 @@ protected:
     std::uint64_t Frame() const { return m_frame; }
     std::string_view Time() const { return m_time; }
     // The message's number, then `, "file": NAME` when lines name their file,
-    // `, "frame": F` for a message of a capture and `, "ts": T` when it has a time.
+    // `, "frame": F` for a message of a capture, `, "frames": [...]` for one reassembled
+    // from several and `, "ts": T` when it has a time.
     void AppendNumber(CTextBuffer& out, std::uint64_t number) const;
+    // Whether the message was reassembled from several frames, and those as `"frames": [13, 14]`.
+    bool HasSourceFrames() const { return m_sourceFrameCount > 1; }
+    void AppendSourceFrames(CTextBuffer& out) const;
 
 private:
     std::string_view m_fileMember;
     std::uint64_t m_frame = 0;
     std::string_view m_time;
+    const std::uint64_t* m_pSourceFrames = nullptr;
+    std::size_t m_sourceFrameCount = 0;
+    std::uint64_t m_inputStart = 0;
 };

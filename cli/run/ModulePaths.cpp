@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
-#include <vector>
+#include <filesystem>
 
 #ifndef QEL_DEFAULT_MODULE
 #define QEL_DEFAULT_MODULE "libcdma_listeners.so"
+#endif
+#ifndef QEL_MODULEDIR_FROM_BINDIR
+#define QEL_MODULEDIR_FROM_BINDIR "../lib/qelhost/modules"
 #endif
 
 namespace {
@@ -29,6 +32,13 @@ std::string ExecutableFolder()
 
 } // namespace
 
-std::string DefaultModulePath() { return ExecutableFolder() + "/" QEL_DEFAULT_MODULE; }
+const char* InstalledModuleFolder() { return QEL_MODULEDIR_FROM_BINDIR; }
+
+std::vector<std::string> DefaultModulePaths()
+{
+    const std::filesystem::path folder = ExecutableFolder();
+    return {(folder / QEL_DEFAULT_MODULE).string(),
+            (folder / QEL_MODULEDIR_FROM_BINDIR / QEL_DEFAULT_MODULE).lexically_normal().string()};
+}
 
 std::string LoadablePath(const std::string& path) { return path.find('/') == std::string::npos ? "./" + path : path; }

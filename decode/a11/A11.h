@@ -1,8 +1,9 @@
-// A11 signalling (3GPP2 A.S0017, the A10/A11 interface; UDP port 699): message type and the session key of the
-// Session Specific Extension.
+// A11 signalling (3GPP2 A.S0017, the A10/A11 interface; UDP port 699): message type, a registration's lifetime
+// and reply code, and the session key and mobile's identity (MN ID) of the Session Specific Extension.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ByteView.h"
 #include "DecodeOutcome.h"
@@ -16,7 +17,13 @@ struct CA11Message {
     bool m_hasType = false;
     std::uint8_t m_type = 0;
     bool m_hasKey = false;
-    std::uint32_t m_key = 0; // the first Session Specific Extension's key
+    std::uint32_t m_key = 0;    // the first Session Specific Extension's key
+    bool m_hasLifetime = false; // registration requests and replies
+    std::uint16_t m_lifetime = 0;
+    bool m_hasReplyCode = false; // registration replies
+    std::uint8_t m_replyCode = 0;
+    // The MN ID's digits of that extension (an IMSI or MIN), empty when it holds none.
+    std::string m_subscriber;
 };
 
 // The fixed header length of a message type, 0 for a type without a known one.

@@ -41,6 +41,12 @@ std::string_view CByteInput::Peek(std::size_t size)
     return std::string_view(reinterpret_cast<const char*>(m_peeked), std::min(size, m_peekedSize));
 }
 
+CDescriptorInput::CDescriptorInput(int fd, bool ownsFd, std::string start, StopCheck stopped)
+    : m_fd(fd), m_bOwnsFd(ownsFd), m_strStart(std::move(start)), m_pStopped(stopped),
+      m_pBuffer(new std::uint8_t[kBufferBytes])
+{
+}
+
 CDescriptorInput::~CDescriptorInput()
 {
     if (m_bOwnsFd)
@@ -55,6 +61,22 @@ std::size_t CDescriptorInput::ReadSome(std::uint8_t* buffer, std::size_t size)
         m_startTaken += count;
         return count;
     }
+    if (m_bufferedFrom == m_bufferedTo) {
+        // A read as large as the buffer goes straight to the caller.
+        if (size >= kBufferBytes)
+            return ReadCall(buffer, size);
+        m_bufferedFrom = 0;
+        m_bufferedTo = ReadCall(m_pBuffer.get(), kBufferBytes);
+    }
+    const std::size_t count = std::min(size, m_bufferedTo - m_bufferedFrom);
+    if (count > 0)
+        std::memcpy(buffer, m_pBuffer.get() + m_bufferedFrom, count);
+    m_bufferedFrom += count;
+    return count;
+}
+
+std::size_t CDescriptorInput::ReadCall(std::uint8_t* buffer, std::size_t size)
+{
     for (;;) {
         const ssize_t got = ::read(m_fd, buffer, size);
         if (got >= 0)

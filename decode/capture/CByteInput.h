@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,27 +47,35 @@ private:
 };
 
 // A file descriptor, after `start`, bytes already read from it; closed when owned.
-// A read a signal interrupts is made again unless `stopped` says to stop: then it
-// fails with the interruption as its error.
+// Small reads (a pcapng block's header, say) are served from a buffer that one
+// read call fills with what there is, so that a file takes few system calls and
+// a live pipe still hands on each frame as it arrives. A read a signal interrupts
+// is made again unless `stopped` says to stop: then it fails with the interruption
+// as its error.
 class CDescriptorInput final : public CByteInput {
 public:
     using StopCheck = bool (*)();
 
-    CDescriptorInput(int fd, bool ownsFd, std::string start, StopCheck stopped = nullptr)
-        : m_fd(fd), m_bOwnsFd(ownsFd), m_strStart(std::move(start)), m_pStopped(stopped)
-    {
-    }
+    CDescriptorInput(int fd, bool ownsFd, std::string start, StopCheck stopped = nullptr);
     ~CDescriptorInput() override;
 
 protected:
     std::size_t ReadSome(std::uint8_t* buffer, std::size_t size) override;
 
 private:
+    static constexpr std::size_t kBufferBytes = std::size_t{64} << 10;
+
+    // One read call's bytes into `buffer`; 0 at the end or on an error (then SetError).
+    std::size_t ReadCall(std::uint8_t* buffer, std::size_t size);
+
     int m_fd;
     bool m_bOwnsFd;
     std::string m_strStart;
     std::size_t m_startTaken = 0;
     StopCheck m_pStopped;
+    std::unique_ptr<std::uint8_t[]> m_pBuffer;
+    std::size_t m_bufferedFrom = 0; // the unread bytes of m_pBuffer
+    std::size_t m_bufferedTo = 0;
 };
 
 // A stdio stream, which the input closes.

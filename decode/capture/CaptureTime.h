@@ -23,5 +23,20 @@ std::string EpochText(const CCaptureTime& time);
 
 // Room for the longest such text, "-9223372036854775808.123456789".
 constexpr std::size_t kEpochTextBytes = 32;
-// The same text written into `text`, with no allocation, for a caller that prints every frame's time.
-std::string_view WriteEpochText(const CCaptureTime& time, char (&text)[kEpochTextBytes]);
+
+// The same text for every frame's time in turn, with no allocation; the seconds
+// are rewritten only when they change, as they do about once in many frames.
+class CEpochTextWriter {
+public:
+    // The text lasts until the next call.
+    std::string_view Write(const CCaptureTime& time);
+
+private:
+    char m_text[kEpochTextBytes] = {};
+    std::int64_t m_seconds = 0;
+    std::size_t m_secondsLength = 0; // of m_seconds's digits in m_text; 0 before the first
+};
+// The time such a text stands for, its decimals as many as it has: "1700000000.5" gives
+// 1700000000 s and 500,000,000 ns; "-2.75" the whole second -2 and 750,000,000 ns, as
+// written. False for any other text (no exponent, at most 9 decimals, 64-bit seconds).
+bool ReadEpochText(std::string_view text, CCaptureTime& time);

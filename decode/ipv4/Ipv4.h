@@ -13,7 +13,14 @@ struct CIpv4Packet {
     std::uint32_t m_source = 0; // first octet most significant
     std::uint32_t m_destination = 0;
     std::uint8_t m_protocol = 0;
-    CByteView m_payload; // the bytes the total length covers, as far as they are there
+    std::uint16_t m_totalLength = 0; // the header's total length field, header included
+    CByteView m_payload;             // the bytes the total length covers, as far as they are there
+    // Fragmentation: the identification, where the payload sits in its datagram, and whether more follows.
+    std::uint16_t m_identification = 0;
+    std::uint32_t m_fragmentOffset = 0; // in bytes
+    bool m_moreFragments = false;
+    bool m_cutShort =
+        false; // fewer bytes captured than the total length covers (a fragment's outcome stays kIpv4Fragment)
 };
 
 CIpv4Packet DecodeIpv4(CByteView bytes);

@@ -38,6 +38,7 @@ void CPppReassembler::GiveUp(CStream& stream, FOutcomeSink onOutcome)
 void CPppReassembler::ReleasePending(CStream& stream)
 {
     stream.m_vecPending.clear();
+    stream.m_pendingFrames.Clear();
     if (stream.m_vecPending.capacity() <= kKeptPendingBytes)
         return;
     std::vector<std::uint8_t> smaller;
@@ -74,7 +75,8 @@ CPppReassembler::CStream& CPppReassembler::StreamFor(const CPppStreamKey& key, F
     return m_mapStreams.insert(std::move(node)).position->second;
 }
 
-void CPppReassembler::Feed(const CPppStreamKey& key, CByteView bytes, FFrameSink onFrame, FOutcomeSink onOutcome)
+bool CPppReassembler::Feed(const CPppStreamKey& key, CByteView bytes, const CSourceFrames& frames, FFrameSink onFrame,
+                           FOutcomeSink onOutcome)
 {
     CStream& stream = StreamFor(key, onOutcome);
 
@@ -98,11 +100,13 @@ void CPppReassembler::Feed(const CPppStreamKey& key, CByteView bytes, FFrameSink
                 stream.m_state = EState::kSkipping;
             } else if (closed && stream.m_vecPending.empty()) {
                 if (!piece.Empty())
-                    onFrame(piece);
+                    onFrame(piece, frames);
             } else {
                 stream.m_vecPending.insert(stream.m_vecPending.end(), piece.m_data, piece.m_data + piece.m_size);
+                if (!stream.m_vecPending.empty())
+                    stream.m_pendingFrames.Add(frames);
                 if (closed) {
-                    onFrame(CByteView(stream.m_vecPending.data(), stream.m_vecPending.size()));
+                    onFrame(CByteView(stream.m_vecPending.data(), stream.m_vecPending.size()), stream.m_pendingFrames);
                     ReleasePending(stream);
                 }
             }
@@ -114,6 +118,7 @@ void CPppReassembler::Feed(const CPppStreamKey& key, CByteView bytes, FFrameSink
         stream.m_state = EState::kInFrame;
         segment = flag + 1;
     }
+    return stream.m_state == EState::kInFrame && !stream.m_vecPending.empty();
 }
 
 void CPppReassembler::Interrupt(const CPppStreamKey& key, FOutcomeSink onOutcome)

@@ -15,6 +15,7 @@
 #include "ByteView.h"
 #include "DecodeOutcome.h"
 #include "FunctionRef.h"
+#include "SourceFrames.h"
 
 struct CPppStreamKey {
     bool m_hasGreKey = false;
@@ -35,13 +36,16 @@ public:
     static constexpr std::size_t kMaxStreams = 4096;
     static constexpr std::size_t kKeptPendingBytes = 4096;
 
-    // A complete frame's escaped bytes, between its flags; valid during the call only.
-    using FFrameSink = CFunctionRef<void(CByteView)>;
+    // A complete frame's escaped bytes, between its flags, and the frames its bytes came in; valid during the call
+    // only.
+    using FFrameSink = CFunctionRef<void(CByteView, const CSourceFrames&)>;
     // Frames or bytes given up: kPppUnsynchronised, kPppFrameTooLong, kPppFrameIncomplete.
     using FOutcomeSink = CFunctionRef<void(EDecodeOutcome)>;
 
-    // Feeds the next GRE payload of a stream.
-    void Feed(const CPppStreamKey& key, CByteView bytes, FFrameSink onFrame, FOutcomeSink onOutcome);
+    // Feeds the next GRE payload of a stream, which came in `frames`; true when the payload's
+    // last bytes open a frame that is still in progress.
+    bool Feed(const CPppStreamKey& key, CByteView bytes, const CSourceFrames& frames, FFrameSink onFrame,
+              FOutcomeSink onOutcome);
     // A GRE payload of the stream is missing or incomplete: the frame in progress is given up
     // and the stream waits for the next flag.
     void Interrupt(const CPppStreamKey& key, FOutcomeSink onOutcome);
@@ -65,6 +69,7 @@ private:
     struct CStream {
         EState m_state = EState::kUnsynchronised;
         std::vector<std::uint8_t> m_vecPending;
+        CSourceFrames m_pendingFrames;       // the frames m_vecPending came in
         CFeedOrder::iterator m_feedPosition; // this stream's key in m_lstFeedOrder
     };
 

@@ -9,6 +9,7 @@
 
 constexpr std::uint8_t kHdlcFlag = 0x7E;
 constexpr std::uint8_t kHdlcEscape = 0x7D;
+constexpr std::uint8_t kHdlcEscapeBit = 0x20; // the byte after an escape is sent XORed with it
 constexpr std::uint16_t kPppProtocolIpv4 = 0x0021;
 
 // Whether a frame ends in a 16-bit frame check sequence.

@@ -1,7 +1,5 @@
 #include "sip/Sip.h"
 
-#include <cctype>
-
 namespace {
 
 constexpr std::string_view kSipVersion = "SIP/2.0";
@@ -9,12 +7,14 @@ constexpr std::size_t kStatusCodeDigits = 3;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// SIP's case-insensitive names are ASCII: folded in line, not through the C library's locale.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A token character of RFC 3261.
 bool IsTokenChar(char c)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
-           std::string_view("-.!%*_+`'~").find(c) != std::string_view::npos;
+    return IsAsciiLetter(c) || IsDigit(c) || std::string_view("-.!%*_+`'~").find(c) != std::string_view::npos;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
@@ -22,7 +22,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
             return false;
     return true;
 }
@@ -131,12 +131,35 @@ void ParseCSeq(std::string_view value, CSipMessage& message)
     }
 }
 
+// Whether a header's name is `full` or its compact form `compact` (RFC 3261 7.3.3).
+bool IsHeader(std::string_view name, std::string_view full, std::string_view compact)
+{
+    return EqualsIgnoringCase(name, full) || (!compact.empty() && EqualsIgnoringCase(name, compact));
+}
+
 std::string_view AsText(CByteView bytes)
 {
     return std::string_view(reinterpret_cast<const char*>(bytes.m_data), bytes.m_size);
 }
 
 } // namespace
+
+std::string_view SipHeaderUri(std::string_view value)
+{
+    bool quoted = false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (quoted && c == '\\') {
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && c == '<') {
+            const std::size_t close = value.find('>', i + 1);
+            return close == std::string_view::npos ? std::string_view() : Trim(value.substr(i + 1, close - i - 1));
+        }
+    }
+    return Trim(value.substr(0, value.find(';')));
+}
 
 std::uint32_t SipMethodCode(std::string_view method)
 {
@@ -169,12 +192,44 @@ CSipMessage DecodeSip(CByteView payload)
             continue; // not a header, or a folded continuation
         const std::string_view name = Trim(line.substr(0, colon));
         const std::string_view value = Trim(line.substr(colon + 1));
-        if (!message.m_hasCallId && (EqualsIgnoringCase(name, "Call-ID") || EqualsIgnoringCase(name, "i"))) {
+        if (!message.m_hasCallId && IsHeader(name, "Call-ID", "i")) {
             message.m_hasCallId = !value.empty();
             message.m_callId = value;
-        } else if (!message.m_hasCSeq && EqualsIgnoringCase(name, "CSeq")) {
+        } else if (!message.m_hasCSeq && IsHeader(name, "CSeq", "")) {
             ParseCSeq(value, message);
+        } else if (message.m_from.empty() && IsHeader(name, "From", "f")) {
+            message.m_from = SipHeaderUri(value);
+        } else if (message.m_to.empty() && IsHeader(name, "To", "t")) {
+            message.m_to = SipHeaderUri(value);
+        } else if (message.m_reason.empty() && IsHeader(name, "Reason", "")) {
+            message.m_reason = value;
         }
     }
     return message;
+}
+
+bool SipMessageLength(CByteView bytes, std::size_t& length)
+{
+    const std::string_view whole = AsText(bytes);
+    std::string_view text = whole;
+    NextLine(text); // the start line
+    std::uint32_t bodyLength = 0;
+    while (!text.empty()) {
+        const bool ended = text.find('\n') != std::string_view::npos;
+        const std::string_view line = NextLine(text);
+        if (!ended)
+            return false; // a header line without its end
+        if (line.empty()) {
+            const std::size_t headers = whole.size() - text.size();
+            length = headers + bodyLength;
+            return bodyLength <= text.size();
+        }
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || IsBlank(line.front()))
+            continue;
+        const std::string_view name = Trim(line.substr(0, colon));
+        if (EqualsIgnoringCase(name, "Content-Length") || EqualsIgnoringCase(name, "l"))
+            ParseU32(Trim(line.substr(colon + 1)), bodyLength);
+    }
+    return false; // the headers run past the end
 }

@@ -52,7 +52,8 @@ TEST_P(ExampleReplayTest, ShownInputReplaysToTheSameResults)
     const CProcessResult replayed = RunModule({recording});
     ASSERT_EQ(replayed.m_status, 0) << replayed.m_err;
     const CProcessResult direct = RunModule({Example()});
-    EXPECT_EQ(replayed.m_out, std::regex_replace(direct.m_out, std::regex(R"(, "frame": [0-9]+)"), ""));
+    EXPECT_EQ(replayed.m_out,
+              std::regex_replace(direct.m_out, std::regex(R"(, "frame": [0-9]+(, "frames": \[[0-9, ]+\])?)"), ""));
     EXPECT_NE(replayed.m_out, "");
 }
 
@@ -89,7 +90,8 @@ TEST_F(CdmaModuleTest, CallIdThatIsNotUtf8ReplaysToTheSameSessionIds)
     const CProcessResult replayed = RunModule({m_folder.Write("shown.jsonl", shown.m_out)});
     ASSERT_EQ(replayed.m_status, 0) << replayed.m_err;
     const CProcessResult direct = RunModule({"--ppp-fcs", "none", path});
-    EXPECT_EQ(replayed.m_out, std::regex_replace(direct.m_out, std::regex(R"(, "frame": [0-9]+)"), ""));
+    EXPECT_EQ(replayed.m_out,
+              std::regex_replace(direct.m_out, std::regex(R"(, "frame": [0-9]+|, "frames": \[[0-9, ]+\])"), ""));
     EXPECT_NE(replayed.m_out.find("ATTR_ID_SIP_SESSION_ID"), std::string::npos) << replayed.m_out;
 }
 

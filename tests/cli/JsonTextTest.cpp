@@ -1,10 +1,13 @@
 // The output emitter: every text becomes valid JSON, every value exact.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "JsonText.h"
 #include "QelRetValAccess.h"
-#include "common/JsonText.h"
 
 namespace {
 
@@ -78,6 +81,33 @@ TEST(JsonText, RecordsPrintTheirExactValueByKind)
         AppendRecordValue(out, c.m_record);
         EXPECT_EQ(out.View(), c.m_json);
     }
+}
+
+// Integers print digit for digit as the standard library prints them, on either
+// side of every change in their number of digits and of 32 bits.
+TEST(JsonText, IntegersPrintEveryDigit)
+{
+    std::vector<std::uint64_t> magnitudes = {0, 1, UINT32_MAX - 1ULL, UINT32_MAX, UINT32_MAX + 1ULL, UINT64_MAX};
+    for (std::uint64_t power = 10; power <= 10000000000000000000ULL; power *= 10) {
+        magnitudes.insert(magnitudes.end(), {power - 1, power, power + 1});
+        if (power > UINT64_MAX / 10)
+            break;
+    }
+    for (const std::uint64_t magnitude : magnitudes) {
+        CTextBuffer out;
+        AppendJsonUnsigned(out, magnitude);
+        EXPECT_EQ(out.View(), std::to_string(magnitude));
+        if (magnitude > static_cast<std::uint64_t>(INT64_MAX))
+            continue;
+        for (const std::int64_t value : {static_cast<std::int64_t>(magnitude), -static_cast<std::int64_t>(magnitude)}) {
+            out.Clear();
+            AppendJsonInteger(out, value);
+            EXPECT_EQ(out.View(), std::to_string(value));
+        }
+    }
+    CTextBuffer out;
+    AppendJsonInteger(out, INT64_MIN);
+    EXPECT_EQ(out.View(), "-9223372036854775808");
 }
 
 } // namespace

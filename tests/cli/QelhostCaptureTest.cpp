@@ -14,11 +14,6 @@ constexpr std::uint32_t kLinkEthernet = 1;
 constexpr std::uint32_t kLinkUser0 = 147; // a link type the decoder does not read
 constexpr std::uint32_t kSnapshotLength = 65535;
 
-std::size_t CountLines(const std::string& text)
-{
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
 std::size_t Occurrences(const std::string& text, const std::string& part)
 {
     std::size_t count = 0;
@@ -96,7 +91,7 @@ TEST_F(QelhostCaptureTest, RunsAgreeWhateverTheTablesOrder)
           {"--show-input", DataFile("gre-variants.pcap"), DataFile("bad-escape.pcap")}}) {
         const CProcessResult first = RunLoud(arguments);
         const auto counts = [](const std::string& err) {
-            const std::size_t at = err.find(" frames decoded");
+            const std::size_t at = err.find(" frames, ");
             return at == std::string::npos ? std::string() : err.substr(at);
         };
         EXPECT_NE(counts(first.m_err), "") << first.m_err;
@@ -176,14 +171,23 @@ TEST_F(QelhostCaptureTest, TraceLinesNameTheFrame)
 TEST_F(QelhostCaptureTest, SummaryCountsFramesAndEveryOutcomeByName)
 {
     const CProcessResult example = RunLoud({ExampleFile("ptt-call.pcap")});
-    EXPECT_TRUE(std::regex_match(example.m_err, std::regex(R"(qelhost: 12 messages, [0-9]+ writes, .*\n)"
-                                                           R"(qelhost: 12 frames decoded \(ppp-not-ipv4 1\)\n)")))
+    EXPECT_TRUE(std::regex_match(
+        example.m_err, std::regex(R"(qelhost: 12 messages, [0-9]+ writes, .*\n)"
+                                  R"(qelhost: 12 frames, 10 decoded \(ppp-not-ipv4 1, ppp-frame-held 1\)\n)")))
         << example.m_err;
     // Over several captures the counts add up; a clean capture adds frames only.
     const CProcessResult damaged = RunLoud({DataFile("bad-fcs.pcap"), DataFile("link-raw.pcap")});
-    EXPECT_NE(damaged.m_err.find("qelhost: 3 frames decoded (ppp-bad-fcs 2)\n"), std::string::npos) << damaged.m_err;
+    EXPECT_NE(damaged.m_err.find("qelhost: 3 frames, 1 decoded (ppp-bad-fcs 2)\n"), std::string::npos) << damaged.m_err;
+    // Both PPP frames of bad-fcs.pcap that fail their check are most of its three.
+    EXPECT_NE(damaged.m_err.find("qelhost: " + DataFile("bad-fcs.pcap") +
+                                 ": 2 of 3 PPP frames fail their FCS: the capture may carry no FCS "
+                                 "(--ppp-fcs none reads it so)\n"),
+              std::string::npos)
+        << damaged.m_err;
+    EXPECT_EQ(damaged.m_err.find("link-raw.pcap: "), std::string::npos) << damaged.m_err;
+    EXPECT_EQ(example.m_err.find("may carry no FCS"), std::string::npos) << example.m_err;
     // A run of recordings only has no decoder line.
-    EXPECT_EQ(RunLoud({std::string(EXAMPLES_DIR) + "/ptt-call.jsonl"}).m_err.find("frames decoded"), std::string::npos);
+    EXPECT_EQ(RunLoud({std::string(EXAMPLES_DIR) + "/ptt-call.jsonl"}).m_err.find(" decoded"), std::string::npos);
 }
 
 TEST_F(QelhostCaptureTest, DecoderOptionsReachTheDecoder)
@@ -265,7 +269,7 @@ struct CHostileCapture {
     std::string m_content;
     std::size_t m_lines;   // output lines: one per message before the fault
     std::string m_report;  // standard error begins "qelhost: hostile.pcap: " and this
-    std::string m_counted; // for a capture read to its end: what the summary counts
+    std::string m_counted; // what the summary counts after the frames read, when any were
     int m_status;
 };
 
@@ -302,33 +306,34 @@ std::vector<CHostileCapture> HostileCaptures()
     std::memcpy(&absurdBlock[blockEnd(4) + 4], &absurd, sizeof absurd);
     return {
         {"AbsurdCaptureLength", header + good + good + PcapRecord(frame, 0xFFFFFFF0), 2,
-         "frame 3: invalid packet capture length 4294967280", "", 1},
+         "frame 3: invalid packet capture length 4294967280", "2 decoded", 1},
         {"CaptureLengthBeyondTheLargestSnapshot", header + good + PcapRecord(Bytes(300000), 300000), 1,
-         "frame 2: invalid packet capture length 300000", "", 1},
-        {"ZeroLengthFrame", header + good + PcapRecord(Bytes()) + good, 3, "", "(link-truncated 1)", 0},
+         "frame 2: invalid packet capture length 300000", "1 decoded", 1},
+        {"ZeroLengthFrame", header + good + PcapRecord(Bytes()) + good, 3, "", "2 decoded (link-truncated 1)", 0},
         {"UnknownLinkType", PcapHeader(kLinkUser0) + good + good, 2,
          "frame 1: link type 147 is not one the decoder reads: its frames give messages without attributes\n",
-         "(link-unsupported 2, unsupported-link-type 147 2)", 0},
+         "0 decoded (link-unsupported 2, unsupported-link-type 147 2)", 0},
         {"UnknownLinkTypeAmongOthers", mixed, 4,
          "frame 2: link type 147 is not one the decoder reads: its frames give messages without attributes\n",
-         "(link-unsupported 2, unsupported-link-type 147 2)", 0},
+         "2 decoded (link-unsupported 2, unsupported-link-type 147 2)", 0},
         {"GzipCutShort", gzip.substr(0, gzip.size() * 3 / 4), 6, "frame 7: gzip: the compressed data is cut short\n",
-         "(ppp-not-ipv4 1, ppp-frame-incomplete 1)", 1},
+         "4 decoded (ppp-not-ipv4 1, ppp-frame-held 1, ppp-frame-incomplete 1)", 1},
         {"TruncatedFileHeader", header.substr(0, 10), 0, "truncated dump file; tried to read 24 file header bytes", "",
          1},
         {"TruncatedRecordHeader", header + good + good.substr(0, 7), 1,
-         "frame 2: truncated dump file; tried to read 16 header bytes", "", 1},
+         "frame 2: truncated dump file; tried to read 16 header bytes", "1 decoded", 1},
         {"FrameCutShort", header + good + good.substr(0, 30), 1,
-         "frame 2: truncated dump file; tried to read " + std::to_string(frame.size()) + " captured bytes", "", 1},
+         "frame 2: truncated dump file; tried to read " + std::to_string(frame.size()) + " captured bytes", "1 decoded",
+         1},
         {"TruncatedPcapngSectionHeader", pcapng.substr(0, 10), 0,
          "the capture is cut short after 10 bytes of a block, before its length (section header block at byte 0)", "",
          1},
         {"PcapngBlockCutShort", pcapng.substr(0, blockEnd(4) + 20), 2,
-         "frame 3: the capture is cut short after 20 of the block's 104 bytes (enhanced packet block at byte 344)", "",
-         1},
+         "frame 3: the capture is cut short after 20 of the block's 104 bytes (enhanced packet block at byte 344)",
+         "2 decoded", 1},
         {"AbsurdPcapngBlockLength", absurdBlock, 2,
-         "frame 3: its length 4294967040 is over the 16 MiB the reader takes (enhanced packet block at byte 344)", "",
-         1},
+         "frame 3: its length 4294967040 is over the 16 MiB the reader takes (enhanced packet block at byte 344)",
+         "2 decoded", 1},
     };
 }
 
@@ -349,12 +354,11 @@ TEST_P(QelhostHostileCaptureTest, EndsInAClearMessageKeepingEveryEarlierResult)
         const std::string report = "qelhost: hostile.pcap: " + hostile.m_report;
         EXPECT_EQ(result.m_err.substr(0, report.size()), report) << result.m_err;
     }
-    // Damaged or not, the summary follows: the messages, and the frames decoded once the file header was read.
+    // Damaged or not, the summary follows: the messages, and the frames once the file header was read.
     const std::string lines = std::to_string(hostile.m_lines);
     EXPECT_NE(result.m_err.find("qelhost: " + lines + " messages, "), std::string::npos) << result.m_err;
     if (hostile.m_status == 0 || hostile.m_report.rfind("frame ", 0) == 0) {
-        const std::string counted = hostile.m_counted.empty() ? "" : " " + hostile.m_counted;
-        EXPECT_NE(result.m_err.find("qelhost: " + lines + " frames decoded" + counted + "\n"), std::string::npos)
+        EXPECT_NE(result.m_err.find("qelhost: " + lines + " frames, " + hostile.m_counted + "\n"), std::string::npos)
             << result.m_err;
     }
 }

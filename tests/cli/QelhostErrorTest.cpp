@@ -5,12 +5,22 @@
 #include <fstream>
 
 #include "QelhostFixture.h"
+#include "run/ModulePaths.h"
 
 namespace {
 
 constexpr const char* kGoodLine = "{\"TEST_IN\": 1}\n";
 constexpr const char* kGoodResult = R"({"n": 1, "TEST_OUT": 1, "TEST_COUNT": 1, "TEST_SEEN": 1, "TEST_OUT_SEEN": 1})"
                                     "\n";
+
+// {"TEST_IN": [0, 0, ..., last]} with `zeros` zeros before `last`.
+std::string LongArray(std::size_t zeros, const std::string& last)
+{
+    std::string line = R"({"TEST_IN": [)";
+    for (std::size_t i = 0; i < zeros; ++i)
+        line += "0, ";
+    return line + last + "]}";
+}
 
 struct CBadLine {
     const char* m_name;
@@ -46,6 +56,9 @@ const CBadLine kBadLines[] = {
     {"NumberForText", R"({"TEST_IN": {"text": 7}})", "attribute \"TEST_IN\": text needs a text"},
     {"TextForDouble", R"({"TEST_IN": {"f64": "1"}})", "attribute \"TEST_IN\": f64 needs a number"},
     {"NestedArray", R"({"TEST_IN": [[1]]})", "attribute \"TEST_IN\": an array cannot hold arrays"},
+    {"ArrayTooLong", LongArray(65536, "0"), "attribute \"TEST_IN\": an array holds at most 65536 elements"},
+    // The element past the most an array holds is read first: its own fault is named.
+    {"BadElementPastTheLongestArray", LongArray(65536, R"({"u8": 256})"), "attribute \"TEST_IN\": out of range for u8"},
     {"RepeatedAttribute", R"({"TEST_IN": 1, "TEST_IN": 2})", "attribute \"TEST_IN\": given more than once"},
     {"EmptyName", R"({"": 1})", "attribute \"\": an attribute name cannot be empty"},
     {"NulInName", R"({"A\u0000B": 1})", "attribute \"A\\u0000B\": an attribute name cannot hold a NUL character"},
@@ -183,12 +196,16 @@ TEST_F(QelhostTest, ModuleThatCannotBeLoadedIsNamed)
 
 TEST_F(QelhostTest, MissingDefaultModuleIsNamed)
 {
-    // A copy of qelhost in a folder of its own finds no module beside it.
+    // A copy of qelhost in a folder of its own finds no module beside it nor in an installed tree's place.
     const std::filesystem::path copy = m_folder.Path() / "qelhost";
     std::filesystem::copy_file(QELHOST_PATH, copy);
     const CProcessResult result = RunProcess(copy.string(), {}, kGoodLine, m_folder.Path());
+    // The installed tree's module folder is the second place looked in.
+    const std::filesystem::path installed =
+        (m_folder.Path() / InstalledModuleFolder() / "libcdma_listeners.so").lexically_normal();
     EXPECT_EQ(result.m_err, "qelhost: module " + (m_folder.Path() / "libcdma_listeners.so").string() +
-                                ": not found (build the cdma_listeners library or pass --module PATH)\n");
+                                ": not found, nor " + installed.string() +
+                                " (build the cdma_listeners library or pass --module PATH)\n");
     EXPECT_EQ(result.m_status, 4);
 }
 

@@ -10,10 +10,11 @@ namespace {
 
 constexpr int kFramesPerPart = 6;
 
-// The lines without their "file" and "frame" members.
+// The lines without their "file", "frame" and "frames" members.
 std::string WithoutFileAndFrame(const std::string& output)
 {
-    return std::regex_replace(output, std::regex(R"(, "file": "[^"]*", "frame": [0-9]+)"), "");
+    return std::regex_replace(output,
+                              std::regex(R"((, "file": "[^"]*")?, "frame": [0-9]+(, "frames": \[[-0-9, ]+\])?)"), "");
 }
 
 class QelhostMultiFileTest : public QelhostTest {
@@ -49,10 +50,11 @@ TEST_F(QelhostMultiFileTest, OneAnalysisKeepsWhatTheFirstFileTaught)
     const CProcessResult joined = RunCdma({"--one-analysis", m_vecParts[0], m_vecParts[1]});
     ASSERT_EQ(joined.m_status, 0) << joined.m_err;
     // Every listener result and time as from the whole capture; each file numbers its own frames.
-    EXPECT_EQ(WithoutFileAndFrame(joined.m_out),
-              std::regex_replace(whole.m_out, std::regex(R"(, "frame": [0-9]+)"), ""));
+    EXPECT_EQ(WithoutFileAndFrame(joined.m_out), WithoutFileAndFrame(whole.m_out));
     EXPECT_NE(joined.m_out.find("{\"n\": 1, \"file\": \"" + m_vecParts[0] + "\", \"frame\": 1, "), std::string::npos);
-    EXPECT_NE(joined.m_out.find("\"file\": \"" + m_vecParts[1] + "\", \"frame\": 1, "), std::string::npos)
+    // The PPP frame split between the files: the first file's last frame is 0 in the second's numbers.
+    EXPECT_NE(joined.m_out.find("\"file\": \"" + m_vecParts[1] + "\", \"frame\": 1, \"frames\": [0, 1], "),
+              std::string::npos)
         << joined.m_out;
 }
 
@@ -62,8 +64,7 @@ TEST_F(QelhostMultiFileTest, WithoutItEachFileStartsAfresh)
     const CProcessResult separate = RunCdma({m_vecParts[0], m_vecParts[1]});
     ASSERT_EQ(separate.m_status, 0) << separate.m_err;
     // The second file's analysis knows nothing of the tunnel the first one registered.
-    const std::string wholeLines = std::regex_replace(whole.m_out, std::regex(R"(, "frame": [0-9]+)"), "");
-    EXPECT_NE(WithoutFileAndFrame(separate.m_out), wholeLines);
+    EXPECT_NE(WithoutFileAndFrame(separate.m_out), WithoutFileAndFrame(whole.m_out));
     // The first file alone is the same either way.
     const CProcessResult first = RunCdma({m_vecParts[0]});
     const std::string firstLines =

@@ -17,11 +17,6 @@ std::string Repeated(const std::string& text, int times)
     return repeated;
 }
 
-std::size_t CountLines(const std::string& text)
-{
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
 TEST_F(QelhostTest, EachInputIsOneAnalysisAndMessagesAreCountedAcrossTheRun)
 {
     // TEST_COUNT restarts with each analysis, and nothing is carried from one to the next.
@@ -97,8 +92,8 @@ TEST_F(QelhostTest, SummaryGoesToStandardErrorUnlessQuiet)
 TEST_F(QelhostTest, HelpDocumentsTheOptions)
 {
     const CProcessResult result = RunBare("", {"--help"});
-    for (const char* option : {"--module", "--output", "--trace", "--list", "--skip-bad", "--quiet", "--read",
-                               "--show-input", "--ppp-fcs", "--indication"})
+    for (const char* option : {"--module", "--version", "--output", "--trace", "--list", "--skip-bad", "--quiet",
+                               "--read", "--show-input", "--ppp-fcs", "--indication"})
         EXPECT_NE(result.m_out.find(option), std::string::npos) << option;
     EXPECT_EQ(result.m_status, 0);
 }

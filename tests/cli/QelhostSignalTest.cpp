@@ -42,7 +42,7 @@ TEST_P(QelhostSignalTest, CaptureOnAPipeGivesEveryFrameItHadAndTheSummary)
     // The same summary, its counts and the frames decoded, and no report of damage.
     const std::string counts = whole.m_err.substr(0, whole.m_err.find(" writes, ") + 9);
     EXPECT_EQ(result.m_err.rfind(counts, 0), 0u) << result.m_err;
-    EXPECT_NE(result.m_err.find("frames decoded"), std::string::npos) << result.m_err;
+    EXPECT_NE(result.m_err.find(" decoded"), std::string::npos) << result.m_err;
     EXPECT_EQ(result.m_err.find("cut short"), std::string::npos) << result.m_err;
 }
 

@@ -12,7 +12,8 @@ namespace {
 // Each frame's time as the text after "ts": on qelhost's lines; every message of a frame carries the same.
 std::map<std::uint64_t, std::string> TimesByFrame(const std::string& output)
 {
-    static const std::regex kHead(R"(^\{"n": [0-9]+, "frame": ([0-9]+), "ts": (-?[0-9.]+)[,}])");
+    static const std::regex kHead(
+        R"(^\{"n": [0-9]+, "frame": ([0-9]+)(?:, "frames": \[[0-9, ]+\])?, "ts": (-?[0-9.]+)[,}])");
     std::map<std::uint64_t, std::string> times;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
@@ -26,10 +27,10 @@ std::map<std::uint64_t, std::string> TimesByFrame(const std::string& output)
     return times;
 }
 
-// The lines without their "frame" member: what a recording of the same messages gives.
+// The lines without their "frame" and "frames" members: what a recording of the same messages gives.
 std::string WithoutFrames(const std::string& output)
 {
-    return std::regex_replace(output, std::regex(R"(, "frame": [0-9]+)"), "");
+    return std::regex_replace(output, std::regex(R"(, "frames?": (\[[0-9, ]+\]|[0-9]+))"), "");
 }
 
 class QelhostTimeTest : public QelhostTest {

@@ -20,10 +20,20 @@ CDecodeRun ShownMessages(const std::string& output, std::uint64_t& frames)
     CRecordParser parser(GetSchema(), arrays);
     CDataState state;
     std::uint64_t frame = 0;
+    std::vector<std::uint64_t> sources;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind(kFrameComment, 0) == 0) {
+            // "# frame 9" or, reassembled, "# frame 9, "frames": [5, 8, 9]"
             frame = std::stoull(line.substr(std::string(kFrameComment).size()));
+            sources = {frame};
+            const std::size_t list = line.find('[');
+            if (list != std::string::npos) {
+                sources.clear();
+                std::istringstream numbers(line.substr(list + 1));
+                for (std::string number; std::getline(numbers, number, ',');)
+                    sources.push_back(std::stoull(number));
+            }
             continue;
         }
         const std::size_t length = line.size();
@@ -33,6 +43,7 @@ CDecodeRun ShownMessages(const std::string& output, std::uint64_t& frames)
         EXPECT_TRUE(parser.Parse(std::string_view(line.data(), length), state, kind, error)) << error;
         EXPECT_EQ(kind, ERecordKind::kMessage);
         run.m_messages.push_back(Snapshot(frame, state));
+        run.m_messages.back().m_sourceFrames = sources;
     }
     frames = frame;
     return run;

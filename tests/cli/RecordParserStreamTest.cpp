@@ -8,8 +8,8 @@
 
 #include "CDataState.h"
 #include "CSchema.h"
+#include "JsonText.h"
 #include "QelhostProcess.h"
-#include "common/JsonText.h"
 #include "input/CLineReader.h"
 #include "recording/CArrayAttributes.h"
 #include "recording/CRecordParser.h"

@@ -9,9 +9,12 @@
 
 namespace {
 
-TEST(DecodeAllocation, SteadyStateAllocatesNothing)
+class DecodeAllocation : public testing::TestWithParam<std::string> {};
+
+// Reassembly too: datagrams and PPP frames reuse the storage of those before them.
+TEST_P(DecodeAllocation, SteadyStateAllocatesNothing)
 {
-    const std::vector<Bytes> frames = ReadFrames(ExampleFile("ptt-call.pcap"));
+    const std::vector<Bytes> frames = ReadFrames(GetParam());
     ASSERT_FALSE(frames.empty());
     CFrameDecoder decoder;
     std::size_t messages = 0;
@@ -35,5 +38,10 @@ TEST(DecodeAllocation, SteadyStateAllocatesNothing)
     EXPECT_EQ(counter.Count(), CHeapCounter::CountsMalloc() ? texts : 0U);
     EXPECT_EQ(messages, 4 * frames.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Captures, DecodeAllocation,
+                         testing::Values(ExampleFile("ptt-call.pcap"), DataFile("ipv4-fragments.pcap"),
+                                         DataFile("inner-ipv4-fragments.pcap"), DataFile("sip-tcp.pcap")),
+                         [](const testing::TestParamInfo<std::string>& info) { return CaptureTestName(info.param); });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "DecodeTestSupport.h"
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -32,6 +33,7 @@ Bytes Concat(std::initializer_list<Bytes> parts)
 
 std::string DataFile(const std::string& name) { return std::string(QEL_DECODE_TEST_DATA) + "/" + name; }
 std::string ExampleFile(const std::string& name) { return std::string(QEL_EXAMPLES_DIR) + "/" + name; }
+std::string CapturesFile(const std::string& name) { return std::string(QEL_REAL_CAPTURES_DIR) + "/" + name; }
 
 std::optional<std::int64_t> CTestMessage::Number(const std::string& name) const
 {
@@ -129,7 +131,11 @@ CDecodeRun DecodeCapture(const std::string& path, const CDecoderOptions& options
     CFrameDecoder decoder(options);
     CCaptureFrame frame;
     while (source.Next(frame))
-        decoder.Decode(frame, [&](CDataState& state) { run.m_messages.push_back(Snapshot(frame.m_number, state)); });
+        decoder.Decode(frame, [&](CDataState& state) {
+            run.m_messages.push_back(Snapshot(frame.m_number, state));
+            const CSourceFrames& sources = decoder.MessageFrames();
+            run.m_messages.back().m_sourceFrames.assign(sources.Data(), sources.Data() + sources.Size());
+        });
     decoder.Finish();
     run.m_counters = decoder.Counters();
     run.m_failed = source.Failed();
@@ -146,4 +152,15 @@ std::vector<Bytes> ReadFrames(const std::string& path)
         while (source.Next(frame))
             frames.emplace_back(frame.m_bytes.m_data, frame.m_bytes.m_data + frame.m_bytes.m_size);
     return frames;
+}
+
+std::string CaptureTestName(const std::string& path)
+{
+    // The real captures' folders hold names the test data has too: their folder goes into the name.
+    const std::string captures = CapturesFile("");
+    std::string name = path.compare(0, captures.size(), captures) == 0 ? path.substr(captures.size())
+                                                                       : path.substr(path.rfind('/') + 1);
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    return name;
 }

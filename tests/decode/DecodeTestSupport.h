@@ -21,8 +21,12 @@ Bytes Ascii(const std::string& text);
 Bytes Concat(std::initializer_list<Bytes> parts);
 inline CByteView View(const Bytes& bytes) { return CByteView(bytes.data(), bytes.size()); }
 
-std::string DataFile(const std::string& name);    // tests/decode/data/<name>
+std::string DataFile(const std::string& name); // tests/decode/data/<name>
+// A capture's file name as a test name.
+std::string CaptureTestName(const std::string& path);
 std::string ExampleFile(const std::string& name); // examples/<name>
+std::string
+CapturesFile(const std::string& name); // tests/captures/<name>: sipp calls taken with tcpdump, and tunnels made of them
 
 // One attribute value as the test compares it.
 struct CTestValue {
@@ -34,6 +38,7 @@ struct CTestValue {
 // A decoded message: attribute name to value.
 struct CTestMessage {
     std::uint64_t m_frame = 0;
+    std::vector<std::uint64_t> m_sourceFrames; // the frames it came from, when known
     std::map<std::string, CTestValue> m_values;
 
     bool Has(const std::string& name) const { return m_values.count(name) != 0; }

@@ -43,14 +43,17 @@ protected:
 
 CDecodeRun ExampleCallTest::s_run;
 
-TEST_F(ExampleCallTest, OneMessagePerFrameAndOnlyTheLcpFrameCounted)
+TEST_F(ExampleCallTest, OneMessagePerFrameAndOnlyTheLcpFrameAndTheHeldPartCounted)
 {
     ASSERT_FALSE(s_run.m_failed) << s_run.m_error;
     EXPECT_EQ(s_run.m_counters.m_frames, 12U);
     EXPECT_EQ(s_run.m_counters.m_messages, 12U);
     for (std::uint64_t frame = 1; frame <= 12; ++frame)
         EXPECT_EQ(s_run.OfFrame(frame).size(), 1U) << frame;
-    EXPECT_EQ(OutcomesOf(s_run.m_counters), (std::map<std::string, std::uint64_t>{{"ppp-not-ipv4", 1}}));
+    // Frame 6 holds the first part of the PPP frame that frame 7 completes.
+    EXPECT_EQ(OutcomesOf(s_run.m_counters),
+              (std::map<std::string, std::uint64_t>{{"ppp-not-ipv4", 1}, {"ppp-frame-held", 1}}));
+    EXPECT_EQ(s_run.m_counters.m_decoded, 10U);
 }
 
 TEST_F(ExampleCallTest, ValueKindsOfEveryAttribute)
@@ -61,12 +64,16 @@ TEST_F(ExampleCallTest, ValueKindsOfEveryAttribute)
         {DecodeAttributeName(EDecodeAttribute::kIpProtocol), kQelTypeUInt8},
         {DecodeAttributeName(EDecodeAttribute::kIpSourceAddress), kQelTypeUInt32},
         {DecodeAttributeName(EDecodeAttribute::kIpDestAddress), kQelTypeUInt32},
+        {DecodeAttributeName(EDecodeAttribute::kIpTotalLength), kQelTypeUInt16},
         {DecodeAttributeName(EDecodeAttribute::kUdpSourcePort), kQelTypeUInt16},
         {DecodeAttributeName(EDecodeAttribute::kUdpDestPort), kQelTypeUInt16},
         {DecodeAttributeName(EDecodeAttribute::kUdpSession), kQelTypeInt64},
         {DecodeAttributeName(EDecodeAttribute::kIndication), kQelTypeInt16},
         {DecodeAttributeName(EDecodeAttribute::kA11MessageType), kQelTypeUInt8},
         {DecodeAttributeName(EDecodeAttribute::kA11Psi), kQelTypeUInt32},
+        {DecodeAttributeName(EDecodeAttribute::kA11Lifetime), kQelTypeUInt16},
+        {DecodeAttributeName(EDecodeAttribute::kA11ReplyCode), kQelTypeUInt8},
+        {DecodeAttributeName(EDecodeAttribute::kA11Subscriber), kQelTypeText},
         {DecodeAttributeName(EDecodeAttribute::kIpSourceAddressUl), kQelTypeUInt32},
         {DecodeAttributeName(EDecodeAttribute::kIpDestAddressUl), kQelTypeUInt32},
         {DecodeAttributeName(EDecodeAttribute::kIpSourceAddressDl), kQelTypeUInt32},
@@ -76,6 +83,9 @@ TEST_F(ExampleCallTest, ValueKindsOfEveryAttribute)
         {DecodeAttributeName(EDecodeAttribute::kSipCSeq), kQelTypeUInt32},
         {DecodeAttributeName(EDecodeAttribute::kSipMethod), kQelTypeUInt32},
         {DecodeAttributeName(EDecodeAttribute::kSipStatusCode), kQelTypeUInt32},
+        {DecodeAttributeName(EDecodeAttribute::kSipFrom), kQelTypeText},
+        {DecodeAttributeName(EDecodeAttribute::kSipTo), kQelTypeText},
+        {DecodeAttributeName(EDecodeAttribute::kSipReason), kQelTypeText},
     };
     std::set<std::string> seen;
     for (const CTestMessage& message : s_run.m_messages)
@@ -84,7 +94,9 @@ TEST_F(ExampleCallTest, ValueKindsOfEveryAttribute)
             EXPECT_EQ(entry.second.m_typeCode, kinds.at(entry.first)) << entry.first;
             seen.insert(entry.first);
         }
-    EXPECT_EQ(seen.size(), kinds.size()) << "the example shows every attribute";
+    // The example's call is cleared without a Reason header.
+    EXPECT_EQ(seen.count(DecodeAttributeName(EDecodeAttribute::kSipReason)), 0U);
+    EXPECT_EQ(seen.size() + 1, kinds.size()) << "the example shows every other attribute";
 }
 
 struct CA11Case {
@@ -130,7 +142,8 @@ TEST_F(ExampleCallTest, TunnelFramesWithoutAnInnerPacketCarryTheOuterAttributes)
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpProtocol)), 47);
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpSourceAddress)), kPcf);
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpDestAddress)), kPdsn);
-        EXPECT_EQ(message.m_values.size(), 6U);
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpTotalLength)), frame == 3 ? 56 : 309);
+        EXPECT_EQ(message.m_values.size(), 7U);
     }
 }
 
@@ -212,6 +225,7 @@ struct CCaptureCase {
     EPppFcs m_fcs;
     std::size_t m_messages;
     std::map<std::string, std::uint64_t> m_outcomes;
+    std::uint64_t m_decoded; // frames with nothing counted against them
 };
 
 class DamagedCaptureTest : public testing::TestWithParam<CCaptureCase> {};
@@ -229,22 +243,40 @@ TEST_P(DamagedCaptureTest, CountsEveryOutcome)
     for (std::uint64_t frame = 1; frame <= run.m_counters.m_frames; ++frame)
         EXPECT_FALSE(run.OfFrame(frame).empty()) << "frame " << frame;
     EXPECT_EQ(OutcomesOf(run.m_counters), c.m_outcomes);
+    EXPECT_EQ(run.m_counters.m_decoded, c.m_decoded);
 }
 
 const CCaptureCase kCaptureCases[] = {
-    {"BadFcs", "bad-fcs.pcap", EPppFcs::kFcs16, 2, {{"ppp-bad-fcs", 2}}},
-    {"BadFcsUnchecked", "bad-fcs.pcap", EPppFcs::kNone, 3, {}},
-    {"BadEscape", "bad-escape.pcap", EPppFcs::kFcs16, 1, {{"ppp-bad-escape", 1}}},
-    {"ShortA11", "short-a11.pcap", EPppFcs::kFcs16, 3, {{"a11-short-header", 3}}},
-    {"A11ExtensionOverrun", "a11-extension-overrun.pcap", EPppFcs::kFcs16, 3, {{"a11-extension-overrun", 3}}},
-    {"GreUnknown", "gre-unknown.pcap", EPppFcs::kFcs16, 4, {{"gre-unknown-flags", 3}, {"gre-unknown-protocol", 1}}},
-    {"GreVariants", "gre-variants.pcap", EPppFcs::kFcs16, 5, {}},
-    {"NonIpv4", "non-ipv4.pcap", EPppFcs::kFcs16, 4, {{"not-ipv4", 4}}},
+    {"BadFcs", "bad-fcs.pcap", EPppFcs::kFcs16, 2, {{"ppp-bad-fcs", 2}}, 0},
+    {"BadFcsUnchecked", "bad-fcs.pcap", EPppFcs::kNone, 3, {}, 2},
+    {"BadEscape", "bad-escape.pcap", EPppFcs::kFcs16, 1, {{"ppp-bad-escape", 1}}, 0},
+    {"ShortA11", "short-a11.pcap", EPppFcs::kFcs16, 3, {{"a11-short-header", 3}}, 0},
+    {"A11ExtensionOverrun", "a11-extension-overrun.pcap", EPppFcs::kFcs16, 3, {{"a11-extension-overrun", 3}}, 0},
+    {"GreUnknown", "gre-unknown.pcap", EPppFcs::kFcs16, 4, {{"gre-unknown-flags", 3}, {"gre-unknown-protocol", 1}}, 0},
+    {"GreVariants", "gre-variants.pcap", EPppFcs::kFcs16, 5, {}, 4},
+    {"NonIpv4", "non-ipv4.pcap", EPppFcs::kFcs16, 4, {{"not-ipv4", 4}}, 0},
+    // Two fragments of different datagrams, neither complete: held, then given up at the end.
     {"Ipv4Damaged",
      "ipv4-damaged.pcap",
      EPppFcs::kFcs16,
      4,
-     {{"ipv4-fragment", 2}, {"ipv4-truncated", 1}, {"ipv4-bad-header", 1}}},
+     {{"ipv4-fragment", 2}, {"ipv4-fragment-incomplete", 2}, {"ipv4-truncated", 1}, {"ipv4-bad-header", 1}},
+     0},
+    // Fragments held until their datagram completes; a duplicate and an overlap; one datagram never completes.
+    {"Ipv4Fragments",
+     "ipv4-fragments.pcap",
+     EPppFcs::kFcs16,
+     16,
+     {{"ipv4-fragment", 10}, {"ipv4-fragment-overlap", 2}, {"ipv4-fragment-incomplete", 1}},
+     6},
+    {"InnerIpv4Fragments",
+     "inner-ipv4-fragments.pcap",
+     EPppFcs::kFcs16,
+     16,
+     {{"inner-ipv4-fragment", 9}, {"inner-ipv4-fragment-overlap", 2}, {"inner-ipv4-fragment-incomplete", 1}},
+     7},
+    // Two SIP messages split over two TCP segments each: both segments of each counted.
+    {"SipOverTcp", "sip-tcp.pcap", EPppFcs::kFcs16, 8, {{"tcp-sip-partial", 4}}, 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Captures, DamagedCaptureTest, testing::ValuesIn(kCaptureCases),
@@ -285,11 +317,12 @@ TEST(FrameDecoder, UnknownGreFlagsGiveNoKey)
 
 TEST(FrameDecoder, FramesWithoutIpv4GiveMessagesWithoutAttributes)
 {
-    for (const char* file : {"non-ipv4.pcap", "ipv4-damaged.pcap"}) {
-        const CDecodeRun run = DecodeCapture(DataFile(file));
-        for (const CTestMessage& message : run.m_messages)
-            EXPECT_TRUE(message.m_values.empty()) << file << " " << message.Describe();
-    }
+    for (const CTestMessage& message : DecodeCapture(DataFile("non-ipv4.pcap")).m_messages)
+        EXPECT_TRUE(message.m_values.empty()) << message.Describe();
+    // A cut or impossible header; its fragments (frames 1 and 2) keep their addresses.
+    const CDecodeRun damaged = DecodeCapture(DataFile("ipv4-damaged.pcap"));
+    for (const std::uint64_t frame : {3, 4})
+        EXPECT_TRUE(damaged.OfFrame(frame).at(0)->m_values.empty()) << damaged.OfFrame(frame).at(0)->Describe();
 }
 
 TEST(FrameDecoder, OnePacketCompletingTwoFramesGivesTwoMessages)

@@ -12,12 +12,18 @@ const CPppStreamKey kOtherKey{true, 0x00000007, 0xC0A80A02, 0xC0A81401};
 class PppReassemblerTest : public testing::Test {
 protected:
     void Feed(const CPppStreamKey& key, const std::string& hex) { FeedBytes(key, Hex(hex)); }
+    // Each call is the next capture frame.
     void FeedBytes(const CPppStreamKey& key, const Bytes& bytes)
     {
-        m_reassembler.Feed(
-            key, View(bytes),
-            [this](CByteView frame) { m_frames.emplace_back(frame.m_data, frame.m_data + frame.m_size); },
-            [this](EDecodeOutcome outcome) { m_outcomes.push_back(outcome); });
+        CSourceFrames current;
+        current.Add(++m_captureFrame);
+        m_held.push_back(m_reassembler.Feed(
+            key, View(bytes), current,
+            [this](CByteView frame, const CSourceFrames& frames) {
+                m_frames.emplace_back(frame.m_data, frame.m_data + frame.m_size);
+                m_sources.emplace_back(frames.Data(), frames.Data() + frames.Size());
+            },
+            [this](EDecodeOutcome outcome) { m_outcomes.push_back(outcome); }));
     }
     void Interrupt(const CPppStreamKey& key)
     {
@@ -29,8 +35,11 @@ protected:
     }
 
     CPppReassembler m_reassembler;
+    std::uint64_t m_captureFrame = 0;
     std::vector<Bytes> m_frames;
+    std::vector<std::vector<std::uint64_t>> m_sources; // the capture frames of each of m_frames
     std::vector<EDecodeOutcome> m_outcomes;
+    std::vector<bool> m_held; // whether each packet left a frame in progress
 };
 
 using Outcomes = std::vector<EDecodeOutcome>;
@@ -49,7 +58,19 @@ TEST_F(PppReassemblerTest, FrameSplitOverPackets)
     EXPECT_TRUE(m_frames.empty());
     Feed(kUplink, "05 7e 0607 7e");
     EXPECT_EQ(m_frames, (std::vector<Bytes>{Hex("0102030405"), Hex("0607")}));
+    EXPECT_EQ(m_sources, (std::vector<std::vector<std::uint64_t>>{{1, 2, 3}, {3}}));
     EXPECT_TRUE(m_outcomes.empty());
+    EXPECT_EQ(m_held, (std::vector<bool>{true, true, false}));
+}
+
+TEST_F(PppReassemblerTest, ClosingFlagAloneNamesItsFrameAndAnInterleavedStreamDoesNot)
+{
+    Feed(kUplink, "7e 0102");
+    Feed(kDownlink, "7e 0a0b 7e");
+    Feed(kUplink, "7e");
+    Feed(kUplink, "0304 7e");
+    EXPECT_EQ(m_frames, (std::vector<Bytes>{Hex("0a0b"), Hex("0102"), Hex("0304")}));
+    EXPECT_EQ(m_sources, (std::vector<std::vector<std::uint64_t>>{{2}, {1, 3}, {4}}));
 }
 
 TEST_F(PppReassemblerTest, EscapeSplitFromItsByteStaysTogether)

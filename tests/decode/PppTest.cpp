@@ -1,9 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <ostream>
 #include <random>
+#include <string>
 
 #include "DecodeTestSupport.h"
 #include "ppp/Ppp.h"
+#include "ppp/PppKernels.h"
+
+// Implementations print as their names.
+template <typename FKernel> void PrintTo(const CPppKernel<FKernel>& kernel, std::ostream* out)
+{
+    *out << kernel.m_name;
+}
 
 namespace {
 
@@ -45,17 +57,51 @@ Bytes RandomBytes(std::mt19937& random, std::size_t size)
     return bytes;
 }
 
-TEST(PppFcs16, AgreesWithTheBitwiseRegisterForEveryLengthAndStart)
+// Each implementation this build has, by name; those the processor lacks are skipped.
+template <typename FKernel> std::string KernelName(const testing::TestParamInfo<CPppKernel<FKernel>>& info)
 {
-    // Lengths around and across the 8-byte blocks, from the initial and from arbitrary registers.
+    return info.param.m_name;
+}
+
+template <typename FKernel> class KernelTest : public testing::TestWithParam<CPppKernel<FKernel>> {
+protected:
+    void SetUp() override
+    {
+        if (!this->GetParam().m_isSupported())
+            GTEST_SKIP() << "this processor lacks the instructions of " << this->GetParam().m_name;
+    }
+    FKernel Kernel() const { return this->GetParam().m_function; }
+};
+
+using Fcs16KernelTest = KernelTest<FPppFcs16>;
+
+TEST_P(Fcs16KernelTest, AgreesWithTheBitwiseRegisterForEveryLengthAndStart)
+{
+    // Lengths across the blocks of every implementation, from every alignment, from arbitrary registers.
     std::mt19937 random(7);
-    for (std::size_t size = 0; size <= 70; ++size) {
-        for (const std::uint16_t start : {std::uint16_t{0xFFFF}, std::uint16_t{0x0000}, std::uint16_t{0x1D0F}}) {
-            const Bytes bytes = RandomBytes(random, size);
-            EXPECT_EQ(PppFcs16(View(bytes), start), BitwiseFcs16(bytes, start)) << "size " << size;
+    const Bytes bytes = RandomBytes(random, 300 + 16);
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+        for (std::size_t size = 0; size <= 300; ++size) {
+            const auto start = static_cast<std::uint16_t>(random());
+            const Bytes slice(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                              bytes.begin() + static_cast<std::ptrdiff_t>(offset + size));
+            ASSERT_EQ(Kernel()(CByteView(bytes.data() + offset, size), start), BitwiseFcs16(slice, start))
+                << "size " << size << " at offset " << offset;
         }
     }
 }
+
+TEST_P(Fcs16KernelTest, AgreesWithTheBitwiseRegisterOnLargeInputs)
+{
+    std::mt19937 random(8);
+    for (const std::size_t size : {1024 + 7, 64 * 1024 + 13}) {
+        const Bytes bytes = RandomBytes(random, size);
+        EXPECT_EQ(Kernel()(View(bytes), 0xFFFF), BitwiseFcs16(bytes, 0xFFFF)) << "size " << size;
+        EXPECT_EQ(Kernel()(View(WithFcs(bytes)), 0xFFFF), kPppFcsGood) << "size " << size;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Implementations, Fcs16KernelTest, testing::ValuesIn(PppFcs16Kernels()), KernelName<FPppFcs16>);
 
 struct CUnescapeCase {
     const char* m_name;
@@ -64,17 +110,7 @@ struct CUnescapeCase {
     std::string m_unescaped;
 };
 
-class UnescapeHdlcTest : public testing::TestWithParam<CUnescapeCase> {};
-
-TEST_P(UnescapeHdlcTest, UndoesEscapes)
-{
-    const CUnescapeCase& c = GetParam();
-    std::vector<std::uint8_t> out = {0xAA}; // stale content from an earlier frame
-    EXPECT_EQ(UnescapeHdlc(View(Hex(c.m_escaped)), out), c.m_outcome);
-    if (c.m_outcome == EDecodeOutcome::kOk) {
-        EXPECT_EQ(out, Hex(c.m_unescaped));
-    }
-}
+using UnescapeKernelTest = KernelTest<FHdlcUnescape>;
 
 const CUnescapeCase kUnescapeCases[] = {
     {"Plain", "ff 03 00 21 45", EDecodeOutcome::kOk, "ff 03 00 21 45"},
@@ -94,8 +130,99 @@ const CUnescapeCase kUnescapeCases[] = {
     {"LoneEscape", "7d", EDecodeOutcome::kPppBadEscape, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Frames, UnescapeHdlcTest, testing::ValuesIn(kUnescapeCases),
-                         [](const testing::TestParamInfo<CUnescapeCase>& info) { return info.param.m_name; });
+TEST_P(UnescapeKernelTest, UndoesEscapes)
+{
+    for (const CUnescapeCase& c : kUnescapeCases) {
+        std::vector<std::uint8_t> out = {0xAA}; // stale content from an earlier frame
+        EXPECT_EQ(UnescapeHdlcWith(Kernel(), View(Hex(c.m_escaped)), out), c.m_outcome) << c.m_name;
+        if (c.m_outcome == EDecodeOutcome::kOk) {
+            EXPECT_EQ(out, Hex(c.m_unescaped)) << c.m_name;
+        }
+    }
+}
+
+// The kernel's and the portable one's results on `escaped`, each read from and written to
+// exactly the room they are given, so that the sanitizer build catches a step outside it.
+testing::AssertionResult SameAsPortable(FHdlcUnescape kernel, const Bytes& escaped)
+{
+    const auto run = [&escaped](FHdlcUnescape unescape) -> std::optional<Bytes> {
+        const Bytes in = escaped; // no spare capacity
+        const std::unique_ptr<std::uint8_t[]> room(new std::uint8_t[in.size()]);
+        const std::uint8_t* const first = room.get();
+        const std::uint8_t* const end = unescape(in.data(), in.data() + in.size(), room.get());
+        if (end == nullptr)
+            return std::nullopt;
+        return Bytes(first, end);
+    };
+    const std::optional<Bytes> expected = run(HdlcUnescapeKernels().Portable());
+    const std::optional<Bytes> actual = run(kernel);
+    if (actual == expected)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "differs from the portable result on " << testing::PrintToString(escaped);
+}
+
+TEST_P(UnescapeKernelTest, AgreesWithPortableOnEveryEscapePatternAcrossBlockEdges)
+{
+    // Every pattern of escape bytes over 16 positions, placed across the 16- and 32-byte block
+    // edges: runs of escapes of every length and parity, pairs cut by an edge, escapes last.
+    std::mt19937 random(5);
+    Bytes background = RandomBytes(random, 64);
+    std::replace(background.begin(), background.end(), kHdlcEscape, std::uint8_t{0x41});
+    for (const std::size_t offset : {0, 9, 24, 31}) {
+        for (std::uint32_t pattern = 0; pattern < 0x10000; ++pattern) {
+            Bytes escaped(background.begin(), background.begin() + static_cast<std::ptrdiff_t>(offset + 16));
+            for (std::size_t bit = 0; bit < 16; ++bit)
+                if ((pattern >> bit & 1) != 0)
+                    escaped[offset + bit] = kHdlcEscape;
+            ASSERT_TRUE(SameAsPortable(Kernel(), escaped)) << "offset " << offset;
+            escaped.insert(escaped.end(), background.begin() + 40, background.end());
+            ASSERT_TRUE(SameAsPortable(Kernel(), escaped)) << "offset " << offset << ", followed by bytes";
+        }
+    }
+}
+
+TEST_P(UnescapeKernelTest, AgreesWithPortableOnRandomFramesOfEveryLength)
+{
+    // Sparse and dense escapes, every length up to 300, and large frames.
+    std::mt19937 random(6);
+    std::bernoulli_distribution sparse(0.03);
+    std::bernoulli_distribution dense(0.4);
+    for (std::size_t size = 0; size <= 300; ++size) {
+        for (std::bernoulli_distribution* isEscape : {&sparse, &dense}) {
+            Bytes escaped = RandomBytes(random, size);
+            for (auto& byte : escaped)
+                byte = (*isEscape)(random) ? kHdlcEscape : byte;
+            ASSERT_TRUE(SameAsPortable(Kernel(), escaped)) << "size " << size;
+        }
+    }
+    for (const std::size_t size : {4096 + 5, 64 * 1024}) {
+        Bytes escaped = RandomBytes(random, size);
+        for (auto& byte : escaped)
+            byte = sparse(random) ? kHdlcEscape : byte;
+        EXPECT_TRUE(SameAsPortable(Kernel(), escaped)) << "size " << size;
+    }
+}
+
+TEST_P(UnescapeKernelTest, UndoesFramesOfOnlyEscapesAndOfNone)
+{
+    std::mt19937 random(9);
+    for (const std::size_t size : {0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 300, 301, 64 * 1024}) {
+        std::vector<std::uint8_t> out;
+        // Nothing but escapes: pairs of 7D 7D, unless one is left over at the end.
+        const Bytes escapes(size, kHdlcEscape);
+        const EDecodeOutcome expected = size % 2 == 0 ? EDecodeOutcome::kOk : EDecodeOutcome::kPppBadEscape;
+        ASSERT_EQ(UnescapeHdlcWith(Kernel(), View(escapes), out), expected) << "size " << size;
+        EXPECT_EQ(out, size % 2 == 0 ? Bytes(size / 2, 0x5D) : Bytes()) << "size " << size;
+        // No escape at all: the bytes as they are.
+        Bytes plain = RandomBytes(random, size);
+        std::replace(plain.begin(), plain.end(), kHdlcEscape, std::uint8_t{0x41});
+        ASSERT_EQ(UnescapeHdlcWith(Kernel(), View(plain), out), EDecodeOutcome::kOk) << "size " << size;
+        EXPECT_EQ(out, plain) << "size " << size;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Implementations, UnescapeKernelTest, testing::ValuesIn(HdlcUnescapeKernels()),
+                         KernelName<FHdlcUnescape>);
 
 TEST(UnescapeHdlc, UndoesRandomEscapingIntoOneReusedBuffer)
 {

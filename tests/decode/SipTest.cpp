@@ -2,6 +2,7 @@
 
 #include "DecodeTestSupport.h"
 #include "sip/Sip.h"
+#include "udp/UdpSession.h"
 
 namespace {
 
@@ -104,4 +105,77 @@ TEST(SipMethodCode, EveryNamedMethodAndOthers)
         EXPECT_EQ(SipMethodCode(entry.first), entry.second) << entry.first;
 }
 
+// Over TCP a message ends Content-Length bytes after its headers; anything short of that is a part.
+TEST(SipMessageLength, WholeMessagesOnly)
+{
+    const std::string headers = "SIP/2.0 200 OK\r\nCall-ID: a\r\nContent-Length: 4\r\n\r\n";
+    const struct {
+        const char* m_name;
+        std::string m_bytes;
+        std::optional<std::size_t> m_length;
+    } cases[] = {
+        {"Whole", headers + "v=0\n", headers.size() + 4},
+        {"WithTheNextBehind", headers + "v=0\nINVITE", headers.size() + 4},
+        {"BodyCut", headers + "v=", std::nullopt},
+        {"HeadersCut", headers.substr(0, headers.size() - 2), std::nullopt},
+        {"StartLineOnly", "INVITE sip:x SIP/2.0", std::nullopt},
+        {"NoContentLengthNoBody", "ACK sip:x SIP/2.0\r\nCall-ID: a\r\n\r\nBYE", 33},
+        {"CompactFormAndBareLineFeeds", "ACK sip:x SIP/2.0\nl: 2\n\nab", 26},
+    };
+    for (const auto& c : cases) {
+        std::size_t length = 0;
+        const bool whole = SipMessageLength(View(Ascii(c.m_bytes)), length);
+        EXPECT_EQ(whole ? std::optional<std::size_t>(length) : std::nullopt, c.m_length) << c.m_name;
+    }
+}
+
+// A whole message in one TCP segment is read as over UDP, with the same session value; the parts of a split
+// one give no SIP.
+TEST(SipOverTcp, WholeSegmentsDecodeSplitOnesAreCounted)
+{
+    const CDecodeRun run = DecodeCapture(DataFile("sip-tcp.pcap"));
+    ASSERT_FALSE(run.m_failed) << run.m_error;
+    const CTestMessage& invite = *run.OfFrame(1).at(0);
+    EXPECT_EQ(invite.Number(DecodeAttributeName(EDecodeAttribute::kIpProtocol)), kIpProtocolTcp);
+    EXPECT_EQ(invite.Number(DecodeAttributeName(EDecodeAttribute::kSipMethod)), kSipMethodInvite);
+    EXPECT_EQ(invite.Text(DecodeAttributeName(EDecodeAttribute::kSipCallId)), "1-8092@10.200.0.15");
+    EXPECT_EQ(invite.Number(DecodeAttributeName(EDecodeAttribute::kIndication)), kIndicationSip);
+    EXPECT_EQ(invite.Number(DecodeAttributeName(EDecodeAttribute::kUdpSession)),
+              UdpSessionHash(0x0AC8000F, 5060, 0x0A400C22, 40100));
+    for (const std::uint64_t frame : {3, 4, 7, 8})
+        EXPECT_FALSE(run.OfFrame(frame).at(0)->Has(DecodeAttributeName(EDecodeAttribute::kSipCallId))) << frame;
+    // Inside the tunnel too.
+    EXPECT_EQ(run.OfFrame(6).at(0)->Number(DecodeAttributeName(EDecodeAttribute::kSipMethod)), kSipMethodBye);
+    EXPECT_EQ(run.m_counters.Count(EDecodeOutcome::kTcpSipPartial), 4U);
+}
+
 } // namespace
+
+// The URI of a From or To header, as tshark's sip.from.addr and sip.to.addr give it.
+TEST(SipHeaderUri, NameAddrAndAddrSpec)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"sipp <sip:sipp@10.200.0.15:5061>;tag=8092SIPpTag001", "sip:sipp@10.200.0.15:5061"},
+        {"<sip:ptt@10.64.12.34:5060;transport=udp>", "sip:ptt@10.64.12.34:5060;transport=udp"},
+        {"sip:ptt@10.64.12.34;tag=1", "sip:ptt@10.64.12.34"},
+        {"\"a <quoted> \\\" name\" <tel:+15551234>;tag=x", "tel:+15551234"},
+        {"broken <sip:never-closed", ""},
+    };
+    for (const auto& [value, uri] : cases)
+        EXPECT_EQ(SipHeaderUri(value), uri) << value;
+}
+
+TEST(SipHeaders, FromToAndReasonWithCompactForms)
+{
+    const Bytes bytes = Ascii("SIP/2.0 486 Busy Here\r\n"
+                              "f: <sip:a@x>;tag=1\r\n"
+                              "t: b <sip:b@y>\r\n"
+                              "From: <sip:ignored@x>\r\n"
+                              "Reason: SIP ;cause=486 ;text=\"Busy Here\" \r\n"
+                              "Reason: Q.850;cause=17\r\n"
+                              "Call-ID: c\r\nCSeq: 1 INVITE\r\n\r\n");
+    const CSipMessage sip = DecodeSip(View(bytes));
+    EXPECT_EQ(sip.m_from, "sip:a@x");
+    EXPECT_EQ(sip.m_to, "sip:b@y");
+    EXPECT_EQ(sip.m_reason, "SIP ;cause=486 ;text=\"Busy Here\"");
+}

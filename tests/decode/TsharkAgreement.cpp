@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
 #include <cstdio>
@@ -32,9 +33,36 @@ std::vector<std::string> Split(const std::string& text, char separator)
 }
 
 const std::vector<std::string> kFields = {
-    "frame.number",    "_ws.col.Info",    "a11.type",        "a11.ext.key", "gre.key",     "gre.key.payload_length",
-    "gre.key.call_id", "ip.src",          "ip.dst",          "udp.srcport", "udp.dstport", "sip.Call-ID",
-    "sip.CSeq.seq",    "sip.CSeq.method", "sip.Status-Code", "sip.Method",
+    "frame.number",
+    "_ws.col.Info",
+    "a11.type",
+    "a11.ext.key",
+    "gre.key",
+    "gre.key.payload_length",
+    "gre.key.call_id",
+    "ip.src",
+    "ip.dst",
+    "udp.srcport",
+    "udp.dstport",
+    "sip.Call-ID",
+    "sip.CSeq.seq",
+    "sip.CSeq.method",
+    "sip.Status-Code",
+    "sip.Method",
+    "tcp.srcport",
+    "tcp.dstport",
+    // The frames of a reassembled datagram (those with bytes in conflict with others apart) and of a TCP PDU.
+    "ip.fragment",
+    "ip.fragment.error",
+    "tcp.segment",
+    // What the session report reads.
+    "ip.len",
+    "a11.life",
+    "a11.code",
+    "a11.ext.msid",
+    "sip.from.addr",
+    "sip.to.addr",
+    "sip.Reason",
 };
 
 // A dotted IPv4 address as a number, first octet most significant.
@@ -78,6 +106,16 @@ std::uint64_t FrameNumber(const CTsharkRow& row)
     return static_cast<std::uint64_t>(Occurrence(row, "frame.number", 0).value_or(0));
 }
 
+// A word the shell passes on unchanged, whatever it holds: single-quoted, each ' as '\''.
+// The path may come from the environment (the temporary folder).
+std::string ShellQuoted(const std::string& word)
+{
+    std::string quoted = "'";
+    for (const char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 bool IsPppFragment(const CTsharkRow& row)
 {
     for (const std::string& part : Field(row, "_ws.col.Info"))
@@ -103,9 +141,32 @@ std::optional<std::int64_t> MethodCode(const std::optional<std::string>& name)
     return name ? std::optional<std::int64_t>(SipMethodCode(*name)) : std::nullopt;
 }
 
-// Compares one tshark row with the decoder's messages of that frame; with `innerToo` false only the outer layers.
-void ExpectAgreement(const CTsharkRow& row, const std::vector<const CTestMessage*>& messages, bool innerToo)
+// The frames tshark reassembled the frame's IPv4 datagram from, ascending; empty for one not reassembled.
+std::vector<std::uint64_t> DatagramFrames(const CTsharkRow& row)
 {
+    std::vector<std::uint64_t> frames;
+    for (const char* field : {"ip.fragment", "ip.fragment.error"})
+        for (const std::string& frame : Field(row, field))
+            frames.push_back(std::stoull(frame));
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    return frames;
+}
+
+// The transport's ports: tshark names UDP's and TCP's apart, the decoder writes both to the same attributes.
+std::optional<std::int64_t> Port(const CTsharkRow& row, const char* udp, const char* tcp, std::size_t index)
+{
+    const auto port = Occurrence(row, udp, index);
+    return port ? port : Occurrence(row, tcp, index);
+}
+
+// Compares one tshark row with the decoder's messages of that frame; with `innerToo` false only the outer layers.
+// `datagramFrames` are the frames the frame's reassembled datagram came from, if any.
+void ExpectAgreement(const CTsharkRow& row, const std::vector<const CTestMessage*>& messages, bool innerToo,
+                     const std::vector<std::uint64_t>& datagramFrames)
+{
+    // tshark joins TCP segments into a SIP message; the decoder reads whole messages in one segment only.
+    const bool tcpJoined = !Field(row, "tcp.segment").empty();
     const std::size_t innerPackets = Field(row, "ip.src").size() > 1 ? Field(row, "ip.src").size() - 1 : 0;
     if (innerToo) {
         ASSERT_EQ(messages.size(), std::max<std::size_t>(innerPackets, 1));
@@ -127,15 +188,36 @@ void ExpectAgreement(const CTsharkRow& row, const std::vector<const CTestMessage
                   AddressOccurrence(row, "ip.src", ip));
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpDestAddress)),
                   AddressOccurrence(row, "ip.dst", ip));
+        // tshark's ip.len is each fragment's own; a reassembled datagram's length is the whole one's.
+        if (message.m_sourceFrames.size() <= 1) {
+            EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kIpTotalLength)),
+                      Occurrence(row, "ip.len", ip));
+        }
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kUdpSourcePort)),
-                  Occurrence(row, "udp.srcport", k));
+                  Port(row, "udp.srcport", "tcp.srcport", k));
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kUdpDestPort)),
-                  Occurrence(row, "udp.dstport", k));
+                  Port(row, "udp.dstport", "tcp.dstport", k));
+        if (!datagramFrames.empty() && !message.m_sourceFrames.empty()) {
+            EXPECT_EQ(message.m_sourceFrames, datagramFrames);
+        }
+        if (tcpJoined) {
+            EXPECT_FALSE(message.Has(DecodeAttributeName(EDecodeAttribute::kSipCallId)));
+            continue;
+        }
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kA11MessageType)),
                   Occurrence(row, "a11.type", k));
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kA11Psi)), Occurrence(row, "a11.ext.key", k));
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kA11Lifetime)), Occurrence(row, "a11.life", k));
+        EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kA11ReplyCode)), Occurrence(row, "a11.code", k));
+        EXPECT_EQ(message.Text(DecodeAttributeName(EDecodeAttribute::kA11Subscriber)),
+                  TextOccurrence(row, "a11.ext.msid", k));
         EXPECT_EQ(message.Text(DecodeAttributeName(EDecodeAttribute::kSipCallId)),
                   TextOccurrence(row, "sip.Call-ID", k));
+        EXPECT_EQ(message.Text(DecodeAttributeName(EDecodeAttribute::kSipFrom)),
+                  TextOccurrence(row, "sip.from.addr", k));
+        EXPECT_EQ(message.Text(DecodeAttributeName(EDecodeAttribute::kSipTo)), TextOccurrence(row, "sip.to.addr", k));
+        EXPECT_EQ(message.Text(DecodeAttributeName(EDecodeAttribute::kSipReason)),
+                  TextOccurrence(row, "sip.Reason", k));
         EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kSipCSeq)), Occurrence(row, "sip.CSeq.seq", k));
         if (message.Has(DecodeAttributeName(EDecodeAttribute::kSipStatusCode))) {
             EXPECT_EQ(message.Number(DecodeAttributeName(EDecodeAttribute::kSipStatusCode)),
@@ -148,7 +230,7 @@ void ExpectAgreement(const CTsharkRow& row, const std::vector<const CTestMessage
             requests += message.Has(DecodeAttributeName(EDecodeAttribute::kSipMethod)) ? 1 : 0;
         }
     }
-    if (innerToo) {
+    if (innerToo && !tcpJoined) {
         EXPECT_EQ(responses, Field(row, "sip.Status-Code").size());
         EXPECT_EQ(requests, Field(row, "sip.Method").size());
     }
@@ -205,7 +287,7 @@ std::vector<CTsharkRow> RunTshark(const std::string& path, const std::string& op
                                   const std::vector<std::string>& fields)
 {
     std::string command = std::string(QEL_TSHARK) + " -n " + options +
-                          " -T fields -E separator=/t -E occurrence=a -E aggregator=, -r '" + path + "'";
+                          " -T fields -E separator=/t -E occurrence=a -E aggregator=, -r " + ShellQuoted(path);
     for (const std::string& field : fields)
         command += " -e " + field;
     command += " 2>/dev/null";
@@ -234,7 +316,8 @@ std::vector<CTsharkRow> RunTshark(const std::string& path, const std::string& op
 
 std::vector<CTsharkRow> RunTshark(const std::string& path)
 {
-    return RunTshark(path, "-o ppp.fcs_type:16-bit", kFields);
+    // The reassembled datagrams are the reference for the decoder's, so tshark reassembles too.
+    return RunTshark(path, "-o ppp.fcs_type:16-bit -o ip.defragment:TRUE", kFields);
 }
 
 std::vector<CTsharkFrame> RunTsharkFrames(const std::string& path)
@@ -261,29 +344,44 @@ std::vector<CTsharkFrame> RunTsharkFrames(const std::string& path)
 
 std::vector<std::string> AgreementCaptures()
 {
-    return {ExampleFile("ptt-call.pcap"),  DataFile("ptt-call.pcapng"),     DataFile("gre-variants.pcap"),
-            DataFile("link-raw.pcap"),     DataFile("link-null.pcap"),      DataFile("link-loop.pcap"),
-            DataFile("link-sll.pcap"),     DataFile("link-sll2.pcap"),      DataFile("link-vlan.pcap"),
-            DataFile("mixed-link.pcapng"), DataFile("two-sections.pcapng"), DataFile("two-sections.pcapng.gz"),
-            DataFile("times-nsec.pcap"),   DataFile("times-usec.pcap.gz")};
+    return {ExampleFile("ptt-call.pcap"), ExampleFile("calls.pcap"), DataFile("ptt-call.pcapng"),
+            DataFile("gre-variants.pcap"), DataFile("link-raw.pcap"), DataFile("link-null.pcap"),
+            DataFile("link-loop.pcap"), DataFile("link-sll.pcap"), DataFile("link-sll2.pcap"),
+            DataFile("link-vlan.pcap"), DataFile("mixed-link.pcapng"), DataFile("two-sections.pcapng"),
+            DataFile("two-sections.pcapng.gz"), DataFile("times-nsec.pcap"), DataFile("times-usec.pcap.gz"),
+            DataFile("ipv4-fragments.pcap"), DataFile("inner-ipv4-fragments.pcap"), DataFile("sip-tcp.pcap"),
+            // Real calls: IPv4 fragments of the SIP messages, outside a tunnel and inside it, reversed;
+            // SIP over TCP with a message spread over segments.
+            CapturesFile("real/sip-fragmented.pcap"), CapturesFile("real/sip-tcp.pcap"),
+            CapturesFile("tunnel/tunnel-mtu480-outer-fragmented-reversed.pcap"),
+            CapturesFile("tunnel/tunnel-answered-fragmented-reversed.pcap"),
+            CapturesFile("tunnel/tunnel-answered-outer-fragmented.pcap")};
 }
 
-std::string CaptureTestName(const std::string& path)
-{
-    std::string name = path.substr(path.rfind('/') + 1);
-    for (char& c : name)
-        c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-    return name;
-}
-
-void ExpectFrameByFrameAgreement(const std::string& path, const CDecodeRun& run, std::uint64_t frames)
+void ExpectFrameByFrameAgreement(const std::string& path, const CDecodeRun& run, std::uint64_t frames,
+                                 const std::set<std::uint64_t>& unlike)
 {
     const std::vector<CTsharkRow> rows = RunTshark(path);
     ASSERT_EQ(rows.size(), frames) << "tshark read " << path;
+    // tshark names an inner fragment by the frame that completed the outer datagram carrying it; that
+    // datagram's own fragments are in that frame's row, so each frame's list takes in those of the earlier
+    // frames it names.
+    std::map<std::uint64_t, std::vector<std::uint64_t>> datagramFrames;
     for (const CTsharkRow& row : rows) {
         const std::uint64_t frame = FrameNumber(row);
+        std::vector<std::uint64_t> joined = DatagramFrames(row);
+        for (const std::uint64_t named : DatagramFrames(row)) {
+            const auto earlier = datagramFrames.find(named);
+            if (named != frame && earlier != datagramFrames.end())
+                joined.insert(joined.end(), earlier->second.begin(), earlier->second.end());
+        }
+        std::sort(joined.begin(), joined.end());
+        joined.erase(std::unique(joined.begin(), joined.end()), joined.end());
+        datagramFrames[frame] = joined;
+        if (unlike.count(frame) != 0)
+            continue;
         SCOPED_TRACE("frame " + std::to_string(frame));
-        ExpectAgreement(row, run.OfFrame(frame), !IsPppFragment(row));
+        ExpectAgreement(row, run.OfFrame(frame), !IsPppFragment(row), joined);
     }
 }
 
@@ -309,5 +407,5 @@ void ExpectSplitFrameAgreement(const std::string& example, const CDecodeRun& run
     ASSERT_EQ(first.size(), 1U);
     EXPECT_EQ(first[0]->Text(DecodeAttributeName(EDecodeAttribute::kSipCallId)), std::nullopt)
         << "the first half delivers no packet";
-    ExpectAgreement(joined[0], run.OfFrame(fragments[1]), true);
+    ExpectAgreement(joined[0], run.OfFrame(fragments[1]), true, DatagramFrames(joined[0]));
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,12 @@ std::vector<CTsharkFrame> RunTsharkFrames(const std::string& path);
 
 // The captures both read: the example and the test captures of every link type, GRE form and capture form.
 std::vector<std::string> AgreementCaptures();
-// A capture's file name as a test name.
-std::string CaptureTestName(const std::string& path);
 
-// Every frame of the capture: the messages of `run` agree with tshark's row for the frame,
-// the outer layers only where tshark shows a PPP fragment. `frames`: how many frames the run read.
-void ExpectFrameByFrameAgreement(const std::string& path, const CDecodeRun& run, std::uint64_t frames);
+// Every frame of the capture but those in `unlike`: the messages of `run` agree with tshark's row for the
+// frame, the outer layers only where tshark shows a PPP fragment, no SIP where tshark joins TCP segments, and
+// the frames of a reassembled datagram as tshark lists its fragments. `frames`: how many frames the run read.
+void ExpectFrameByFrameAgreement(const std::string& path, const CDecodeRun& run, std::uint64_t frames,
+                                 const std::set<std::uint64_t>& unlike = {});
 
 // The example's PPP frame split over two GRE packets, which tshark shows as fragments: joined
 // into one packet tshark decodes it, and the run's message of the second half must agree.

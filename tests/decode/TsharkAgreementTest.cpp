@@ -6,6 +6,7 @@
 #include "PcapngBuilder.h"
 #include "TsharkAgreement.h"
 #include "capture/CCaptureSource.h"
+#include "defrag/CIpv4Reassembler.h"
 #include "link/LinkLayer.h"
 
 namespace {
@@ -88,6 +89,26 @@ TEST(TsharkAgreement, ReassembledFrameMatchesTheJoinedPacket)
 {
     const std::string example = ExampleFile("ptt-call.pcap");
     ExpectSplitFrameAgreement(example, DecodeCapture(example));
+}
+
+// One datagram more than the decoder holds is open at once, outside the tunnel and inside it: the oldest gives
+// way, so on the last frame, where tshark (unbounded) completes it, the decoder holds a fragment instead.
+TEST(TsharkAgreement, OverTheBoundOnlyTheOldestDatagramIsLost)
+{
+    for (const char* file : {"ipv4-fragments-over-bound.pcap", "inner-ipv4-fragments-over-bound.pcap"}) {
+        SCOPED_TRACE(file);
+        const CDecodeRun run = DecodeCapture(DataFile(file));
+        ASSERT_FALSE(run.m_failed) << run.m_error;
+        const std::uint64_t last = run.m_counters.m_frames;
+        ASSERT_EQ(last, 2 * (CIpv4ReassemblyBounds::kMaxDatagrams + 1)) << "first fragments, then second ones";
+        ExpectFrameByFrameAgreement(DataFile(file), run, last, {last});
+        EXPECT_FALSE(run.OfFrame(last).at(0)->Has(DecodeAttributeName(EDecodeAttribute::kUdpSourcePort)));
+        EXPECT_EQ(run.m_counters.Count(EDecodeOutcome::kIpv4FragmentIncomplete) +
+                      run.m_counters.Count(EDecodeOutcome::kInnerIpv4FragmentIncomplete),
+                  2U)
+            << "the first datagram's two fragments";
+        EXPECT_EQ(run.m_counters.m_decoded, CIpv4ReassemblyBounds::kMaxDatagrams);
+    }
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "CTextBuffer.h"
 #include "QelRetVal.h"
-#include "common/CTextBuffer.h"
 
 // Invalid UTF-8 in the text becomes U+FFFD.
 void AppendJsonString(CTextBuffer& out, std::string_view text);

@@ -1,9 +1,11 @@
-#include "common/JsonText.h"
+#include "JsonText.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
+#include "DigitPairs.h"
 #include "QelRetValAccess.h"
 
 namespace {
@@ -79,12 +81,50 @@ void AppendEscaped(CTextBuffer& out, unsigned char byte)
     }
 }
 
+// Room for any integer, "-9223372036854775808".
+constexpr std::size_t kLongestInteger = 24;
+
+// The digits of a value below 2^32 at `to`, counted first, then written two at a time
+// from the end; where they end. Most numbers printed are this small, and 32-bit
+// arithmetic serves them on every platform, the 32-bit ones too.
+char* WriteDecimal(char* to, std::uint32_t value)
+{
+    constexpr int kMostDigits = 10;
+    int length = 1;
+    for (std::uint32_t bound = 10; length < kMostDigits && value >= bound; bound *= 10)
+        ++length;
+    char* const end = to + length;
+    char* at = end;
+    while (value >= 100) {
+        at -= 2;
+        std::memcpy(at, &kDigitPairs[2 * (value % 100)], 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        at -= 2;
+        std::memcpy(at, &kDigitPairs[2 * value], 2);
+    } else {
+        *--at = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
 template <typename T> void AppendNumber(CTextBuffer& out, T value)
 {
-    // The longest shortest form of a double, "-2.2250738585072014e-308", and any integer fit.
-    constexpr std::size_t kLongestNumber = 32;
-    out.AppendWritten(kLongestNumber,
-                      [value](char* start) { return std::to_chars(start, start + kLongestNumber, value).ptr; });
+    out.AppendWritten(kLongestInteger, [value](char* start) {
+        if constexpr (std::is_unsigned_v<T>) {
+            if (value <= UINT32_MAX)
+                return WriteDecimal(start, static_cast<std::uint32_t>(value));
+        } else {
+            if (value >= -static_cast<std::int64_t>(UINT32_MAX) && value <= static_cast<std::int64_t>(UINT32_MAX)) {
+                if (value < 0)
+                    *start++ = '-';
+                return WriteDecimal(start, static_cast<std::uint32_t>(value < 0 ? -static_cast<std::int64_t>(value)
+                                                                                : static_cast<std::int64_t>(value)));
+            }
+        }
+        return std::to_chars(start, start + kLongestInteger, value).ptr;
+    });
 }
 
 // The shortest text that reads back as the same value, always with a point or an

@@ -1,4 +1,4 @@
-#include "common/CTextBuffer.h"
+#include "CTextBuffer.h"
 
 #include <algorithm>
 

@@ -1,0 +1,32 @@
+// A record as one JSON object on a line: {"name": value, ...} in field order. Texts
+// are escaped as every qelhost output is; counts are objects keyed by their item;
+// IDs come as strings already, so no reader rounds them.
+#pragma once
+
+#include "CRecordLine.h"
+
+class CJsonRecordLine final : public CRecordLine {
+public:
+    void Begin() override;
+    std::string_view End() override;
+    const char* Extension() const override { return "jsonl"; }
+
+    void Null(std::string_view name) override;
+    void Integer(std::string_view name, std::int64_t value) override;
+    void Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals) override;
+    void Text(std::string_view name, std::string_view value) override;
+    void Word(std::string_view name, std::string_view value) override;
+    void Texts(std::string_view name, const std::vector<std::string>& values) override;
+    void Integers(std::string_view name, const std::vector<std::int64_t>& values) override;
+    void TextCounts(std::string_view name, const TTextCounts& counts) override;
+    void IntegerCounts(std::string_view name, const std::map<std::int64_t, std::uint64_t>& counts) override;
+    void DirectionCounts(std::string_view name, const TDirectionCounts& counts) override;
+
+private:
+    void Name(std::string_view name);
+    void AppendQuoted(std::string_view text, bool comma, bool colon);
+    template <typename Map> void AppendCounts(const Map& counts);
+
+    CTextBuffer m_line;
+    bool m_bFirst = true;
+};

@@ -1,0 +1,131 @@
+// The live records of one kind. Open records and complete ones (lingering for
+// late retransmissions) each sit in a list in order of last activity, so that
+// the records due to leave are always at the fronts. A record leaves by
+// lingering out after completion, by idling out, by giving way to a newer one
+// when the table is at its cap, or at the end of the input; it is handed to the
+// owner's `close(Record&&, EClose)` as it leaves.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <unordered_map>
+#include <utility>
+
+#include "ReportMessage.h"
+
+enum class EClose { kLingered, kIdle, kGaveWay, kEnd };
+
+// When a record that leaves for `reason` closed: at its completion (`completed`, when
+// it lingered out or the input ended after it), idle microseconds after its last
+// activity, else at the latest time seen (giving way, or open at the end).
+inline TReportTime ClosingTime(EClose reason, const TReportTime& completed, const TReportTime& last, std::int64_t idle,
+                               const TReportTime& latest)
+{
+    if (completed && (reason == EClose::kLingered || reason == EClose::kEnd))
+        return completed;
+    if (reason == EClose::kIdle && last)
+        return *last + idle;
+    return latest ? latest : last;
+}
+
+template <typename Record> class CRecordTable {
+public:
+    using TId = std::uint64_t;
+
+    explicit CRecordTable(std::size_t cap) : m_cap(cap) {}
+
+    Record* Find(TId id)
+    {
+        const auto found = m_mapIndex.find(id);
+        return found != m_mapIndex.end() ? &found->second->m_record : nullptr;
+    }
+
+    // Adds an open record as the most recently active; at the cap the least recently active gives way first.
+    template <typename Close> TId Add(Record&& record, const TReportTime& now, Close&& close)
+    {
+        if (m_mapIndex.size() >= m_cap) {
+            std::list<CEntry>& oldest = OldestList();
+            Leave(oldest, oldest.begin(), EClose::kGaveWay, close);
+        }
+        const TId id = ++m_lastId;
+        m_listOpen.push_back(CEntry{id, now, false, std::move(record)});
+        m_mapIndex.emplace(id, std::prev(m_listOpen.end()));
+        return id;
+    }
+
+    // The record was active at `now`; `complete` moves it among the lingering. Returns it, or null.
+    Record* Touch(TId id, const TReportTime& now, bool complete)
+    {
+        const auto found = m_mapIndex.find(id);
+        if (found == m_mapIndex.end())
+            return nullptr;
+        const auto entry = found->second;
+        std::list<CEntry>& from = entry->m_bComplete ? m_listComplete : m_listOpen;
+        if (now)
+            entry->m_last = now;
+        entry->m_bComplete = entry->m_bComplete || complete;
+        std::list<CEntry>& to = entry->m_bComplete ? m_listComplete : m_listOpen;
+        to.splice(to.end(), from, entry);
+        return &entry->m_record;
+    }
+
+    // Closes what has lingered `linger` or idled `idle` microseconds by `now`.
+    template <typename Close> void Expire(const TReportTime& now, std::int64_t linger, std::int64_t idle, Close&& close)
+    {
+        if (!now)
+            return;
+        ExpireList(m_listComplete, *now - linger, EClose::kLingered, close);
+        ExpireList(m_listOpen, *now - idle, EClose::kIdle, close);
+    }
+
+    // Closes every record, the complete ones first.
+    template <typename Close> void CloseAll(Close&& close)
+    {
+        while (!m_listComplete.empty())
+            Leave(m_listComplete, m_listComplete.begin(), EClose::kEnd, close);
+        while (!m_listOpen.empty())
+            Leave(m_listOpen, m_listOpen.begin(), EClose::kEnd, close);
+    }
+
+private:
+    struct CEntry {
+        TId m_id;
+        TReportTime m_last;
+        bool m_bComplete;
+        Record m_record;
+    };
+
+    // The list whose front was active least recently (a record without a time counts as oldest).
+    std::list<CEntry>& OldestList()
+    {
+        if (m_listComplete.empty())
+            return m_listOpen;
+        if (m_listOpen.empty())
+            return m_listComplete;
+        const TReportTime& open = m_listOpen.front().m_last;
+        const TReportTime& complete = m_listComplete.front().m_last;
+        return open < complete ? m_listOpen : m_listComplete;
+    }
+
+    template <typename Close> void ExpireList(std::list<CEntry>& list, std::int64_t before, EClose reason, Close& close)
+    {
+        while (!list.empty() && list.front().m_last && *list.front().m_last <= before)
+            Leave(list, list.begin(), reason, close);
+    }
+
+    template <typename Close>
+    void Leave(std::list<CEntry>& list, typename std::list<CEntry>::iterator entry, EClose reason, Close& close)
+    {
+        Record record = std::move(entry->m_record);
+        m_mapIndex.erase(entry->m_id);
+        list.erase(entry);
+        close(std::move(record), reason);
+    }
+
+    std::size_t m_cap;
+    std::list<CEntry> m_listOpen;
+    std::list<CEntry> m_listComplete;
+    std::unordered_map<TId, typename std::list<CEntry>::iterator> m_mapIndex;
+    TId m_lastId = 0;
+};

@@ -1,0 +1,79 @@
+#include "CReportDirectory.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::size_t kFileBufferBytes = std::size_t{1} << 18;
+
+} // namespace
+
+CReportDirectory::CReportDirectory(EReportFormat format) : m_format(format) {}
+
+CReportDirectory::~CReportDirectory()
+{
+    std::string ignored;
+    Close(ignored);
+}
+
+bool CReportDirectory::Open(const std::string& folder, std::string& error)
+{
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        error = folder + ": cannot make the report folder: " + std::strerror(errno);
+        return false;
+    }
+    for (std::size_t i = 0; i < kReportFileCount; ++i) {
+        CFile& file = m_files[i];
+        file.m_pLine = MakeRecordLine(m_format);
+        file.m_path = folder + '/' + kReportFileStems[i] + '.' + file.m_pLine->Extension();
+        file.m_pFile = std::fopen(file.m_path.c_str(), "wb");
+        if (file.m_pFile == nullptr) {
+            error = file.m_path + ": cannot open for writing: " + std::strerror(errno);
+            return false;
+        }
+        // Records are small and many: they go out in large blocks.
+        std::setvbuf(file.m_pFile, nullptr, _IOFBF, kFileBufferBytes);
+    }
+    return true;
+}
+
+bool CReportDirectory::Close(std::string& error)
+{
+    for (CFile& file : m_files) {
+        if (file.m_pFile == nullptr)
+            continue;
+        if (std::fclose(file.m_pFile) != 0 && m_strError.empty())
+            m_strError = file.m_path + ": cannot write: " + std::strerror(errno);
+        file.m_pFile = nullptr;
+    }
+    error = m_strError;
+    return m_strError.empty();
+}
+
+IRecordFields& CReportDirectory::BeginRecord(EReportFile file)
+{
+    m_pCurrent = &m_files[static_cast<std::size_t>(file)];
+    m_pCurrent->m_pLine->Begin();
+    return *m_pCurrent->m_pLine;
+}
+
+void CReportDirectory::EndRecord()
+{
+    CFile& file = *m_pCurrent;
+    const std::string_view line = file.m_pLine->End();
+    if (!file.m_bHeaderWritten) {
+        Write(file, file.m_pLine->Header());
+        file.m_bHeaderWritten = true;
+    }
+    Write(file, line);
+}
+
+void CReportDirectory::Write(CFile& file, std::string_view text)
+{
+    if (file.m_pFile == nullptr || text.empty())
+        return;
+    if (std::fwrite(text.data(), 1, text.size(), file.m_pFile) != text.size() && m_strError.empty())
+        m_strError = file.m_path + ": cannot write: " + std::strerror(errno);
+}

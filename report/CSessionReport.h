@@ -1,0 +1,42 @@
+// The host-side session report: fed every message after the listeners have run
+// on it, with the message's place (time, file, frame). It only reads the data
+// state, so what the listeners see and write is the same with or without it.
+//
+//     CReportDirectory files(EReportFormat::kJsonLines);
+//     if (!files.Open("report", error)) { ... }
+//     CSessionReport report(schema, files, settings);
+//     for each message: run the listeners, then report.OnMessage(state, place);
+//     at the end of each analysis: report.EndAnalysis();   // writes every open record
+#pragma once
+
+#include "CMessageView.h"
+#include "CNeighbourReport.h"
+#include "CSipReport.h"
+#include "CTrafficReport.h"
+#include "CTunnelReport.h"
+#include "ReportAttributes.h"
+
+class CDataState;
+class IQelSchemaAccessor2;
+
+class CSessionReport {
+public:
+    CSessionReport(IQelSchemaAccessor2& schema, IReportSink& sink, const CReportSettings& settings);
+
+    void OnMessage(const CDataState& state, const CMessagePlace& place);
+    // Writes every record still open, each with its state as it stands.
+    void EndAnalysis();
+
+    const CReportCounts& Counts() const { return m_counts; }
+    // Called with every SIP dialogue as it is written.
+    void OnDialogueWritten(CSipReport::FWritten written) { m_sip.OnWritten(std::move(written)); }
+
+private:
+    CReportSettings m_settings;
+    CReportAttributeIds m_ids;
+    CReportCounts m_counts;
+    CTunnelReport m_tunnels;
+    CSipReport m_sip;
+    CTrafficReport m_traffic;
+    CNeighbourReport m_neighbours;
+};

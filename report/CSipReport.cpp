@@ -1,0 +1,404 @@
+#include "CSipReport.h"
+
+#include <algorithm>
+
+#include "CMessageView.h"
+#include "CTunnelReport.h"
+#include "PacketDataCodes.h"
+#include "ReportFields.h"
+
+namespace {
+
+constexpr std::uint32_t kFirstFinalStatus = 200;
+constexpr std::uint32_t kFirstFailureStatus = 300;
+constexpr std::uint32_t kRequestTerminated = 487; // the answer to an INVITE that was cancelled
+
+bool IsSuccess(std::uint32_t status) { return status >= kFirstFinalStatus && status < kFirstFailureStatus; }
+
+// Requests that open a dialogue or a standalone transaction; any other first message is mid-way.
+bool OpensDialogue(std::uint32_t method)
+{
+    switch (method) {
+    case kSipMethodInvite:
+    case kSipMethodRegister:
+    case kSipMethodOptions:
+    case kSipMethodSubscribe:
+    case kSipMethodMessage:
+    case kSipMethodPublish:
+    case kSipMethodRefer:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string_view MethodText(const std::optional<std::uint32_t>& method)
+{
+    if (!method)
+        return {};
+    const std::string_view name = SipMethodName(*method);
+    return name.empty() ? std::string_view("OTHER") : name;
+}
+
+// An endpoint as it goes into a dialogue's key: its address and port bytes, absent ones as a mark.
+void AppendEndpointKey(std::string& key, const CMessageView::CEndpoint& endpoint)
+{
+    key.push_back('\n');
+    if (endpoint.m_address)
+        key.append(reinterpret_cast<const char*>(&*endpoint.m_address), sizeof *endpoint.m_address);
+    key.push_back(endpoint.m_port ? ':' : '-');
+    if (endpoint.m_port)
+        key.append(reinterpret_cast<const char*>(&*endpoint.m_port), sizeof *endpoint.m_port);
+}
+
+const char* TransportOf(const std::optional<std::uint8_t>& protocol)
+{
+    if (protocol == kIpProtocolTcp)
+        return "tcp";
+    return protocol == kIpProtocolUdp ? "udp" : "ip";
+}
+
+void Since(TReportTime& kept, const TReportTime& now)
+{
+    if (!kept)
+        kept = now;
+}
+
+std::optional<std::int64_t> Span(const TReportTime& from, const TReportTime& to)
+{
+    if (!from || !to)
+        return std::nullopt;
+    return *to - *from;
+}
+
+std::optional<std::int64_t> SessionIdOf(const CMessageView& view)
+{
+    const std::optional<std::int64_t> sip = view.Get<std::int64_t>(EReportAttribute::kSipSessionId);
+    return sip ? sip : view.Get<std::int64_t>(EReportAttribute::kApplicationSessionId);
+}
+
+} // namespace
+
+const char* DialogueStateName(const CSipReport::CDialogue& dialogue)
+{
+    if (dialogue.m_bUnknownStart)
+        return "unknown-start";
+    switch (dialogue.m_state) {
+    case EDialogueState::kSetup:
+        // Given up on for lack of an answer, rather than cut off by the end of the input.
+        return dialogue.m_closedBy == EClose::kIdle || dialogue.m_closedBy == EClose::kGaveWay ? "unanswered" : "setup";
+    case EDialogueState::kInCall:
+        return "in-call";
+    case EDialogueState::kCompleted:
+        return "completed";
+    case EDialogueState::kRejected:
+        return "rejected";
+    case EDialogueState::kCancelled:
+        return "cancelled";
+    }
+    return "setup";
+}
+
+std::optional<std::int64_t> SetupMicroseconds(const CSipReport::CDialogue& dialogue)
+{
+    if (dialogue.m_bUnknownStart)
+        return std::nullopt;
+    return Span(dialogue.m_startTs, dialogue.m_answerTs);
+}
+
+std::optional<std::int64_t> DurationMicroseconds(const CSipReport::CDialogue& dialogue)
+{
+    return Span(dialogue.m_answerTs, dialogue.m_byeTs ? dialogue.m_byeTs : dialogue.m_lastTs);
+}
+
+CSipReport::CSipReport(IReportSink& sink, const CReportSettings& settings, CReportCounts& counts,
+                       CTunnelReport& tunnels)
+    : m_sink(sink), m_settings(settings), m_counts(counts), m_tunnels(tunnels),
+      m_live(settings.m_maxDialogues, settings.m_maxQueued)
+{
+}
+
+void CSipReport::OnMessage(const CMessageView& view, const CMessagePlace& place,
+                           const std::optional<std::uint32_t>& tunnel)
+{
+    const std::optional<std::string_view> callId = view.Text(EReportAttribute::kSipCallId);
+    if (!callId)
+        return;
+    const char* transport = TransportOf(view.Get<std::uint8_t>(EReportAttribute::kIpProtocol));
+    const CMessageView::CEndpoint src =
+        view.Endpoint(EReportAttribute::kIpSourceAddress, EReportAttribute::kUdpSourcePort);
+    const CMessageView::CEndpoint dst = view.Endpoint(EReportAttribute::kIpDestAddress, EReportAttribute::kUdpDestPort);
+    // Both ways of the connection give one key: the Call-ID, the transport, then the lower end first.
+    m_strKey.assign(callId->data(), callId->size());
+    m_strKey.push_back('\n');
+    m_strKey += transport;
+    AppendEndpointKey(m_strKey, std::min(src, dst));
+    AppendEndpointKey(m_strKey, std::max(src, dst));
+    const std::optional<std::int64_t> session = SessionIdOf(view);
+    const std::optional<std::uint32_t> method = view.Get<std::uint32_t>(EReportAttribute::kSipMethod);
+    const bool request = !view.Has(EReportAttribute::kSipStatusCode);
+    const bool startsAnew = request && method && *method != kSipMethodAck;
+    bool created = false;
+    const TId id = FindOrStart(view, place, session, startsAnew, created);
+    CDialogue& dialogue = *m_live.Table().Find(id);
+    if (created) {
+        dialogue.m_callId = std::string(*callId);
+        dialogue.m_transport = transport;
+        dialogue.m_tunnel = tunnel;
+        char text[kEndpointTextBytes];
+        if (src.m_address)
+            dialogue.m_src = std::string(EndpointText(src, text));
+        if (dst.m_address)
+            dialogue.m_dst = std::string(EndpointText(dst, text));
+        if (tunnel)
+            m_tunnels.CountDialogue(*tunnel);
+    }
+    Update(dialogue, view, place, created);
+    m_live.Table().Touch(id, place.m_time, dialogue.m_bComplete);
+    WriteMessage(dialogue, view, place);
+    if (const std::optional<std::int64_t> task = view.Get<std::int64_t>(EReportAttribute::kNewTaskId)) {
+        ++m_counts.m_tasks;
+        if (dialogue.m_vecTasks.size() < kMaxTasksPerDialogue)
+            dialogue.m_vecTasks.push_back(std::to_string(*task));
+        else
+            ++m_counts.m_tasksNotKept;
+        if (dialogue.m_tunnel)
+            m_tunnels.CountTask(*dialogue.m_tunnel);
+        WriteTask(dialogue, view, place, *task);
+    }
+}
+
+CSipReport::TId CSipReport::FindOrStart(const CMessageView& view, const CMessagePlace& place,
+                                        const std::optional<std::int64_t>& session, bool startsAnew, bool& created)
+{
+    TId id = 0;
+    if (session)
+        if (const auto found = m_mapSessions.find(*session); found != m_mapSessions.end())
+            id = found->second;
+    if (id == 0)
+        if (const auto found = m_mapCalls.find(m_strKey); found != m_mapCalls.end())
+            id = found->second;
+    if (id != 0) {
+        // A new request of a Call-ID whose dialogue has ended begins another dialogue.
+        const CDialogue& known = *m_live.Table().Find(id);
+        const std::optional<std::uint32_t> cseq = view.Get<std::uint32_t>(EReportAttribute::kSipCSeq);
+        if (known.m_bComplete && startsAnew && cseq && static_cast<std::int64_t>(*cseq) > known.m_maxCseq)
+            id = 0;
+    }
+    if (id == 0) {
+        CDialogue dialogue;
+        dialogue.m_order = CRecordOrder::Of(place);
+        dialogue.m_pFile = place.m_pFile;
+        dialogue.m_frame = place.m_frame;
+        dialogue.m_number = m_counts.m_dialogues + 1;
+        dialogue.m_callKey = m_strKey;
+        id = m_live.Table().Add(std::move(dialogue), place.m_time,
+                                [this](CDialogue&& leaving, EClose reason) { Close(std::move(leaving), reason); });
+        m_live.Table().Find(id)->m_tableId = id;
+        ++m_counts.m_dialogues;
+        created = true;
+    }
+    CDialogue& dialogue = *m_live.Table().Find(id);
+    if (session && !dialogue.m_sessionId)
+        dialogue.m_sessionId = session;
+    // The maps lead to the dialogue the latest message of the session or connection went to.
+    if (session) {
+        const auto [entry, added] = m_mapSessions.try_emplace(*session, id);
+        if (!added)
+            entry->second = id;
+    }
+    if (created || dialogue.m_callKey != m_strKey) {
+        const auto [entry, added] = m_mapCalls.try_emplace(m_strKey, id);
+        if (!added)
+            entry->second = id;
+    }
+    return id;
+}
+
+void CSipReport::Update(CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place, bool first)
+{
+    const TReportTime& now = place.m_time;
+    if (now)
+        dialogue.m_lastTs = now;
+    const std::optional<std::uint8_t> direction = view.Get<std::uint8_t>(EReportAttribute::kIpDir);
+    if (direction == kDirectionUplink)
+        ++dialogue.m_uplink;
+    else if (direction == kDirectionDownlink)
+        ++dialogue.m_downlink;
+    if (!dialogue.m_from)
+        if (const std::optional<std::string_view> from = view.Text(EReportAttribute::kSipFrom))
+            dialogue.m_from = std::string(*from);
+    if (!dialogue.m_to)
+        if (const std::optional<std::string_view> to = view.Text(EReportAttribute::kSipTo))
+            dialogue.m_to = std::string(*to);
+    const std::optional<std::uint32_t> method = view.Get<std::uint32_t>(EReportAttribute::kSipMethod);
+    const std::optional<std::uint32_t> status = view.Get<std::uint32_t>(EReportAttribute::kSipStatusCode);
+    const std::optional<std::uint32_t> cseq = view.Get<std::uint32_t>(EReportAttribute::kSipCSeq);
+    const std::string_view methodName = MethodText(method);
+    const std::optional<std::string_view> reason = view.Text(EReportAttribute::kSipReason);
+    if (first) {
+        dialogue.m_firstMethod = methodName;
+        dialogue.m_startTs = now;
+        dialogue.m_bUnknownStart = status || !method || !OpensDialogue(*method);
+    }
+    auto complete = [&](EDialogueState state) {
+        dialogue.m_state = state;
+        dialogue.m_bComplete = true;
+        dialogue.m_endTs = now;
+        if (reason && !dialogue.m_reason)
+            dialogue.m_reason = std::string(*reason);
+    };
+    if (!status) {
+        CountText(dialogue.m_mapMethods, methodName.empty() ? std::string_view("OTHER") : methodName);
+        if (cseq)
+            dialogue.m_maxCseq = std::max<std::int64_t>(dialogue.m_maxCseq, *cseq);
+        if (!dialogue.m_direction && (direction == kDirectionUplink || direction == kDirectionDownlink))
+            dialogue.m_direction = direction == kDirectionUplink ? "originated" : "terminated";
+        if (method == kSipMethodCancel && dialogue.m_state == EDialogueState::kSetup)
+            complete(EDialogueState::kCancelled);
+        if (method == kSipMethodBye) {
+            Since(dialogue.m_byeTs, now);
+            // Why the call was released, when the BYE says (RFC 3326).
+            if (reason && !dialogue.m_reason)
+                dialogue.m_reason = std::string(*reason);
+        }
+        return;
+    }
+    ++dialogue.m_mapResponses[*status];
+    const bool final = *status >= kFirstFinalStatus;
+    if (method == kSipMethodInvite) {
+        if (!final) {
+            Since(dialogue.m_provisionalTs, now);
+        } else if (!dialogue.m_finalTs) {
+            dialogue.m_finalTs = now;
+            dialogue.m_status = status;
+            if (reason)
+                dialogue.m_reason = std::string(*reason);
+            if (IsSuccess(*status)) {
+                dialogue.m_state = EDialogueState::kInCall;
+                dialogue.m_answerTs = now;
+            } else {
+                const bool cancelled = dialogue.m_state == EDialogueState::kCancelled || *status == kRequestTerminated;
+                complete(cancelled ? EDialogueState::kCancelled : EDialogueState::kRejected);
+            }
+        }
+    } else if (method == kSipMethodBye) {
+        if (IsSuccess(*status) && !dialogue.m_bComplete)
+            complete(EDialogueState::kCompleted);
+    } else if (final && !dialogue.m_finalTs && methodName == dialogue.m_firstMethod) {
+        // A transaction without a dialogue (REGISTER, MESSAGE, ...) ends with its final response.
+        dialogue.m_finalTs = now;
+        dialogue.m_status = status;
+        complete(IsSuccess(*status) ? EDialogueState::kCompleted : EDialogueState::kRejected);
+    }
+}
+
+void CSipReport::Expire(const TReportTime& now)
+{
+    m_live.Expire(
+        now, m_settings.m_idleMicroseconds,
+        [this](CDialogue&& leaving, EClose reason) { Close(std::move(leaving), reason); },
+        [this](const CDialogue& dialogue) { Write(dialogue); });
+}
+
+void CSipReport::EndInput()
+{
+    m_live.EndInput([this](CDialogue&& leaving, EClose reason) { Close(std::move(leaving), reason); },
+                    [this](const CDialogue& dialogue) { Write(dialogue); });
+}
+
+void CSipReport::Close(CDialogue&& dialogue, EClose reason)
+{
+    if (reason == EClose::kGaveWay)
+        ++m_counts.m_dialoguesGaveWay;
+    dialogue.m_closedBy = reason;
+    if (dialogue.m_sessionId)
+        if (const auto found = m_mapSessions.find(*dialogue.m_sessionId);
+            found != m_mapSessions.end() && found->second == dialogue.m_tableId)
+            m_mapSessions.erase(found);
+    if (const auto found = m_mapCalls.find(dialogue.m_callKey);
+        found != m_mapCalls.end() && found->second == dialogue.m_tableId)
+        m_mapCalls.erase(found);
+    const TReportTime completed = dialogue.m_bComplete ? dialogue.m_endTs : std::nullopt;
+    const TReportTime last = dialogue.m_lastTs;
+    m_counts.m_writtenEarly += m_live.Queue(std::move(dialogue), reason, completed, last, m_settings.m_idleMicroseconds,
+                                            [this](const CDialogue& early) { Write(early); });
+}
+
+void CSipReport::Write(const CDialogue& dialogue)
+{
+    IRecordFields& fields = m_sink.BeginRecord(EReportFile::kDialogues);
+    PlaceFields(fields, dialogue.m_order.m_ts, dialogue.m_pFile, dialogue.m_frame);
+    fields.Integer("dialogue", static_cast<std::int64_t>(dialogue.m_number));
+    IdOrNull(fields, "session_id", dialogue.m_sessionId);
+    fields.Text("call_id", dialogue.m_callId);
+    TextOrNull(fields, "from", dialogue.m_from);
+    TextOrNull(fields, "to", dialogue.m_to);
+    fields.Word("transport", dialogue.m_transport);
+    WordOrNull(fields, "src", dialogue.m_src);
+    WordOrNull(fields, "dst", dialogue.m_dst);
+    IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
+    WordOrNull(fields, "direction", dialogue.m_direction);
+    fields.Word("first_method", dialogue.m_firstMethod);
+    fields.Time("start_ts", dialogue.m_startTs);
+    fields.Time("provisional_ts", dialogue.m_provisionalTs);
+    fields.Time("final_ts", dialogue.m_finalTs);
+    if (const std::optional<std::int64_t> setup = SetupMicroseconds(dialogue))
+        fields.Milliseconds("setup_ms", *setup);
+    else
+        fields.Null("setup_ms");
+    if (const std::optional<std::int64_t> duration = DurationMicroseconds(dialogue))
+        fields.Seconds("duration_s", *duration);
+    else
+        fields.Null("duration_s");
+    IntegerOrNull(fields, "status", dialogue.m_status);
+    TextOrNull(fields, "reason", dialogue.m_reason);
+    fields.Word("state", DialogueStateName(dialogue));
+    fields.Integer("uplink", static_cast<std::int64_t>(dialogue.m_uplink));
+    fields.Integer("downlink", static_cast<std::int64_t>(dialogue.m_downlink));
+    fields.TextCounts("methods", dialogue.m_mapMethods);
+    fields.IntegerCounts("responses", dialogue.m_mapResponses);
+    fields.Texts("tasks", dialogue.m_vecTasks);
+    m_sink.EndRecord();
+    if (m_onWritten)
+        m_onWritten(dialogue);
+}
+
+void CSipReport::WriteMessage(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place)
+{
+    IRecordFields& fields = m_sink.BeginRecord(EReportFile::kMessages);
+    PlaceFields(fields, place.m_time, place.m_pFile, place.m_frame);
+    fields.Integer("dialogue", static_cast<std::int64_t>(dialogue.m_number));
+    const std::string_view method = MethodText(view.Get<std::uint32_t>(EReportAttribute::kSipMethod));
+    if (method.empty())
+        fields.Null("method");
+    else
+        fields.Word("method", method);
+    IntegerOrNull(fields, "status", view.Get<std::uint32_t>(EReportAttribute::kSipStatusCode));
+    IntegerOrNull(fields, "cseq", view.Get<std::uint32_t>(EReportAttribute::kSipCSeq));
+    fields.Word("direction", DirectionName(view.Get<std::uint8_t>(EReportAttribute::kIpDir)));
+    IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
+    IdOrNull(fields, "session_id", SessionIdOf(view));
+    IdOrNull(fields, "task_id", view.Get<std::int64_t>(EReportAttribute::kNewTaskId));
+    m_sink.EndRecord();
+}
+
+void CSipReport::WriteTask(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place,
+                           std::int64_t taskId)
+{
+    IRecordFields& fields = m_sink.BeginRecord(EReportFile::kTasks);
+    PlaceFields(fields, place.m_time, place.m_pFile, place.m_frame);
+    IdOrNull(fields, "task_id", taskId);
+    IdOrNull(fields, "session_id", SessionIdOf(view));
+    fields.Text("call_id", dialogue.m_callId);
+    fields.Integer("dialogue", static_cast<std::int64_t>(dialogue.m_number));
+    IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
+    IntegerOrNull(fields, "cseq", view.Get<std::uint32_t>(EReportAttribute::kSipCSeq));
+    fields.Word("direction", DirectionName(view.Get<std::uint8_t>(EReportAttribute::kIpDir)));
+    const std::optional<std::int16_t> indication = view.Get<std::int16_t>(EReportAttribute::kIndication);
+    if (indication == kIndicationSip || indication == kIndicationPttSignalling)
+        fields.Word("path", indication == kIndicationSip ? "indication-7" : "indication-8");
+    else
+        fields.Null("path");
+    m_sink.EndRecord();
+}

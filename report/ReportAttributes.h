@@ -1,0 +1,70 @@
+// The attributes the session report reads, one row each: the decoder's by their
+// decoder row, the listeners' writes by their schema name. The report only reads.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "DecodeAttributes.h"
+
+#define QEL_REPORT_DECODED(name) DecodeAttributeName(EDecodeAttribute::k##name)
+
+// X(enumerator, schema name)
+#define QEL_REPORT_ATTRIBUTES(X)                                                                                       \
+    X(NwSourceAddress, QEL_REPORT_DECODED(NwSourceAddress))                                                            \
+    X(NwDestAddress, QEL_REPORT_DECODED(NwDestAddress))                                                                \
+    X(IpProtocol, QEL_REPORT_DECODED(IpProtocol))                                                                      \
+    X(IpSourceAddress, QEL_REPORT_DECODED(IpSourceAddress))                                                            \
+    X(IpDestAddress, QEL_REPORT_DECODED(IpDestAddress))                                                                \
+    X(IpLength, QEL_REPORT_DECODED(IpTotalLength))                                                                     \
+    X(UdpSourcePort, QEL_REPORT_DECODED(UdpSourcePort))                                                                \
+    X(UdpDestPort, QEL_REPORT_DECODED(UdpDestPort))                                                                    \
+    X(Indication, QEL_REPORT_DECODED(Indication))                                                                      \
+    X(A11MessageType, QEL_REPORT_DECODED(A11MessageType))                                                              \
+    X(A11Psi, QEL_REPORT_DECODED(A11Psi))                                                                              \
+    X(A11Lifetime, QEL_REPORT_DECODED(A11Lifetime))                                                                    \
+    X(A11ReplyCode, QEL_REPORT_DECODED(A11ReplyCode))                                                                  \
+    X(A11Subscriber, QEL_REPORT_DECODED(A11Subscriber))                                                                \
+    X(IpSourceAddressUl, QEL_REPORT_DECODED(IpSourceAddressUl))                                                        \
+    X(IpDestAddressUl, QEL_REPORT_DECODED(IpDestAddressUl))                                                            \
+    X(IpSourceAddressDl, QEL_REPORT_DECODED(IpSourceAddressDl))                                                        \
+    X(IpDestAddressDl, QEL_REPORT_DECODED(IpDestAddressDl))                                                            \
+    X(GreKey, QEL_REPORT_DECODED(GreKey))                                                                              \
+    X(SipCallId, QEL_REPORT_DECODED(SipCallId))                                                                        \
+    X(SipCSeq, QEL_REPORT_DECODED(SipCSeq))                                                                            \
+    X(SipMethod, QEL_REPORT_DECODED(SipMethod))                                                                        \
+    X(SipStatusCode, QEL_REPORT_DECODED(SipStatusCode))                                                                \
+    X(SipFrom, QEL_REPORT_DECODED(SipFrom))                                                                            \
+    X(SipTo, QEL_REPORT_DECODED(SipTo))                                                                                \
+    X(SipReason, QEL_REPORT_DECODED(SipReason))                                                                        \
+    /* What the tracker writes: direction, session IDs, a new task's ID. */                                            \
+    X(IpDir, "ATTR_ID_IP_DIR")                                                                                         \
+    X(SipSessionId, "ATTR_ID_SIP_SESSION_ID")                                                                          \
+    X(ApplicationSessionId, "ATTR_ID_APPLAY_SERV_SESS_ID")                                                             \
+    X(NewTaskId, "ATTR_ID_CDMA_PTT_NEW_TASK_SESSION_ID")                                                               \
+    /* What the neighbour listener writes: the unique-PN lists. */                                                     \
+    X(CdmaUniquePns, "ATTR_ID_ARRAY_CDMA_Unique_PN_List")                                                              \
+    X(EvdoUniquePns, "ATTR_ID_ARRAY_EVDO_Unique_PN_List")
+
+enum class EReportAttribute : std::size_t {
+#define QEL_REPORT_ATTRIBUTE_ENUM(name, schemaName) k##name,
+    QEL_REPORT_ATTRIBUTES(QEL_REPORT_ATTRIBUTE_ENUM)
+#undef QEL_REPORT_ATTRIBUTE_ENUM
+        kCount
+};
+
+constexpr std::size_t kReportAttributeCount = static_cast<std::size_t>(EReportAttribute::kCount);
+
+class IQelSchemaAccessor2;
+
+// The IDs of the report's attributes, resolved once through a schema.
+class CReportAttributeIds {
+public:
+    explicit CReportAttributeIds(IQelSchemaAccessor2& schema);
+
+    std::int32_t operator[](EReportAttribute attribute) const { return m_ids[static_cast<std::size_t>(attribute)]; }
+
+private:
+    std::array<std::int32_t, kReportAttributeCount> m_ids;
+};
