@@ -11,10 +11,8 @@ cd "$(dirname "$0")/.."
 ref=${1:-main}
 runs=${2:-11}
 frames=${3:-500000}
-jobs=${QEL_BENCH_JOBS:-4}
-scripts/setup.sh bench >/dev/null
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$jobs" --target qelhost cdma_listeners >/dev/null
+# shellcheck source=bench/prepare_capture.sh
+source bench/prepare_capture.sh
 
 source_dir=build/bench-ref-src
 rm -rf "$source_dir"
@@ -23,10 +21,6 @@ git archive "$ref" | tar -x -C "$source_dir"
 cmake -S "$source_dir" -B build/bench-ref -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_BUILD_TESTS=OFF >/dev/null
 cmake --build build/bench-ref -j "$jobs" --target qelhost cdma_listeners >/dev/null
 
-inputs=build/bench/inputs-capture-$frames
-if [ ! -f "$inputs/capture.pcap" ]; then
-  /usr/bin/python3 bench/make_bench_inputs.py "$inputs" 10 "$frames"
-fi
 after=build/bench/bin/qelhost
 before=build/bench-ref/bin/qelhost
 # As bench/run.sh replays the capture: through both listeners, each binary with the plug-in built beside it.

@@ -32,8 +32,8 @@ constexpr const char* kFooter = R"(Input:
   One JSON object per line; blank lines and lines starting with # are skipped.
   A message maps attribute names to values: an integer (i32, else i64, else u64), a number with a
   fraction or exponent (f64), a string (text), true/false (u8 1/0), null (absent), a typed value
-  {"u16": 5} (kinds f64 f32 i64 u64 u32 i32 u16 i16 u8 i8 u8x text ipv4, optionally with
-  "status": N), or an array of these (an array attribute).
+  {"u16": 5} (kinds f64 f32 i64 u64 u32 i32 u16 i16 u8 i8 u8x text ipv4, and bytes: a text as
+  hexadecimal digits; optionally with "status": N), or an array of these (an array attribute).
   {"@": "initialize", ...attributes...} initialises every listener with those attributes;
   {"@": "reset"} resets every listener; "@ts": SECONDS on a message gives its time.
   Each input file is one analysis, unless --one-analysis.
@@ -49,6 +49,9 @@ Output:
   (the frame's capture time, or the message's "@ts"). With --show-input each message's own
   attributes as a recording (typed values, its time as "@ts"), a capture's after a "# frame F"
   comment (# frame F, "frames": [...] for one put together from several).
+  With a selection only the lines of the messages it picks are printed ("n" still counts every
+  message); -w writes their frames as they were captured, in input order, and an empty capture
+  when the selection picks nothing (said on standard error).
 
 Exit status:
   0  done
@@ -66,8 +69,23 @@ int PrintedStatus()
     std::cout.flush();
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && std::cout.good())
         return kExitOk;
-    ReportProblem("standard output", std::string("cannot write: ") + (errno != 0 ? std::strerror(errno) : "error"));
+    ReportProblem("output", std::string("cannot write: ") + (errno != 0 ? std::strerror(errno) : "error"));
     return kExitIo;
+}
+
+// Whether an output file is one of the inputs (reported): it is refused before anything is opened.
+bool OverwritesInput(const char* option, const std::string& output, const std::vector<std::string>& inputs)
+{
+    if (output.empty() || output == "-")
+        return false;
+    for (const std::string& input : inputs) {
+        if (input != "-" && IsSameFile(output, input)) {
+            ReportProblem(std::string(option) + " " + output,
+                          "is also an input (" + input + "): it would be overwritten");
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -118,6 +136,19 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
                    "test (e.g. 8 PTT signalling, 9 media; repeatable)")
         ->type_name("PORT=CODE")
         ->allow_extra_args(false);
+    app.add_option("-w", options.m_strCaptureOutput,
+                   "Write the frames of the messages the selection picks (every message without one) to FILE as a "
+                   "capture: pcap, or pcapng for several link types; every frame of a reassembled message, and the "
+                   "A11 registrations of their tunnels")
+        ->type_name("FILE");
+    std::vector<std::string> selected[kSelectionKindCount];
+    for (std::size_t kind = 0; kind < kSelectionKindCount; ++kind) {
+        const CSelectionOption& row = kSelectionOptions[kind];
+        app.add_option(row.m_option, selected[kind], std::string(row.m_help) + " (repeatable)")
+            ->type_name(row.m_valueName)
+            ->allow_extra_args(false)
+            ->group("Selection (repeated: any value; several kinds: all of them; lines, report and -w alike)");
+    }
     app.add_flag("--skip-bad", options.m_bSkipBad, "Report and skip malformed lines instead of stopping");
     app.add_flag("-q,--quiet", options.m_bQuiet, "No summary or progress on standard error");
     app.add_option("-e", options.m_vecFields,
@@ -166,7 +197,24 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         errno = 0; // what a failed write of the text sets is reported
         return app.exit(error) == 0 ? PrintedStatus() : kExitUsage;
     }
-    options.m_bCaptureOptionGiven = app.count("--ppp-fcs") + app.count("--indication") != 0;
+    for (const char* captureOnly : {"--ppp-fcs", "--indication", "-w", "-f"})
+        if (app.count(captureOnly) != 0)
+            options.m_strCaptureOptions += (options.m_strCaptureOptions.empty() ? "" : ", ") + std::string(captureOnly);
+    for (std::size_t kind = 0; kind < kSelectionKindCount; ++kind) {
+        for (const std::string& value : selected[kind]) {
+            std::string error;
+            if (!options.m_selection.Add(static_cast<ESelectionKind>(kind), value, error)) {
+                ReportProblem(std::string(kSelectionOptions[kind].m_option) + " " + value, error);
+                return kExitUsage;
+            }
+        }
+    }
+    if (options.m_bShowInput &&
+        (options.m_selection.Has(ESelectionKind::kSession) || options.m_selection.Has(ESelectionKind::kTask))) {
+        ReportProblem("--session and --task select by what the session tracker writes, and --show-input runs no "
+                      "listener");
+        return kExitUsage;
+    }
     for (const std::string& mapping : indications) {
         if (!options.m_decoder.m_indications.AddMapping(mapping)) {
             ReportProblem("--indication " + mapping,
@@ -187,17 +235,18 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         }
         options.m_vecInputs.emplace_back("-");
     }
-    // A file written must not be one read.
-    for (const auto& [option, written] :
-         {std::pair{"-o ", &options.m_strOutput}, std::pair{"--html ", &options.m_strHtml}}) {
-        if (written->empty() || *written == "-")
-            continue;
-        for (const std::string& input : options.m_vecInputs) {
-            if (input != "-" && IsSameFile(*written, input)) {
-                ReportProblem(option + *written, "is also an input (" + input + "): it would be overwritten");
-                return kExitUsage;
-            }
-        }
+    if (OverwritesInput("-o", options.m_strOutput, options.m_vecInputs) ||
+        OverwritesInput("-w", options.m_strCaptureOutput, options.m_vecInputs) ||
+        OverwritesInput("--html", options.m_strHtml, options.m_vecInputs))
+        return kExitUsage;
+    if (options.m_strCaptureOutput == "-") {
+        ReportProblem("-w -", "the capture goes to a file, not to standard output (results may go there)");
+        return kExitUsage;
+    }
+    if (!options.m_strCaptureOutput.empty() && !options.m_strOutput.empty() && options.m_strOutput != "-" &&
+        IsSameFile(options.m_strCaptureOutput, options.m_strOutput)) {
+        ReportProblem("-w " + options.m_strCaptureOutput, "is also the output of -o");
+        return kExitUsage;
     }
     return -1;
 }

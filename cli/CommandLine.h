@@ -6,6 +6,7 @@
 
 #include "CFrameDecoder.h"
 #include "CRecordLine.h"
+#include "CSelection.h"
 #include "ReportSettings.h"
 
 struct CHostOptions {
@@ -13,6 +14,8 @@ struct CHostOptions {
     std::vector<std::string> m_vecModules; // empty: the default module
     std::string m_strOutput;               // empty or "-": standard output
     std::string m_strHtml;                 // --html: the session report page; empty for none
+    std::string m_strCaptureOutput;        // -w: the picked messages' frames as a capture; empty for none
+    CSelection m_selection;                // the messages whose lines (and frames) are kept; empty: all
     CDecoderOptions m_decoder;             // for captures
     bool m_bTrace = false;
     bool m_bList = false;
@@ -22,7 +25,7 @@ struct CHostOptions {
     bool m_bOneAnalysis = false;          // every input one analysis, in the order given
     bool m_bFlushEachMessage = false;     // -l
     bool m_bInt64AsString = false;        // 64-bit integer values as JSON strings
-    bool m_bCaptureOptionGiven = false;   // --ppp-fcs or --indication, which only captures use
+    std::string m_strCaptureOptions;      // the options given that only captures use (--ppp-fcs, -w, ...), or empty
     std::vector<std::string> m_vecFields; // -e: input attributes added to each message line
     std::string m_strReportFolder;        // --report: empty for none
     EReportFormat m_reportFormat = EReportFormat::kJsonLines;
@@ -32,5 +35,6 @@ struct CHostOptions {
 
 // Fills `options` from the arguments. Returns -1 when the run goes on, else the
 // exit status of a run that ends here (--help, or a usage error already reported):
-// an output that is also an input, or no input given while standard input is a terminal.
+// an output that is also an input, a selection value no message could match, or no
+// input given while standard input is a terminal.
 int ParseCommandLine(int argc, char** argv, CHostOptions& options);

@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "CCallTable.h"
+#include "CCaptureWriter.h"
 #include "CDiscardedRecords.h"
+#include "CExtraction.h"
 #include "CListenerFactory.h"
 #include "CModuleLoader.h"
 #include "CReportDirectory.h"
@@ -17,6 +19,8 @@
 #include "common/COutputSink.h"
 #include "common/Diagnostics.h"
 #include "common/ExitStatus.h"
+#include "common/StandardDescriptors.h"
+#include "common/StopSignals.h"
 #include "input/COpenedInput.h"
 #include "output/CMessageWriter.h"
 #include "output/CNoMessageLines.h"
@@ -114,9 +118,9 @@ std::unique_ptr<IResultWriter> MakeWriter(const CHostOptions& options, COutputSi
     return std::make_unique<CMessageWriter>(sink, schema, arrays, writerOptions);
 }
 
-// `page`: the report page's sink, when --html asks for one.
+// `page`: the report page's sink, when --html asks for one; `extraction`: the selection, when given.
 int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutputSink& sink, CRunProgress& progress,
-        IReportSink* page)
+        IReportSink* page, CExtraction* extraction)
 {
     CSchema& schema = GetSchema();
     if (options.m_bList) {
@@ -161,6 +165,7 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     replayOptions.m_bReportUnread = !options.m_bShowInput;
     replayOptions.m_vecAlsoRead = writerOptions.m_vecFields;
     replayOptions.m_decoder = options.m_decoder;
+    replayOptions.m_pExtraction = extraction;
     CReplay replay(factory, schema, arrays, *writer, sink, progress, replayOptions);
     const int status = replay.ReplayInputs(options.m_vecInputs);
     if (report)
@@ -189,10 +194,36 @@ CPageRun PageRun(const CHostOptions& options, const CRunCounts& counts)
     return run;
 }
 
+// What the selection picked, on standard error: always when it picked nothing, else with the summary.
+void ReportExtraction(const CExtraction& extraction, const CCaptureWriter* writer, const CHostOptions& options)
+{
+    const CExtractionCounts& counts = extraction.Counts();
+    const std::string written = writer != nullptr ? options.m_strCaptureOutput : std::string();
+    if (counts.m_picked == 0 && !options.m_selection.Empty()) {
+        ReportProblem(written.empty() ? "the selection picks no message"
+                                      : "the selection picks no message: " + written + " holds no frame");
+        return;
+    }
+    if (counts.m_framesLost != 0)
+        ReportProblem(written, std::to_string(counts.m_framesLost) +
+                                   " frames of picked messages had given way to later ones and are missing");
+    if (counts.m_registrationsNotHeld != 0)
+        ReportProblem(written, std::to_string(counts.m_registrationsNotHeld) +
+                                   " A11 registrations were not held (too many tunnels at once) and may be missing");
+    if (options.m_bQuiet)
+        return;
+    std::string line =
+        std::to_string(counts.m_picked) + " of " + std::to_string(counts.m_messages) + " messages selected";
+    if (writer != nullptr)
+        line += ", " + std::to_string(writer->Frames()) + " frames written to " + written +
+                (writer->PcapngWritten() ? " (pcapng: several link types)" : " (pcap)");
+    ReportProblem(line);
+}
+
 int LoadAndRun(const CHostOptions& options)
 {
-    if (options.m_bCaptureOptionGiven && !options.m_bList && OnlyRecordings(options.m_vecInputs)) {
-        ReportProblem("--ppp-fcs and --indication apply to captures, and every input is a recording");
+    if (!options.m_strCaptureOptions.empty() && !options.m_bList && OnlyRecordings(options.m_vecInputs)) {
+        ReportProblem(options.m_strCaptureOptions + ": only for captures, and every input is a recording");
         return kExitUsage;
     }
     const int loaded = options.m_bShowInput ? kExitOk : LoadModules(options);
@@ -213,10 +244,22 @@ int LoadAndRun(const CHostOptions& options)
         ReportProblem(options.m_strHtml, "cannot open for writing: " + error);
         return kExitIo;
     }
+    CCaptureWriter captureWriter;
+    const bool writesCapture = !options.m_strCaptureOutput.empty() && !options.m_bList;
+    if (writesCapture && !captureWriter.Open(options.m_strCaptureOutput)) {
+        ReportProblem(captureWriter.Error());
+        return kExitIo;
+    }
+    CSelection selection = options.m_selection;
+    selection.ResolveIds(GetSchema());
+    std::unique_ptr<CExtraction> extraction;
+    if (writesCapture || !selection.Empty())
+        extraction = std::make_unique<CExtraction>(selection, writesCapture ? &captureWriter : nullptr, GetSchema());
     CRunProgress progress(options.m_bQuiet || options.m_bList);
     int status = kExitOk;
     try {
-        status = Run(options, writerOptions, sink, progress, options.m_strHtml.empty() ? nullptr : &page.Sink());
+        status = Run(options, writerOptions, sink, progress, options.m_strHtml.empty() ? nullptr : &page.Sink(),
+                     extraction.get());
     } catch (const CListenerFailure& failure) {
         sink.Flush();
         ReportProblem("listener", failure.what());
@@ -227,28 +270,50 @@ int LoadAndRun(const CHostOptions& options)
         if (status == kExitOk)
             status = kExitIo;
     }
+    // The frames picked before any damage stand, as the results do.
+    if (writesCapture && !captureWriter.Finish() && status == kExitOk) {
+        sink.Flush();
+        ReportProblem(captureWriter.Error());
+        status = kExitIo;
+    }
     if (!sink.Flush() && status == kExitOk) {
         ReportProblem("output", "cannot write: " + sink.Error());
         return kExitIo;
     }
-    // A capture damaged after some frames still gets its summary: those frames stand; so does a
-    // run that skipped an input it could not read.
-    if (status == kExitOk || (status == kExitBadInput && progress.Counts().m_damagedCaptures != 0) ||
-        (status == kExitIo && !sink.Failed()))
+    // A capture that ends damaged or a malformed line still gets its summary (the frames
+    // before the damage stand); so does a run that skipped an input it could not read.
+    if (status == kExitOk || status == kExitBadInput || (status == kExitIo && !sink.Failed()))
         progress.Finish();
+    if (extraction)
+        ReportExtraction(*extraction, writesCapture ? &captureWriter : nullptr, options);
     return status;
+}
+
+// A failed write to standard output or error (--help, the summary, a diagnostic) fails a run that went well.
+int Checked(int status)
+{
+    std::string error;
+    if (StandardStreamsWritten(error) || status != kExitOk)
+        return status;
+    ReportProblem("output", "cannot write " + error);
+    return kExitIo;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    OpenClosedStandardDescriptors();
     CHostOptions options;
     const int parsed = ParseCommandLine(argc, argv, options);
     if (parsed >= 0)
-        return parsed;
+        return Checked(parsed);
+    InstallStopSignals();
     try {
-        return LoadAndRun(options);
+        const int status = Checked(LoadAndRun(options));
+        // Everything is written by now, the summary too.
+        EndAsTheStopSignalWould();
+        return status;
     } catch (const std::exception& failure) {
         ReportProblem("failure", failure.what());
         return kExitFailure;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CDataState.h"
@@ -43,6 +44,12 @@ struct CHarness {
         }
         std::sort(m_attributeIds.begin(), m_attributeIds.end());
         m_attributeIds.erase(std::unique(m_attributeIds.begin(), m_attributeIds.end()), m_attributeIds.end());
+        // By name, so that an input picks the same attribute whatever order the IDs were
+        // assigned in (fuzz/make_seeds.py encodes the recordings by that order).
+        std::sort(m_attributeIds.begin(), m_attributeIds.end(), [](std::int32_t left, std::int32_t right) {
+            return std::string_view(GetSchema().GetAttributeName(left)) <
+                   std::string_view(GetSchema().GetAttributeName(right));
+        });
         m_ipDir = GetSchema().FindAttributeId("ATTR_ID_IP_DIR");
         m_cdmaList = GetSchema().FindAttributeId("ATTR_ID_ARRAY_CDMA_Unique_PN_List");
         m_evdoList = GetSchema().FindAttributeId("ATTR_ID_ARRAY_EVDO_Unique_PN_List");

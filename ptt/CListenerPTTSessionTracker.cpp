@@ -7,7 +7,7 @@
 
 namespace {
 
-std::int64_t Lookup(const std::unordered_map<std::uint32_t, std::int64_t>& table, std::uint32_t key)
+template <typename TMap> std::int64_t Lookup(const TMap& table, std::uint32_t key)
 {
     const auto found = table.find(key);
     return found != table.end() ? found->second : -1;

@@ -13,6 +13,7 @@
 
 #include "IQelDataStateListener.h"
 #include "PacketDataCodes.h"
+#include "SeededHash.h"
 
 class CListenerPTTSessionTracker : public IQelDataStateListener {
 public:
@@ -32,7 +33,8 @@ public:
     std::int64_t LookupUplinkDestAddress(std::uint32_t key) const;
 
 private:
-    using CAddressMap = std::unordered_map<std::uint32_t, std::int64_t>;
+    // Keys come from captured packets, so their hash is seeded.
+    using CAddressMap = std::unordered_map<std::uint32_t, std::int64_t, CSeededHash>;
 
     std::uint8_t ResolveDirection(IQelDataState* state);
     void TrackSipSession(IQelDataState* state);

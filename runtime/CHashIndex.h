@@ -6,9 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
+
+#include "SeededHash.h"
 
 class CHashIndex {
 public:
@@ -16,17 +17,8 @@ public:
 
     CHashIndex() : m_vecSlots(kInitialSlots) {}
 
-    // A hash of a text, taken a word at a time.
-    static std::uint64_t Hash(std::string_view text)
-    {
-        constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-        std::uint64_t hash = text.size() * kMultiplier;
-        std::size_t position = 0;
-        for (; position + sizeof hash <= text.size(); position += sizeof hash)
-            hash = ((hash ^ Load(text.data() + position, sizeof hash)) * kMultiplier) ^ (hash >> 29);
-        hash = (hash ^ Load(text.data() + position, text.size() - position)) * kMultiplier;
-        return hash ^ (hash >> 32);
-    }
+    // A hash of a text under the process's secret: outside input cannot aim its keys at one run.
+    static std::uint64_t Hash(std::string_view text) { return CSeededHash::Text(text); }
 
     // The position of an item of this hash that `matches(position)` accepts, else kNone.
     template <typename Matches> std::uint32_t Find(std::uint64_t hash, Matches&& matches) const
@@ -62,13 +54,6 @@ private:
         std::uint32_t m_tag = 0;
         std::uint32_t m_position = kNone;
     };
-
-    static std::uint64_t Load(const char* bytes, std::size_t count)
-    {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes, count);
-        return word;
-    }
 
     void Place(CSlot item)
     {

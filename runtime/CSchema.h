@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "IQelSchemaAccessor2.h"
+#include "SeededHash.h"
 
 constexpr std::int32_t kQelNoAttribute = -1;
 
@@ -39,7 +40,7 @@ public:
 private:
     std::int32_t Assign(const std::string& name, std::int32_t id);
 
-    std::unordered_map<std::string, std::int32_t> m_mapIds;
+    std::unordered_map<std::string, std::int32_t, CSeededHash> m_mapIds; // names come from the input
     std::unordered_map<std::int32_t, std::string> m_mapNames;
     std::unordered_set<std::int32_t> m_setArrays;
     std::int32_t m_nextId = 1;

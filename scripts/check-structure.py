@@ -17,15 +17,17 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 # What each top folder may include besides itself.
 ALLOWED = {
     "host": set(),
-    "runtime": {"host"},
+    "hashing": set(),
+    "runtime": {"host", "hashing"},
     "listener": {"host"},
-    "ptt": {"host", "listener"},
+    "ptt": {"host", "listener", "hashing"},
     "neighbours": {"host", "listener"},
     "module": {"host", "listener", "ptt", "neighbours"},
-    "decode": {"host", "runtime"},
+    "decode": {"host", "runtime", "hashing"},
     "text": {"host", "runtime"},
     "report": {"host", "runtime", "decode", "text"},
-    "cli": {"host", "runtime", "decode", "text", "report"},
+    "extract": {"host", "runtime", "decode"},
+    "cli": {"host", "runtime", "decode", "text", "report", "extract", "hashing"},
 }
 CLI_STAGES = ["version", "common", "input", "recording", "run", "output"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libgmock-dev
-  libcli11-dev libsimdjson-dev libpcap-dev zlib1g-dev
+  libcli11-dev libsimdjson-dev libpcap-dev zlib1g-dev libxxhash-dev
   tshark python3-scapy valgrind clang-format clang-tidy jq
   help2man man-db groff dpkg-dev lintian
   nodejs chromium

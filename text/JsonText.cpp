@@ -186,6 +186,31 @@ void AppendJsonString(CTextBuffer& out, std::string_view text)
     out.Push('"');
 }
 
+bool IsUtf8(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceLength(bytes + i, text.size() - i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+void AppendHex(CTextBuffer& out, std::string_view bytes)
+{
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        out.Push(kHexDigits[byte >> 4]);
+        out.Push(kHexDigits[byte & 0x0F]);
+    }
+}
+
 std::string JsonString(std::string_view text)
 {
     CTextBuffer quoted(text.size() + 2);

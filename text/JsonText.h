@@ -9,7 +9,12 @@
 #include "CTextBuffer.h"
 #include "QelRetVal.h"
 
+// Invalid UTF-8 in the text becomes U+FFFD.
 void AppendJsonString(CTextBuffer& out, std::string_view text);
+// Whether every byte of the text belongs to well-formed UTF-8, so that AppendJsonString keeps it.
+bool IsUtf8(std::string_view text);
+// The bytes as lower-case hexadecimal digits, two per byte.
+void AppendHex(CTextBuffer& out, std::string_view bytes);
 // The text as a JSON string.
 std::string JsonString(std::string_view text);
 void AppendJsonInteger(CTextBuffer& out, std::int64_t value);

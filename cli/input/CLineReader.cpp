@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/StopSignals.h"
+
 namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
@@ -79,6 +81,12 @@ bool CLineReader::Fill(std::string& error)
         ++m_moves;
     }
     for (;;) {
+        // A stop signal ends the input where it stands; an unfinished line is not taken.
+        if (StopRequested()) {
+            m_bEnd = true;
+            m_begin = m_scanned = m_end;
+            return false;
+        }
         const ssize_t got = ::read(m_fd, m_buffer.get() + m_end, m_capacity - m_end);
         if (got > 0) {
             m_end += static_cast<std::size_t>(got);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "capture/CaptureFormat.h"
+#include "common/StopSignals.h"
 #include "input/CLineReader.h"
 
 COpenedInput::~COpenedInput()
@@ -31,7 +32,7 @@ bool COpenedInput::Open(const std::string& path, std::string& error)
     }
     // Reads only while the bytes could still begin a capture, so a recording typed
     // at a terminal is not held up.
-    while (m_startSize < kStartBytes && MayStartCapture(std::string_view(m_start, m_startSize))) {
+    while (m_startSize < kStartBytes && MayStartCapture(std::string_view(m_start, m_startSize)) && !StopRequested()) {
         const ssize_t got = ::read(m_fd, m_start + m_startSize, kStartBytes - m_startSize);
         if (got == 0)
             break;
@@ -62,7 +63,7 @@ void COpenedInput::HandTo(CLineReader& reader)
 
 std::unique_ptr<CByteInput> COpenedInput::TakeInput()
 {
-    auto input = std::make_unique<CDescriptorInput>(m_fd, m_bOwnsFd, std::string(m_start, m_startSize));
+    auto input = std::make_unique<CDescriptorInput>(m_fd, m_bOwnsFd, std::string(m_start, m_startSize), &StopRequested);
     Release();
     return input;
 }

@@ -24,10 +24,30 @@ void AppendAddress(CTextBuffer& out, std::uint32_t address)
     out.Push('"');
 }
 
+// The status member and the closing brace of a typed value.
+void EndTyped(CTextBuffer& out, const QelRetVal& record)
+{
+    if (!record.IsPresent()) {
+        out.Append(", \"status\": ");
+        AppendJsonInteger(out, record.status);
+    }
+    out.Push('}');
+}
+
 // A typed value of the record's own kind, {"KIND": VALUE}, with "status" for an absent
-// record; a u32 of an address attribute as {"ipv4": "a.b.c.d"}.
+// record; a u32 of an address attribute as {"ipv4": "a.b.c.d"}. A text whose characters
+// are not UTF-8 is given byte for byte as {"bytes": "HEX"}.
 void AppendTyped(CTextBuffer& out, const QelRetVal& record, bool isAddress)
 {
+    const std::string_view text =
+        record.typeCode == kQelTypeText ? std::string_view(static_cast<const char*>(record)) : std::string_view();
+    if (!IsUtf8(text)) {
+        out.Append("{\"bytes\": \"");
+        AppendHex(out, text);
+        out.Push('"');
+        EndTyped(out, record);
+        return;
+    }
     const bool asAddress = isAddress && record.typeCode == kQelTypeUInt32;
     const std::string_view kind = asAddress ? kAddressKind : TypeCodeName(record.typeCode);
     if (kind.empty()) {
@@ -48,11 +68,7 @@ void AppendTyped(CTextBuffer& out, const QelRetVal& record, bool isAddress)
         present.status = kQelStatusOk;
         AppendRecordValue(out, present);
     }
-    if (!record.IsPresent()) {
-        out.Append(", \"status\": ");
-        AppendJsonInteger(out, record.status);
-    }
-    out.Push('}');
+    EndTyped(out, record);
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "IQelSchemaAccessor2.h"
 
-CAttributeIdLookup::CAttributeIdLookup(IQelSchemaAccessor2& schema, INewNameWatcher* watcher)
-    : m_schema(schema), m_pWatcher(watcher)
+CAttributeIdLookup::CAttributeIdLookup(IQelSchemaAccessor2& schema, INameFilter* filter)
+    : m_schema(schema), m_pFilter(filter)
 {
 }
 
@@ -12,6 +12,11 @@ bool CAttributeIdLookup::LookupUnexpected(std::string_view name, std::int32_t& i
     const std::uint32_t position = Find(name);
     if (position == kNone)
         return false;
+    if (position == kPassedOverPosition) {
+        // The line's chain of names goes on from the name before.
+        id = kPassedOver;
+        return true;
+    }
     // Find may have moved the names, so the link is looked up afresh.
     (m_previous == kNone ? m_first : m_vecNames[m_previous].m_next) = position;
     m_previous = position;
@@ -26,15 +31,19 @@ std::uint32_t CAttributeIdLookup::Find(std::string_view name)
         m_index.Find(hash, [&](std::uint32_t position) { return m_vecNames[position].m_strName == name; });
     if (known != kNone)
         return known;
+    if (m_passedOver.Contains(hash))
+        return kPassedOverPosition;
     // Only valid names are kept, so they are checked only when first seen.
     if (name.empty() || name.find('\0') != std::string_view::npos)
         return kNone;
+    if (m_pFilter != nullptr && !m_pFilter->Keeps(name)) {
+        m_passedOver.Insert(hash);
+        return kPassedOverPosition;
+    }
     std::string text(name);
     const std::int32_t id = m_schema.GetAttributeId(text.c_str());
     const auto position = static_cast<std::uint32_t>(m_vecNames.size());
     m_vecNames.push_back(CName{std::move(text), id});
     m_index.Add(hash, position);
-    if (m_pWatcher != nullptr)
-        m_pWatcher->OnNewName(name, id);
     return position;
 }

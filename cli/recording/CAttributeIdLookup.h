@@ -1,6 +1,8 @@
 // Attribute names of the input to IDs, through the host's schema. The schema
 // builds a string for every lookup; this table answers names it has seen
-// without one, as every attribute of every line needs its ID.
+// without one, as every attribute of every line needs its ID. With a filter,
+// names it does not keep take no ID and no place here: only their hashes are
+// remembered, so that each is told to the filter once.
 #pragma once
 
 #include <cstdint>
@@ -8,26 +10,32 @@
 #include <string_view>
 #include <vector>
 
+#include "CFingerprintSet.h"
 #include "CHashIndex.h"
 
 class IQelSchemaAccessor2;
 
-// Told of each distinct attribute name the first time an input line holds it.
-class INewNameWatcher {
+// Asked about each distinct attribute name the first time an input line holds it.
+class INameFilter {
 public:
-    virtual ~INewNameWatcher() = default;
-    virtual void OnNewName(std::string_view name, std::int32_t id) = 0;
+    virtual ~INameFilter() = default;
+    // Whether the name is read; one that is not is passed over wherever it stands.
+    virtual bool Keeps(std::string_view name) = 0;
 };
 
 class CAttributeIdLookup {
 public:
-    explicit CAttributeIdLookup(IQelSchemaAccessor2& schema, INewNameWatcher* watcher = nullptr);
+    // The ID Lookup gives a name the filter does not keep.
+    static constexpr std::int32_t kPassedOver = -1;
+
+    explicit CAttributeIdLookup(IQelSchemaAccessor2& schema, INameFilter* filter = nullptr);
 
     // Lines of a recording mostly repeat the member order of earlier lines, so
     // the name that followed the previous one last time is tried before hashing.
     void BeginLine() { m_previous = kNone; }
 
-    // The ID of a name; false for a name that cannot be one (empty, or holding a NUL character).
+    // The ID of a name (kPassedOver for one the filter does not keep); false for a name
+    // that cannot be one (empty, or holding a NUL character).
     bool Lookup(std::string_view name, std::int32_t& id)
     {
         const std::uint32_t expected = m_previous == kNone ? m_first : m_vecNames[m_previous].m_next;
@@ -40,6 +48,7 @@ public:
 
 private:
     static constexpr std::uint32_t kNone = CHashIndex::kNone;
+    static constexpr std::uint32_t kPassedOverPosition = kNone - 1;
 
     struct CName {
         std::string m_strName;
@@ -49,13 +58,15 @@ private:
 
     // Lookup of a name that did not follow the previous one last time.
     bool LookupUnexpected(std::string_view name, std::int32_t& id);
-    // The position of a name in m_vecNames, adding it when new; kNone for an invalid name.
+    // The position of a name in m_vecNames, adding it when new; kNone for an invalid name,
+    // kPassedOverPosition for one the filter does not keep.
     std::uint32_t Find(std::string_view name);
 
     IQelSchemaAccessor2& m_schema;
-    INewNameWatcher* m_pWatcher;
+    INameFilter* m_pFilter;
     std::vector<CName> m_vecNames;    // in order of first sight; positions never change
     CHashIndex m_index;               // over m_vecNames
+    CFingerprintSet m_passedOver;     // hashes of the names the filter did not keep
     std::uint32_t m_first = kNone;    // the name that began the last line
     std::uint32_t m_previous = kNone; // the name before the current one in this line
 };

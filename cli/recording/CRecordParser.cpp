@@ -100,6 +100,31 @@ bool ParseIpv4(std::string_view text, std::uint32_t& address)
     return position == text.size();
 }
 
+// Pairs of hexadecimal digits (either case) to the bytes they give.
+bool ParseHex(std::string_view digits, std::string& bytes)
+{
+    const auto nibble = [](char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    if (digits.size() % 2 != 0)
+        return false;
+    bytes.clear();
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        const int high = nibble(digits[i]);
+        const int low = nibble(digits[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes.push_back(static_cast<char>(high << 4 | low));
+    }
+    return true;
+}
+
 // Whether `key` is `name`, a kind's name of a few bytes: compared in line, which a
 // call to memcmp would cost more than.
 bool IsShortName(std::string_view key, std::string_view name)
@@ -189,6 +214,7 @@ private:
     const CValueKind** m_ppKind = nullptr; // the hint of the attribute being read
     std::string& m_error;
     std::string_view m_name; // of the attribute being read
+    std::string m_strBytes;  // a bytes value's characters, until it is stored
 };
 
 bool CMemberReader::Fail(std::string_view name, std::string_view what)
@@ -344,6 +370,7 @@ bool CMemberReader::ReadKindValue(const CValueKind& kind, dom::element element, 
     }
     case EValueClass::kText:
     case EValueClass::kAddress:
+    case EValueClass::kBytes:
         break;
     }
     std::string_view text;
@@ -351,6 +378,12 @@ bool CMemberReader::ReadKindValue(const CValueKind& kind, dom::element element, 
         return Fail(std::string(kind.m_name) + " needs a text");
     if (kind.m_class == EValueClass::kText) {
         value.SetText(text);
+        return true;
+    }
+    if (kind.m_class == EValueClass::kBytes) {
+        if (!ParseHex(text, m_strBytes))
+            return Fail("bytes needs an even number of hexadecimal digits");
+        value.SetText(m_strBytes);
         return true;
     }
     std::uint32_t address = 0;
@@ -387,8 +420,8 @@ bool CMemberReader::ReadInteger(const CValueKind& kind, dom::element element, CL
 } // namespace
 
 struct CRecordParser::CImpl {
-    CImpl(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader, INewNameWatcher* watcher)
-        : m_arrays(arrays), m_ids(schema, watcher)
+    CImpl(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader, INameFilter* filter)
+        : m_arrays(arrays), m_ids(schema, filter)
     {
         if (reader != nullptr)
             m_pStream = std::make_unique<CDocumentStream>(*reader);
@@ -486,6 +519,9 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
             return reader.Fail(member.key, member.key.empty() ? "an attribute name cannot be empty"
                                                               : "an attribute name cannot hold a NUL character");
         hasAttributes = true;
+        // A name no listener reads: its value is neither checked nor stored.
+        if (id == CAttributeIdLookup::kPassedOver)
+            continue;
         if (!reader.Read(member.key, id, member.value))
             return false;
     }
@@ -512,8 +548,8 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
 }
 
 CRecordParser::CRecordParser(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader,
-                             INewNameWatcher* watcher)
-    : m_pImpl(std::make_unique<CImpl>(schema, arrays, reader, watcher))
+                             INameFilter* filter)
+    : m_pImpl(std::make_unique<CImpl>(schema, arrays, reader, filter))
 {
 }
 

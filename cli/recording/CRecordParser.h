@@ -8,7 +8,7 @@
 class CArrayAttributes;
 class CDataState;
 class CLineReader;
-class INewNameWatcher;
+class INameFilter;
 class IQelSchemaAccessor2;
 
 enum class ERecordKind {
@@ -21,10 +21,11 @@ enum class ERecordKind {
 class CRecordParser {
 public:
     // With a reader, the lines it holds are parsed many at a time (see CDocumentStream);
-    // Parse is then given the lines it hands out, as it hands them out. A watcher is told
-    // of every distinct attribute name the first time a line holds it.
+    // Parse is then given the lines it hands out, as it hands them out. A filter is asked
+    // about every distinct attribute name the first time a line holds it; the names it
+    // does not keep are passed over.
     CRecordParser(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader = nullptr,
-                  INewNameWatcher* watcher = nullptr);
+                  INameFilter* filter = nullptr);
     ~CRecordParser();
     CRecordParser(const CRecordParser&) = delete;
     CRecordParser& operator=(const CRecordParser&) = delete;

@@ -14,7 +14,7 @@ template <typename T> constexpr CValueKind IntegerKind(std::string_view name, st
             static_cast<std::uint64_t>(std::numeric_limits<T>::max())};
 }
 
-// In type-code order; the address kind comes last, so each code's own name is found first.
+// In type-code order; the address and bytes kinds come last, so each code's own name is found first.
 constexpr CValueKind kKinds[] = {
     {"f64", kQelTypeDouble, EValueClass::kFloat, 0, 0},    {"f32", kQelTypeFloat, EValueClass::kFloat, 0, 0},
     IntegerKind<std::int64_t>("i64", kQelTypeInt64),       IntegerKind<std::uint64_t>("u64", kQelTypeUInt64),
@@ -22,15 +22,15 @@ constexpr CValueKind kKinds[] = {
     IntegerKind<std::uint16_t>("u16", kQelTypeUInt16),     IntegerKind<std::int16_t>("i16", kQelTypeInt16),
     IntegerKind<std::uint8_t>("u8", kQelTypeUInt8),        IntegerKind<std::int8_t>("i8", kQelTypeInt8),
     IntegerKind<std::uint8_t>("u8x", kQelTypeUInt8x),      {"text", kQelTypeText, EValueClass::kText, 0, 0},
-    {"ipv4", kQelTypeUInt32, EValueClass::kAddress, 0, 0},
+    {"ipv4", kQelTypeUInt32, EValueClass::kAddress, 0, 0}, {"bytes", kQelTypeText, EValueClass::kBytes, 0, 0},
 };
 
-// A name of one to four characters as a number: its length, then its bytes, each
+// A name of one to five characters as a number: its length, then its bytes, each
 // place past its end zero (the length keeps NULs apart); 0 for any other name.
-// Always four places, so that the loop unrolls.
+// Always five places, so that the loop unrolls.
 constexpr std::uint64_t Packed(std::string_view name)
 {
-    constexpr std::size_t kLongestName = 4;
+    constexpr std::size_t kLongestName = 5;
     if (name.empty() || name.size() > kLongestName)
         return 0;
     std::uint64_t packed = name.size();

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-enum class EValueClass { kInteger, kFloat, kText, kAddress };
+// kBytes: a text given as hexadecimal digits, for characters that are not UTF-8.
+enum class EValueClass { kInteger, kFloat, kText, kAddress, kBytes };
 
 struct CValueKind {
     std::string_view m_name;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "CCarriedValues.h"
+#include "CExtraction.h"
 #include "CSchema.h"
 #include "CSessionReport.h"
 #include "JsonText.h"
@@ -12,6 +13,7 @@
 #include "common/Diagnostics.h"
 #include "common/EpochTime.h"
 #include "common/ExitStatus.h"
+#include "common/StopSignals.h"
 #include "input/COpenedInput.h"
 #include "link/LinkLayer.h"
 #include "run/CAnalysis.h"
@@ -90,9 +92,11 @@ CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttribu
                  COutputSink& sink, CRunProgress& progress, const CReplayOptions& options)
     : m_factory(factory), m_schema(schema), m_writer(writer), m_sink(sink), m_progress(progress), m_options(options),
       m_callIdAttribute(schema.GetAttributeId(kCallIdAttributeName)),
-      m_unread([this](std::string_view what) { Report(Place(), what); }),
+      m_unread(schema, [this](std::string_view what) { Report(Place(), what); }),
       m_parser(schema, arrays, &m_reader, m_options.m_bReportUnread ? &m_unread : nullptr)
 {
+    if (m_options.m_pExtraction != nullptr)
+        m_options.m_pExtraction->SetReport([this](std::string_view what) { Report(Place(), what); });
     if (!m_options.m_bReportUnread)
         return;
     const CAnalysis probe(m_factory);
@@ -103,6 +107,8 @@ CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttribu
         m_unread.MarkKnown(decoded[static_cast<EDecodeAttribute>(attribute)]);
     for (const std::int32_t id : m_options.m_vecAlsoRead)
         m_unread.MarkKnown(id);
+    // The host itself reads the Call-ID: GetValue2's carried values go by it.
+    m_unread.MarkKnown(m_callIdAttribute);
 }
 
 CReplay::~CReplay() = default;
@@ -112,6 +118,8 @@ int CReplay::ReplayInputs(const std::vector<std::string>& paths)
     int failed = kExitOk;
     std::unique_ptr<CAnalysisRun> run;
     for (const std::string& path : paths) {
+        if (StopRequested())
+            break;
         m_strInputName = path == "-" ? kStandardInputName : path;
         if (m_options.m_pReport != nullptr) {
             m_dequeReportNames.push_back(m_strInputName);
@@ -127,6 +135,8 @@ int CReplay::ReplayInputs(const std::vector<std::string>& paths)
                 if (run)
                     EndAnalysis(*run);
                 run = std::make_unique<CAnalysisRun>(m_factory, m_callIdAttribute, m_options.m_decoder, m_schema);
+                if (m_options.m_pExtraction != nullptr)
+                    m_options.m_pExtraction->BeginAnalysis();
             }
             status = ReplayInput(path, *run);
         } catch (const CListenerFailure& failure) {
@@ -197,7 +207,7 @@ int CReplay::ReplayRecording(COpenedInput& input, CAnalysisRun& run)
     const CCarriedValuesBinding binding(m_state, run.m_carried);
     int status = kExitOk;
     bool goOn = true;
-    while (goOn) {
+    while (goOn && !StopRequested()) {
         std::string_view line;
         switch (m_reader.Next(line, m_strError)) {
         case CLineReader::EResult::kLine:
@@ -225,6 +235,8 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
 {
     CCaptureSource source;
     if (!source.Open(input.TakeInput(), m_strInputName)) {
+        if (StopRequested())
+            return kExitOk;
         Report(source.Error());
         return kExitBadInput;
     }
@@ -237,25 +249,32 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
     const CDecodeCounters before = decoder.Counters();
     int status = kExitOk;
     CCaptureFrame frame;
-    while (status == kExitOk && source.Next(frame)) {
+    while (status == kExitOk && !StopRequested() && source.Next(frame)) {
         m_frame = frame.m_number;
         m_writer.SetFrame(m_frame);
         m_writer.SetTime(m_timeText.Write(frame.m_time));
         CountUnreadLinkType(frame);
         m_inFrame = 0;
         const TReportTime time = CaptureMicroseconds(frame.m_time);
+        m_pFrame = &frame;
+        if (m_options.m_pExtraction != nullptr)
+            m_options.m_pExtraction->OnFrame(decoder.Counters().m_frames + 1, frame);
         decoder.Decode(frame, [&](CDataState& state) {
             const CSourceFrames& sources = decoder.MessageFrames();
             m_writer.SetSourceFrames(sources.Data(), sources.Size(), before.m_frames);
+            m_pMessageFrames = &sources;
             HandleMessage(state, run, time);
         });
+        m_pFrame = nullptr;
+        m_pMessageFrames = nullptr;
         if (!OutputWritten())
             status = kExitIo;
     }
     ++m_progress.Counts().m_captures;
     NoteMissingFcs(before, decoder.Counters());
-    if (status == kExitOk && source.Failed()) {
-        // The frames before the damage stand: the summary still counts them.
+    if (status == kExitOk && source.Failed() && !StopRequested()) {
+        // The frames before the damage stand, and the summary still counts them; a read a
+        // stop signal interrupted is no damage.
         Report(source.Error());
         ++m_progress.Counts().m_damagedCaptures;
         status = kExitBadInput;
@@ -312,17 +331,28 @@ void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportT
     run.m_carried.SelectFor(state);
     run.m_analysis.HandleMessage(state, m_vecWrites);
     counts.m_writes += state.WriteLog().size();
-    m_writer.WriteMessage(counts.m_messages, state, m_vecWrites);
-    if (m_options.m_pReport != nullptr) {
-        const std::uint64_t frame = m_bCapture ? m_frame : m_reader.LineNumber();
-        m_options.m_pReport->OnMessage(
-            state, CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame, m_inFrame, counts.m_messages});
-        ++m_inFrame;
+    // The selection, when given, keeps a message out of the lines and the report alike.
+    if (m_options.m_pExtraction == nullptr || Picked(state)) {
+        m_writer.WriteMessage(counts.m_messages, state, m_vecWrites);
+        if (m_options.m_pReport != nullptr) {
+            const std::uint64_t frame = m_bCapture ? m_frame : m_reader.LineNumber();
+            m_options.m_pReport->OnMessage(state, CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame,
+                                                                m_inFrame, counts.m_messages});
+            ++m_inFrame;
+        }
     }
     run.m_carried.KeepFrom(state);
     if (m_options.m_bFlushEachMessage)
         m_sink.Flush();
     m_progress.Tick();
+}
+
+bool CReplay::Picked(const CDataState& state)
+{
+    CExtraction& extraction = *m_options.m_pExtraction;
+    if (m_pFrame != nullptr && m_pMessageFrames != nullptr)
+        return extraction.OnCaptureMessage(state, *m_pMessageFrames, m_pFrame->m_time);
+    return extraction.OnRecordMessage(state, m_parser.Time());
 }
 
 void CReplay::InitializeWithEmptyState(CAnalysisRun& run)

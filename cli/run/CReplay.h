@@ -20,6 +20,7 @@
 #include "run/IResultWriter.h"
 
 class CArrayAttributes;
+class CExtraction;
 class CSessionReport;
 class CListenerFactory;
 class COpenedInput;
@@ -37,6 +38,7 @@ struct CReplayOptions {
     CSessionReport* m_pReport = nullptr; // fed every message after the listeners, when given
     // Capture time after which an idle dialogue's carried values may be forgotten (CCarriedValues).
     std::int64_t m_carriedIdleMicroseconds = kDefaultIdleSeconds * kMicrosecondsPerSecond;
+    CExtraction* m_pExtraction = nullptr; // the selection of messages and their frames; null: every message
 };
 
 class CReplay {
@@ -67,6 +69,8 @@ private:
     // Handles one line; false ends the input (`status` says why).
     bool HandleLine(std::string_view line, CAnalysisRun& run, int& status);
     void HandleMessage(CDataState& state, CAnalysisRun& run, const TReportTime& time);
+    // Whether the selection keeps the message just handled.
+    bool Picked(const CDataState& state);
     void InitializeWithEmptyState(CAnalysisRun& run);
     // False, after reporting, once the output cannot be written.
     bool OutputWritten();
@@ -105,6 +109,8 @@ private:
     std::uint32_t m_inFrame = 0; // messages of the current frame handed on so far
     std::string m_strFileMember; // `, "file": NAME` of the input, when lines name their file
     bool m_bCapture = false;
-    std::uint64_t m_frame = 0;   // of a capture: the frame being decoded, 0 before the first
-    CEpochTextWriter m_timeText; // of the frame's time
+    std::uint64_t m_frame = 0;                       // of a capture: the frame being decoded, 0 before the first
+    CEpochTextWriter m_timeText;                     // of the frame's time
+    const CCaptureFrame* m_pFrame = nullptr;         // of a capture: the frame being decoded
+    const CSourceFrames* m_pMessageFrames = nullptr; // the frames the message being handled came from
 };

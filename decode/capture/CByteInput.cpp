@@ -41,8 +41,9 @@ std::string_view CByteInput::Peek(std::size_t size)
     return std::string_view(reinterpret_cast<const char*>(m_peeked), std::min(size, m_peekedSize));
 }
 
-CDescriptorInput::CDescriptorInput(int fd, bool ownsFd, std::string start)
-    : m_fd(fd), m_bOwnsFd(ownsFd), m_strStart(std::move(start)), m_pBuffer(new std::uint8_t[kBufferBytes])
+CDescriptorInput::CDescriptorInput(int fd, bool ownsFd, std::string start, StopCheck stopped)
+    : m_fd(fd), m_bOwnsFd(ownsFd), m_strStart(std::move(start)), m_pStopped(stopped),
+      m_pBuffer(new std::uint8_t[kBufferBytes])
 {
 }
 
@@ -80,7 +81,7 @@ std::size_t CDescriptorInput::ReadCall(std::uint8_t* buffer, std::size_t size)
         const ssize_t got = ::read(m_fd, buffer, size);
         if (got >= 0)
             return static_cast<std::size_t>(got);
-        if (errno != EINTR) {
+        if (errno != EINTR || (m_pStopped != nullptr && m_pStopped())) {
             SetError(std::string("cannot read: ") + std::strerror(errno));
             return 0;
         }

@@ -49,10 +49,14 @@ private:
 // A file descriptor, after `start`, bytes already read from it; closed when owned.
 // Small reads (a pcapng block's header, say) are served from a buffer that one
 // read call fills with what there is, so that a file takes few system calls and
-// a live pipe still hands on each frame as it arrives.
+// a live pipe still hands on each frame as it arrives. A read a signal interrupts
+// is made again unless `stopped` says to stop: then it fails with the interruption
+// as its error.
 class CDescriptorInput final : public CByteInput {
 public:
-    CDescriptorInput(int fd, bool ownsFd, std::string start);
+    using StopCheck = bool (*)();
+
+    CDescriptorInput(int fd, bool ownsFd, std::string start, StopCheck stopped = nullptr);
     ~CDescriptorInput() override;
 
 protected:
@@ -68,6 +72,7 @@ private:
     bool m_bOwnsFd;
     std::string m_strStart;
     std::size_t m_startTaken = 0;
+    StopCheck m_pStopped;
     std::unique_ptr<std::uint8_t[]> m_pBuffer;
     std::size_t m_bufferedFrom = 0; // the unread bytes of m_pBuffer
     std::size_t m_bufferedTo = 0;

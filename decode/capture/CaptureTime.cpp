@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cstring>
+#include <system_error>
 
 #include "DigitPairs.h"
 
 constexpr int kMostDecimals = 9;
+constexpr std::uint32_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
 std::string_view CEpochTextWriter::Write(const CCaptureTime& time)
 {
@@ -36,3 +38,33 @@ std::string_view CEpochTextWriter::Write(const CCaptureTime& time)
 }
 
 std::string EpochText(const CCaptureTime& time) { return std::string(CEpochTextWriter().Write(time)); }
+
+bool ReadEpochText(std::string_view text, CCaptureTime& time)
+{
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const char* const wholeEnd = whole.data() + whole.size();
+    std::int64_t seconds = 0;
+    const std::from_chars_result read = std::from_chars(whole.data(), wholeEnd, seconds);
+    if (read.ec != std::errc() || read.ptr != wholeEnd || whole.empty() || whole[0] == '+')
+        return false;
+    std::uint32_t nanoseconds = 0;
+    std::size_t decimals = 0;
+    if (point != std::string_view::npos) {
+        const std::string_view fraction = text.substr(point + 1);
+        if (fraction.empty() || fraction.size() > kMostDecimals)
+            return false;
+        for (const char digit : fraction) {
+            if (digit < '0' || digit > '9')
+                return false;
+            nanoseconds = nanoseconds * 10 + static_cast<std::uint32_t>(digit - '0');
+        }
+        decimals = fraction.size();
+        nanoseconds *= kPowersOfTen[kMostDecimals - decimals];
+    }
+    time.m_seconds = seconds;
+    time.m_nanoseconds = nanoseconds;
+    time.m_decimals = static_cast<std::uint8_t>(decimals);
+    time.m_bKnown = true;
+    return true;
+}

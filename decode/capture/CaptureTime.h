@@ -36,3 +36,7 @@ private:
     std::int64_t m_seconds = 0;
     std::size_t m_secondsLength = 0; // of m_seconds's digits in m_text; 0 before the first
 };
+// The time such a text stands for, its decimals as many as it has: "1700000000.5" gives
+// 1700000000 s and 500,000,000 ns; "-2.75" the whole second -2 and 750,000,000 ns, as
+// written. False for any other text (no exponent, at most 9 decimals, 64-bit seconds).
+bool ReadEpochText(std::string_view text, CCaptureTime& time);

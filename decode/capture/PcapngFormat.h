@@ -69,6 +69,7 @@ constexpr std::uint16_t kPcapngOptionEnd = 0;
 constexpr std::uint16_t kPcapngOptionTimeResolution = 9;
 constexpr std::uint8_t kPcapngTimeResolutionBase2 = 0x80;
 constexpr std::uint8_t kPcapngTimeResolutionDefault = 6;
+constexpr std::uint8_t kPcapngTimeResolutionNanoseconds = 9;
 // if_tsoffset, i64: whole seconds added to every time stamp of the interface.
 constexpr std::uint16_t kPcapngOptionTimeOffset = 14;
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "SeededHash.h"
 #include "ppp/Ppp.h"
 
 namespace {
@@ -17,18 +18,40 @@ const std::uint8_t* FindFlag(const std::uint8_t* from, const std::uint8_t* end)
 
 std::size_t CPppReassembler::CKeyHash::operator()(const CPppStreamKey& key) const
 {
-    std::uint64_t value = static_cast<std::uint64_t>(key.m_source) << 32 | key.m_destination;
-    value ^= (static_cast<std::uint64_t>(key.m_greKey) << 1 | (key.m_hasGreKey ? 1U : 0U)) * 0x9E3779B97F4A7C15ULL;
-    return static_cast<std::size_t>(value ^ value >> 29);
+    // The fields packed without the struct's padding; keys come from captured packets.
+    std::uint8_t bytes[3 * sizeof(std::uint32_t) + 1];
+    std::memcpy(bytes, &key.m_greKey, sizeof key.m_greKey);
+    std::memcpy(bytes + 4, &key.m_source, sizeof key.m_source);
+    std::memcpy(bytes + 8, &key.m_destination, sizeof key.m_destination);
+    bytes[12] = key.m_hasGreKey ? 1 : 0;
+    return static_cast<std::size_t>(CSeededHash::Bytes(bytes, sizeof bytes));
 }
 
 void CPppReassembler::GiveUp(CStream& stream, FOutcomeSink onOutcome)
 {
     if (stream.m_state == EState::kInFrame && !stream.m_vecPending.empty())
         onOutcome(EDecodeOutcome::kPppFrameIncomplete);
+    ReleasePending(stream);
+    stream.m_state = EState::kUnsynchronised;
+}
+
+void CPppReassembler::ReleasePending(CStream& stream)
+{
     stream.m_vecPending.clear();
     stream.m_pendingFrames.Clear();
-    stream.m_state = EState::kUnsynchronised;
+    if (stream.m_vecPending.capacity() <= kKeptPendingBytes)
+        return;
+    std::vector<std::uint8_t> smaller;
+    smaller.reserve(kKeptPendingBytes);
+    stream.m_vecPending.swap(smaller);
+}
+
+std::size_t CPppReassembler::PendingCapacity() const
+{
+    std::size_t capacity = 0;
+    for (const auto& entry : m_mapStreams)
+        capacity += entry.second.m_vecPending.capacity();
+    return capacity;
 }
 
 CPppReassembler::CStream& CPppReassembler::StreamFor(const CPppStreamKey& key, FOutcomeSink onOutcome)
@@ -73,8 +96,7 @@ bool CPppReassembler::Feed(const CPppStreamKey& key, CByteView bytes, const CSou
         case EState::kInFrame:
             if (stream.m_vecPending.size() + piece.Size() > kMaxFrameBytes) {
                 onOutcome(EDecodeOutcome::kPppFrameTooLong);
-                stream.m_vecPending.clear();
-                stream.m_pendingFrames.Clear();
+                ReleasePending(stream);
                 stream.m_state = EState::kSkipping;
             } else if (closed && stream.m_vecPending.empty()) {
                 if (!piece.Empty())
@@ -85,8 +107,7 @@ bool CPppReassembler::Feed(const CPppStreamKey& key, CByteView bytes, const CSou
                     stream.m_pendingFrames.Add(frames);
                 if (closed) {
                     onFrame(CByteView(stream.m_vecPending.data(), stream.m_vecPending.size()), stream.m_pendingFrames);
-                    stream.m_vecPending.clear();
-                    stream.m_pendingFrames.Clear();
+                    ReleasePending(stream);
                 }
             }
             break;
@@ -109,6 +130,7 @@ void CPppReassembler::Interrupt(const CPppStreamKey& key, FOutcomeSink onOutcome
 
 void CPppReassembler::Finish(FOutcomeSink onOutcome)
 {
-    for (auto& entry : m_mapStreams)
-        GiveUp(entry.second, onOutcome);
+    // In feed order, not the table's, so that a run reports alike each time.
+    for (const CPppStreamKey& key : m_lstFeedOrder)
+        GiveUp(m_mapStreams.find(key)->second, onOutcome);
 }

@@ -1,7 +1,9 @@
 // Cuts the HDLC-like byte streams of GRE tunnels into PPP frames. A stream is one
 // GRE key in one direction; a frame may span any number of its GRE packets. Memory
 // is bounded: a frame is held up to kMaxFrameBytes escaped bytes, and at most
-// kMaxStreams streams are kept (the least recently fed one gives way).
+// kMaxStreams streams are kept (the least recently fed one gives way). A stream
+// keeps at most kKeptPendingBytes of room once its frame completes or is dropped,
+// so a few long frames do not leave every stream holding their size.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +34,7 @@ class CPppReassembler {
 public:
     static constexpr std::size_t kMaxFrameBytes = 64 * 1024;
     static constexpr std::size_t kMaxStreams = 4096;
+    static constexpr std::size_t kKeptPendingBytes = 4096;
 
     // A complete frame's escaped bytes, between its flags, and the frames its bytes came in; valid during the call
     // only.
@@ -50,6 +53,8 @@ public:
     void Finish(FOutcomeSink onOutcome);
 
     std::size_t StreamCount() const { return m_mapStreams.size(); }
+    // Room the streams hold for frames in progress, in bytes.
+    std::size_t PendingCapacity() const;
 
 private:
     struct CKeyHash {
@@ -70,6 +75,8 @@ private:
 
     CStream& StreamFor(const CPppStreamKey& key, FOutcomeSink onOutcome);
     static void GiveUp(CStream& stream, FOutcomeSink onOutcome);
+    // Empties the frame in progress, giving back room above kKeptPendingBytes.
+    static void ReleasePending(CStream& stream);
 
     std::unordered_map<CPppStreamKey, CStream, CKeyHash> m_mapStreams;
     // Keys from the least to the most recently fed stream, so the one to give way is found at once.

@@ -14,11 +14,6 @@ constexpr std::uint32_t kLinkEthernet = 1;
 constexpr std::uint32_t kLinkUser0 = 147; // a link type the decoder does not read
 constexpr std::uint32_t kSnapshotLength = 65535;
 
-std::size_t CountLines(const std::string& text)
-{
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
 std::size_t Occurrences(const std::string& text, const std::string& part)
 {
     std::size_t count = 0;
@@ -83,6 +78,30 @@ protected:
                           m_folder.Path());
     }
 };
+
+// Each process hashes its tables under a secret of its own, so runs that agree show that
+// nothing written out follows a table's order: results, counts, trace and shown input.
+TEST_F(QelhostCaptureTest, RunsAgreeWhateverTheTablesOrder)
+{
+    // Streams left unfinished at the end are counted in whatever order the tables hold them.
+    const std::string cut = DataFile("cut-short.pcap");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{ExampleFile("ptt-call.pcap"), DataFile("gre-variants.pcap"), cut},
+          {"--trace", ExampleFile("ptt-call.pcap")},
+          {"--show-input", DataFile("gre-variants.pcap"), DataFile("bad-escape.pcap")}}) {
+        const CProcessResult first = RunLoud(arguments);
+        const auto counts = [](const std::string& err) {
+            const std::size_t at = err.find(" frames, ");
+            return at == std::string::npos ? std::string() : err.substr(at);
+        };
+        EXPECT_NE(counts(first.m_err), "") << first.m_err;
+        for (int run = 0; run < 3; ++run) {
+            const CProcessResult again = RunLoud(arguments);
+            EXPECT_EQ(again.m_out, first.m_out) << arguments.front();
+            EXPECT_EQ(counts(again.m_err), counts(first.m_err)) << arguments.front();
+        }
+    }
+}
 
 TEST_F(QelhostCaptureTest, CapturesAreToldByTheirContentNotTheirName)
 {
@@ -335,13 +354,11 @@ TEST_P(QelhostHostileCaptureTest, EndsInAClearMessageKeepingEveryEarlierResult)
         const std::string report = "qelhost: hostile.pcap: " + hostile.m_report;
         EXPECT_EQ(result.m_err.substr(0, report.size()), report) << result.m_err;
     }
-    if (hostile.m_status != 0 && hostile.m_lines == 0) {
-        EXPECT_EQ(CountLines(result.m_err), 1u) << "no summary for a file without frames: " << result.m_err;
-    } else {
-        // Damage after some frames leaves them standing: the summary counts them.
-        EXPECT_NE(
-            result.m_err.find("qelhost: " + std::to_string(hostile.m_lines) + " frames, " + hostile.m_counted + "\n"),
-            std::string::npos)
+    // Damaged or not, the summary follows: the messages, and the frames once the file header was read.
+    const std::string lines = std::to_string(hostile.m_lines);
+    EXPECT_NE(result.m_err.find("qelhost: " + lines + " messages, "), std::string::npos) << result.m_err;
+    if (hostile.m_status == 0 || hostile.m_report.rfind("frame ", 0) == 0) {
+        EXPECT_NE(result.m_err.find("qelhost: " + lines + " frames, " + hostile.m_counted + "\n"), std::string::npos)
             << result.m_err;
     }
 }

@@ -100,6 +100,12 @@ const CBadLine kBadLines[] = {
     {"TimeGivenTwice", R"({"@ts": 1.5, "@ts": 1.5})", "\"@ts\" given more than once"},
     {"TimeNameEscaped", R"({"\u0040ts": 1.5})", "\"@ts\" must be spelt without escapes"},
     {"TimeOnControlRecord", R"({"@": "reset", "@ts": 1.5})", "only a message takes \"@ts\""},
+    // Bad bytes.
+    {"BytesOddDigits", R"({"TEST_IN": {"bytes": "414"}})",
+     "attribute \"TEST_IN\": bytes needs an even number of hexadecimal digits"},
+    {"BytesNotHex", R"({"TEST_IN": {"bytes": "4g"}})",
+     "attribute \"TEST_IN\": bytes needs an even number of hexadecimal digits"},
+    {"BytesAsNumber", R"({"TEST_IN": {"bytes": 41}})", "attribute \"TEST_IN\": bytes needs a text"},
     // Unknown control records.
     {"UnknownControl", R"({"@": "flush"})", "unknown control record \"flush\""},
     {"ControlKindIsCaseSensitive", R"({"@": "Reset"})", "unknown control record \"Reset\""},

@@ -71,8 +71,9 @@ TEST_F(QelhostTest, CommandLineErrorsAreUsageErrorsNamedByQelhost)
          "qelhost: -e NO_SUCH_ATTRIBUTE: no such attribute: neither the decoder nor a listener uses it\n"},
         {{"-e", "TEST_IN", "--trace", "in.jsonl"}, "qelhost: "},
         // Options only captures use, given with recordings only.
-        {{"--indication", "5000=8", "in.jsonl"}, "qelhost: --ppp-fcs and --indication apply to captures"},
-        {{"--ppp-fcs", "none", "in.jsonl", "in.jsonl"}, "qelhost: --ppp-fcs and --indication apply to captures"},
+        {{"--indication", "5000=8", "in.jsonl"},
+         "qelhost: --indication: only for captures, and every input is a recording"},
+        {{"--ppp-fcs", "none", "in.jsonl", "in.jsonl"}, "qelhost: --ppp-fcs: only for captures"},
     };
     for (const CCase& c : cases) {
         const CProcessResult result = Run("", c.m_arguments);

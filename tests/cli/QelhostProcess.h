@@ -31,4 +31,21 @@ private:
 CProcessResult RunProcess(const std::string& executable, const std::vector<std::string>& arguments,
                           const std::string& input, const std::filesystem::path& folder);
 
+// Where a child's standard output and error go: a path to write to, or empty for a closed descriptor.
+struct CStandardStreams {
+    std::string m_out;
+    std::string m_err;
+};
+
+// RunProcess with standard output and error as given; the result's texts are what those paths hold
+// afterwards (empty for a closed one or a device that keeps nothing).
+CProcessResult RunProcessWith(const std::string& executable, const std::vector<std::string>& arguments,
+                              const std::string& input, const std::filesystem::path& folder,
+                              const CStandardStreams& streams);
+
+// Runs `executable` with `arguments` in `folder`, writing `input` into a pipe on its standard input
+// that stays open; once the process has read all of it and waits for more, sends it `signal`.
+CProcessResult RunSignalled(const std::string& executable, const std::vector<std::string>& arguments,
+                            const std::string& input, const std::filesystem::path& folder, int signal);
+
 std::string ReadFile(const std::filesystem::path& path);

@@ -17,11 +17,6 @@ std::string Repeated(const std::string& text, int times)
     return repeated;
 }
 
-std::size_t CountLines(const std::string& text)
-{
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
 TEST_F(QelhostTest, EachInputIsOneAnalysisAndMessagesAreCountedAcrossTheRun)
 {
     // TEST_COUNT restarts with each analysis, and nothing is carried from one to the next.
@@ -118,7 +113,7 @@ TEST_F(QelhostTest, HostileLinesAreReportedOrHandledWithoutCrashing)
         {"huge integer", "{\"A\": " + std::string(5000, '9') + "}", 1},
         {"huge fraction", "{\"A\": 0." + std::string(5000, '1') + "}", 0},
         {"long text", "{\"A\": \"" + std::string(3 << 20, 'x') + "\"}", 0},
-        {"long array", "{\"A\": [" + Repeated("1,", 70000) + "1]}", 1},
+        {"long array", "{\"TEST_IN\": [" + Repeated("1,", 70000) + "1]}", 1},
         {"NUL bytes", std::string("{\"A\": \0\0\0}", 11), 1},
         {"NUL escape in text", "{\"A\": \"a\\u0000b\"}", 0},
         {"only NUL", std::string(1, '\0'), 1},

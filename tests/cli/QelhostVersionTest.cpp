@@ -27,7 +27,7 @@ TEST_F(QelhostTest, HelpOrVersionThatCannotBeWrittenIsReported)
     for (const char* option : {"--version", "--help"}) {
         const CProcessResult result = RunProcess(
             "/bin/sh", {"-c", std::string("exec \"$0\" ") + option + " >/dev/full", QELHOST_PATH}, "", m_folder.Path());
-        EXPECT_EQ(result.m_err, "qelhost: standard output: cannot write: No space left on device\n") << option;
+        EXPECT_EQ(result.m_err, "qelhost: output: cannot write: No space left on device\n") << option;
         EXPECT_EQ(result.m_status, 3) << option;
     }
 }

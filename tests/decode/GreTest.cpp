@@ -29,8 +29,10 @@ TEST_P(GreTest, ReadsKeyProtocolAndPayload)
     EXPECT_EQ(gre.m_hasKey, c.m_hasKey);
     EXPECT_EQ(gre.m_key, c.m_key);
     if (c.m_outcome == EDecodeOutcome::kOk) {
-        EXPECT_EQ(gre.m_payload.m_data, bytes.data() + c.m_payloadOffset);
         EXPECT_EQ(gre.m_payload.Size(), bytes.size() - c.m_payloadOffset);
+        if (!gre.m_payload.Empty()) {
+            EXPECT_EQ(gre.m_payload.m_data, bytes.data() + c.m_payloadOffset);
+        }
     } else {
         EXPECT_TRUE(gre.m_payload.Empty());
     }
@@ -39,6 +41,7 @@ TEST_P(GreTest, ReadsKeyProtocolAndPayload)
 const CGreCase kGreCases[] = {
     {"NoOptions", "0000 0800" + kPayload, EDecodeOutcome::kOk, 0x0800, false, 0, 4},
     {"Key", "2000 8881 1a2b3c4d" + kPayload, EDecodeOutcome::kOk, 0x8881, true, 0x1A2B3C4D, 8},
+    {"KeyOnly", "2000 8881 1a2b3c4d", EDecodeOutcome::kOk, 0x8881, true, 0x1A2B3C4D, 8},
     {"KeyAndSequence", "3000 8881 1a2b3c4d 00000001" + kPayload, EDecodeOutcome::kOk, 0x8881, true, 0x1A2B3C4D, 12},
     {"ChecksumBeforeKey", "b000 8881 abcd0000 1a2b3c4d 00000001" + kPayload, EDecodeOutcome::kOk, 0x8881, true,
      0x1A2B3C4D, 16},
@@ -52,6 +55,8 @@ const CGreCase kGreCases[] = {
      0x88D2, true, 0x1A2B3C4D, 18},
     {"ThreeGppTwoEmptyLastAttribute", "2000 88d2 1a2b3c4d 8400" + kPayload, EDecodeOutcome::kOk, 0x88D2, true,
      0x1A2B3C4D, 10},
+    {"ThreeGppTwoAttributesEndThePacket", "2000 88d2 1a2b3c4d 040100 830101", EDecodeOutcome::kOk, 0x88D2, true,
+     0x1A2B3C4D, 14},
     {"ThreeGppTwoAttributesWithoutLast", "2000 88d2 1a2b3c4d 040100 030101", EDecodeOutcome::kGreTruncated, 0x88D2,
      false, 0, 0},
     {"ThreeGppTwoAttributePastEnd", "2000 88d2 1a2b3c4d 8405 0000", EDecodeOutcome::kGreTruncated, 0x88D2, false, 0, 0},

@@ -38,13 +38,16 @@ TEST_P(Ipv4Test, ReadsHeaderAndBoundsPayload)
     EXPECT_EQ(packet.m_source, 0xC0A80A02U);
     EXPECT_EQ(packet.m_destination, 0xC0A81401U);
     EXPECT_EQ(packet.m_protocol, kIpProtocolUdp);
-    EXPECT_EQ(packet.m_payload.m_data, bytes.data() + c.m_payloadOffset);
     EXPECT_EQ(packet.m_payload.Size(), c.m_payloadSize);
+    if (c.m_payloadSize != 0) {
+        EXPECT_EQ(packet.m_payload.m_data, bytes.data() + c.m_payloadOffset);
+    }
 }
 
 const CIpv4Case kIpv4Cases[] = {
     {"Plain", Header("45", "001c") + kEightBytes, EDecodeOutcome::kOk, 20, 8},
     {"WithOptions", Header("46", "0020") + "01010101" + kEightBytes, EDecodeOutcome::kOk, 24, 8},
+    {"HeaderOnly", Header("45", "0014"), EDecodeOutcome::kOk, 20, 0},
     {"LinkPaddingExcluded", Header("45", "0018") + kEightBytes, EDecodeOutcome::kOk, 20, 4},
     {"CutByCapture", Header("45", "0040") + kEightBytes, EDecodeOutcome::kIpv4CutShort, 20, 8},
     {"MoreFragments", Header("45", "001c", "2000") + kEightBytes, EDecodeOutcome::kIpv4Fragment, 20, 8},

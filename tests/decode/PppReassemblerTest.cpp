@@ -124,6 +124,30 @@ TEST_F(PppReassemblerTest, FrameAtTheBoundIsKeptAndOneByteMoreIsDropped)
     EXPECT_EQ(m_outcomes, (Outcomes{EDecodeOutcome::kPppFrameTooLong}));
 }
 
+TEST_F(PppReassemblerTest, StreamsGiveBackTheRoomOfLongFrames)
+{
+    const Bytes half(CPppReassembler::kMaxFrameBytes / 2, 0x41);
+    const std::size_t kept = CPppReassembler::kKeptPendingBytes;
+    // Completed, dropped for its length, interrupted, given way to: each leaves a small room.
+    Feed(kUplink, "7e");
+    FeedBytes(kUplink, half);
+    EXPECT_GE(m_reassembler.PendingCapacity(), half.size());
+    FeedBytes(kUplink, Concat({half, {0x7E}}));
+    EXPECT_LE(m_reassembler.PendingCapacity(), kept);
+    FeedBytes(kUplink, half);
+    FeedBytes(kUplink, Concat({half, half}));
+    EXPECT_LE(m_reassembler.PendingCapacity(), kept);
+    Feed(kUplink, "7e");
+    FeedBytes(kUplink, half);
+    Interrupt(kUplink);
+    EXPECT_LE(m_reassembler.PendingCapacity(), kept);
+    Feed(kDownlink, "7e");
+    FeedBytes(kDownlink, half);
+    Finish();
+    EXPECT_LE(m_reassembler.PendingCapacity(), 2 * kept);
+    EXPECT_EQ(m_frames.size(), 1U);
+}
+
 TEST_F(PppReassemblerTest, InterruptGivesUpTheFrameInProgress)
 {
     Feed(kUplink, "7e 0102");

@@ -20,6 +20,13 @@ std::vector<std::int64_t> FullWith(std::initializer_list<std::pair<std::size_t, 
     return list;
 }
 
+// `pns` followed by `pn`.
+std::vector<std::uint16_t> WithPn(std::vector<std::uint16_t> pns, std::uint16_t pn)
+{
+    pns.push_back(pn);
+    return pns;
+}
+
 } // namespace
 
 TEST_F(NeighbourTest, DistinctPnsAreAppendedAndPublishedByIndex)
@@ -45,6 +52,7 @@ TEST_F(NeighbourTest, FullListGivesUpItsFrontMostUnpinnedEntry)
         {"a placed PN is pinned at once", {kX, kY}, FullWith({{0, kX}, {1, kY}})},
         {"a PN twice in one message is added once", {kX, kX}, FullWith({{0, kX}})},
         {"nothing new changes nothing", {120, 101}, AsValues(kFull)},
+        {"the only unpinned entry is the last", WithPn(Range(101, 19), kX), FullWith({{19, kX}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,6 +61,32 @@ TEST_F(NeighbourTest, FullListGivesUpItsFrontMostUnpinnedEntry)
         EXPECT_EQ(SendCdma(c.message), c.expected);
         EXPECT_EQ(Cdma(), c.expected);
     }
+}
+
+// When every entry of a full list is pinned, the front one gives way. A message cannot
+// reach that through the listener (it holds at most 20 PNs, and each pins or places
+// at most one entry), so the list's part of the rule is checked on its own.
+TEST(UniquePnList, FrontGivesWayKeepingTheOrderAndMembership)
+{
+    CUniquePnList list;
+    for (const std::uint16_t pn : kFull)
+        list.PushBack(pn);
+    ASSERT_TRUE(list.IsFull());
+    list.PopFront();
+    list.PushBack(kX);
+    std::vector<std::int64_t> expected = AsValues(Range(102, 19));
+    expected.push_back(kX);
+    EXPECT_EQ(std::vector<std::int64_t>(list.begin(), list.end()), expected);
+    EXPECT_FALSE(list.Contains(101));
+    EXPECT_TRUE(list.Contains(102));
+    EXPECT_TRUE(list.Contains(kX));
+    list.Overwrite(0, kY);
+    EXPECT_FALSE(list.Contains(102));
+    EXPECT_TRUE(list.Contains(kY));
+    list.Clear();
+    EXPECT_EQ(list.Size(), 0u);
+    EXPECT_FALSE(list.Contains(kY));
+    EXPECT_FALSE(list.Contains(kX));
 }
 
 TEST_F(NeighbourTest, PositionNotAgeDecidesWhatGoes)
@@ -92,31 +126,37 @@ TEST_F(NeighbourTest, MessageSelection)
     struct Case {
         const char* name;
         QelRetVal cdmaType;
-        std::int32_t evdoType;
-        std::int32_t evdoProtocolId;
+        QelRetVal evdoType;
+        QelRetVal evdoProtocolId;
         const char* evdoArray;
         bool cdmaWritten;
         bool evdoWritten;
     };
     const char* routeUpdate = "ATTR_ID_EVDO_ROUTEUPDATE_NEIGHBORLIST_PILOT_PN";
     const char* sectorParameters = "ATTR_ID_EVDO_OVERHEAD_SECTORPARAMETERS_PILOT_PN";
+    const auto I32 = [](std::int32_t value) { return QelMakeI32(value); };
+    // The selecting values, held but with a status that marks them absent.
+    const QelRetVal absentRouteUpdate = QelRetValAccess::MakeNumeric(kQelTypeInt32, 4217, kQelStatusAbsent);
+    const QelRetVal absentProtocolId = QelRetValAccess::MakeNumeric(kQelTypeInt32, 3588, kQelStatusAbsent);
     const Case cases[] = {
-        {"each CDMA type", QelMakeU32(0x10070E), 0, 0, routeUpdate, true, false},
-        {"CDMA type 0x100808", QelMakeI64(0x100808), 0, 0, routeUpdate, true, false},
-        {"other CDMA type", QelMakeI32(0x100704), 0, 0, routeUpdate, false, false},
-        {"CDMA type as text", QelRetValAccess::MakeText("1050371"), 0, 0, routeUpdate, false, false},
-        {"absent CDMA type, route update", QelRetVal(), 4217, 3588, routeUpdate, false, true},
-        {"other CDMA type, sector parameters", QelMakeI32(5), 4220, 3841, sectorParameters, false, true},
-        {"both steps", QelMakeI32(0x100703), 4220, 3841, sectorParameters, true, true},
-        {"mixed pair", QelMakeI32(0x100703), 4217, 3841, sectorParameters, true, false},
-        {"pair with the other row's array", QelRetVal(), 4217, 3588, sectorParameters, false, false},
+        {"each CDMA type", QelMakeU32(0x10070E), I32(0), I32(0), routeUpdate, true, false},
+        {"CDMA type 0x100808", QelMakeI64(0x100808), I32(0), I32(0), routeUpdate, true, false},
+        {"other CDMA type", QelMakeI32(0x100704), I32(0), I32(0), routeUpdate, false, false},
+        {"CDMA type as text", QelRetValAccess::MakeText("1050371"), I32(0), I32(0), routeUpdate, false, false},
+        {"absent CDMA type, route update", QelRetVal(), I32(4217), I32(3588), routeUpdate, false, true},
+        {"other CDMA type, sector parameters", QelMakeI32(5), I32(4220), I32(3841), sectorParameters, false, true},
+        {"both steps", QelMakeI32(0x100703), I32(4220), I32(3841), sectorParameters, true, true},
+        {"mixed pair", QelMakeI32(0x100703), I32(4217), I32(3841), sectorParameters, true, false},
+        {"pair with the other row's array", QelRetVal(), I32(4217), I32(3588), sectorParameters, false, false},
+        {"EV-DO type marked absent", QelRetVal(), absentRouteUpdate, I32(3588), routeUpdate, false, false},
+        {"EV-DO protocol ID marked absent", QelRetVal(), I32(4217), absentProtocolId, routeUpdate, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_listener.Reset(0);
         Fill(m_state, {{"ATTR_ID_CDMA_MSG_TYPE", c.cdmaType},
-                       {"ATTR_ID_CDMA1xEVDO_AI_MSG_TYPE", QelMakeI32(c.evdoType)},
-                       {"ATTR_ID_CDMA1xEVDO_AI_PROTOCOL_MSG_ID", QelMakeI32(c.evdoProtocolId)}});
+                       {"ATTR_ID_CDMA1xEVDO_AI_MSG_TYPE", c.evdoType},
+                       {"ATTR_ID_CDMA1xEVDO_AI_PROTOCOL_MSG_ID", c.evdoProtocolId}});
         PutArray(m_state, "ATTR_ID_ARRAY_NGHBRPNLIST", {7, 8});
         PutArray(m_state, c.evdoArray, {9});
         m_listener.OnMessage(&m_state);

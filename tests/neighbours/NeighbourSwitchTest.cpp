@@ -17,6 +17,8 @@ TEST_F(NeighbourTest, SwitchDecidesWhetherTheListenerTakesPart)
         {"zero", true, QelMakeU8(0), false},
         {"one", true, QelMakeI32(1), true},
         {"0x10000 is zero in 16 bits", true, QelMakeU32(0x10000), false},
+        {"256 is not zero in 16 bits", true, QelMakeU16(256), true},
+        {"second unsigned 8-bit kind", true, QelRetValAccess::MakeNumeric(kQelTypeUInt8x, 1), true},
         {"text", true, QelRetValAccess::MakeText("1"), false},
         {"present but marked absent", true, QelRetValAccess::MakeNumeric(kQelTypeUInt8, 0, 6002), true},
         {"double 0.5 truncates to zero", true, QelRetValAccess::MakeDouble(0.5), false},

@@ -57,6 +57,11 @@ TEST_F(CPttTest, RegistrationsTeachTunnelEndsAndAreClassified)
         {"zero source does not fall back",
          Registration(1, 7, p, q, {Address(kSourceUl, 0), Address(kSource, p), Address(kDestUl, q)}), 7, 3, kNone, q},
         {"zero destination", Registration(1, 7, p, q, {Address(kSourceUl, p), Address(kDestUl, 0)}), 7, 3, p, kNone},
+        // A zero end is neither learned nor matched, even by a packet from or to address zero.
+        {"zero source sent from zero", Registration(1, 7, 0, q, {Address(kSourceUl, 0), Address(kDestUl, q)}), 7, 3,
+         kNone, q},
+        {"zero destination sent to zero", Registration(1, 7, p, 0, {Address(kSourceUl, p), Address(kDestUl, 0)}), 7, 3,
+         p, kNone},
         {"negative source", Registration(1, 7, p, q, {{kSourceUl, QelMakeI64(-5)}, Address(kDestUl, q)}), 7, 3, kNone,
          q},
         {"no destination learns nothing", Registration(1, 7, p, q, {Address(kSourceUl, p)}), 7, 3, kNone, kNone},

@@ -64,6 +64,13 @@ TEST_F(CPttTest, SelectsUdpPacketsAndA11Registrations)
         {"registration acknowledge over protocol 6",
          WithPorts({{kIpProtocol, QelMakeU8(6)}, {kA11Type, QelMakeU8(21)}, {kIpDir, QelMakeU8(1)}}),
          {U16(kAppPort, kSourcePortValue)}},
+        // Only UDP goes on to SIP identification, which records the indication.
+        {"registration over protocol 6 with indication 7",
+         WithPorts({{kIpProtocol, QelMakeU8(6)},
+                    {kA11Type, QelMakeU8(21)},
+                    {kIndication, QelMakeI16(7)},
+                    {kIpDir, QelMakeU8(1)}}),
+         {U16(kAppPort, kSourcePortValue)}},
         {"A11 type taken as 8 bits (257 is 1)",
          WithPorts({{kIpProtocol, QelMakeU8(6)}, {kA11Type, QelMakeU16(257)}, {kIpDir, QelMakeU8(1)}}),
          {U16(kAppPort, kSourcePortValue)}},

@@ -157,3 +157,47 @@ TEST(DataState, GetValue2FallsBackToCarriedValuesOnlyWhenTheMessageHasNone)
     state.Put(kAttr, 0, QelMakeU32(5));
     EXPECT_EQ(static_cast<std::uint32_t>(state.GetValue2(kAttr, 0, kQelBoundAll)), 5u);
 }
+
+TEST(DataState, EveryIdHoldsItsOwnValue)
+{
+    // Either side of the dense table's end, far beyond it, and negative.
+    const std::int32_t ids[] = {1, 4095, 4096, 4097, 100000, -1, INT32_MIN};
+    CDataState state;
+    for (const std::int32_t id : ids)
+        state.Put(id, 0, QelMakeI32(id));
+    for (const std::int32_t id : ids) {
+        const QelRetVal* record = state.Find(id, 0);
+        ASSERT_NE(record, nullptr) << id;
+        EXPECT_EQ(static_cast<std::int32_t>(*record), id);
+        EXPECT_EQ(static_cast<std::int32_t>(state.GetValue(id, 0, kQelBoundAll)), id);
+    }
+}
+
+// Each message starts fresh: nothing of an earlier message shows through, wherever it was stored.
+TEST(DataStateNextMessage, SparseAndNegativeIdsAreGone)
+{
+    CDataState state;
+    for (const std::int32_t id : {4096, 100000, -1, INT32_MIN})
+        state.Put(id, 0, QelMakeU8(1));
+    state.Clear();
+    for (const std::int32_t id : {4096, 100000, -1, INT32_MIN}) {
+        EXPECT_EQ(state.Find(id, 0), nullptr) << id;
+        EXPECT_EQ(state.ElementCount(id), 0u) << id;
+        EXPECT_EQ(state.GetValue(id, 0, kQelBoundAll).status, kQelStatusAbsent) << id;
+    }
+}
+
+TEST(DataStateNextMessage, SkippedElementsDoNotKeepEarlierValues)
+{
+    for (const std::int32_t id : {kAttr, 100000}) {
+        CDataState state;
+        for (std::int32_t index = 0; index < 4; ++index)
+            state.Put(id, index, QelMakeU16(static_cast<std::uint16_t>(10 + index)));
+        state.Clear();
+        state.Put(id, 3, QelMakeU16(99));
+        ASSERT_EQ(state.ElementCount(id), 4u) << id;
+        for (std::int32_t index = 0; index < 3; ++index)
+            EXPECT_EQ(state.GetValue(id, index, kQelBoundAll).status, kQelStatusAbsent) << id << " " << index;
+        EXPECT_EQ(static_cast<std::uint16_t>(*state.Find(id, 3)), 99);
+    }
+}

@@ -1,0 +1,16 @@
+// Reading a message's attributes for the selection: its own records only, no carried values.
+#pragma once
+
+#include <cstdint>
+
+#include "CDataState.h"
+
+// The value of the message's present record of `id`, converted to T.
+template <typename T> bool ReadPresent(const CDataState& state, std::int32_t id, T& value)
+{
+    const QelRetVal* record = state.Find(id, 0);
+    if (record == nullptr || !record->IsPresent())
+        return false;
+    value = static_cast<T>(*record);
+    return true;
+}

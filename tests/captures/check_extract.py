@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Extracting one call from a capture through the real qelhost process (qelhost -w FILE --call ID),
+checked against tshark and qelhost's own full run:
+
+    check_extract.py --qelhost Q --module M --tshark T CAPTURE
+    check_extract.py --qelhost Q --module M --tshark T --many-calls /usr/bin/python3 GENERATOR
+
+The call is the middle one of the Call-IDs tshark finds (the only one of a capture of one call). The written capture must
+  - read in tshark, with SIP messages exactly those tshark's -Y 'sip.Call-ID == "..."' shows of the input;
+  - hold, byte for byte with their times and in input order, the frames qelhost names for the call's
+    messages (every fragment of a reassembled datagram or PPP frame) and the A11 registrations of the
+    call's tunnel, and nothing else; every fragment tshark names for the call's messages among them;
+  - analyse in qelhost to the session and push-to-talk task IDs the full run gives the call.
+With --many-calls the capture is the generator's (tests/captures/make_many_calls.py), made first.
+Exit status 0 when all of it holds, 1 with what differs otherwise.
+"""
+
+import argparse
+import json
+import pathlib
+import struct
+import sys
+import tempfile
+
+import check_capture  # noqa: E402  (its failure and its runner, beside this script)
+from check_capture import CheckFailed, expect
+
+SESSION_IDS = ("ATTR_ID_SIP_SESSION_ID", "ATTR_ID_APPLAY_SERV_SESS_ID", "ATTR_ID_CDMA_PTT_NEW_TASK_SESSION_ID")
+A11_PORT = 699
+
+
+def run(command):
+    status, out, err = check_capture.run([str(part) for part in command])
+    expect(status == 0, f"{' '.join(map(str, command))}: status {status}: {err.strip()}")
+    return out, err
+
+
+def pcap_frames(path):
+    """Each record of a classic pcap file as (seconds, fraction, original length, bytes)."""
+    data = pathlib.Path(path).read_bytes()
+    magic = data[:4]
+    order = "<" if magic in (b"\xd4\xc3\xb2\xa1", b"\x4d\x3c\xb2\xa1") else ">"
+    expect(magic in (b"\xd4\xc3\xb2\xa1", b"\x4d\x3c\xb2\xa1", b"\xa1\xb2\xc3\xd4", b"\xa1\xb2\x3c\x4d"),
+           f"{path}: not a classic pcap file")
+    frames, at = [], 24
+    while at < len(data):
+        seconds, fraction, captured, original = struct.unpack(order + "IIII", data[at:at + 16])
+        frames.append((seconds, fraction, original, data[at + 16:at + 16 + captured]))
+        at += 16 + captured
+    return frames
+
+
+class Tshark:
+    def __init__(self, program):
+        self.program = program
+
+    def fields(self, path, display_filter, *fields):
+        # The tunnel's PPP carries an FCS-16, which tshark does not look for unless told.
+        command = [self.program, "-n", "-o", "ppp.fcs_type:16-bit", "-r", str(path), "-Y", display_filter,
+                   "-T", "fields", "-E", "separator=/t", "-E", "occurrence=a", "-E", "aggregator=,"]
+        for field in fields:
+            command += ["-e", field]
+        out, _ = run(command)
+        return [line.split("\t") for line in out.splitlines()]
+
+
+def session_rows(out):
+    rows = []
+    for line in out.splitlines():
+        written = json.loads(line)
+        ids = {name: written[name] for name in SESSION_IDS if name in written}
+        if ids:
+            rows.append(ids)
+    return rows
+
+
+def check(options, capture, folder):
+    tshark = Tshark(options.tshark)
+    call_ids = []
+    for (call_id,) in tshark.fields(capture, "sip", "sip.Call-ID"):
+        for one in call_id.split(","):
+            if one not in call_ids:
+                call_ids.append(one)
+    expect(call_ids, f"{capture}: no SIP call")
+    call = call_ids[len(call_ids) // 2]
+    written = pathlib.Path(folder) / "call.pcap"
+    qelhost = [options.qelhost, "--module", options.module, "-q"]
+
+    full, _ = run(qelhost + ["--call", call, str(capture)])
+    lines = [json.loads(line) for line in full.splitlines()]
+    extracted, _ = run(qelhost + ["-w", str(written), "--call", call, str(capture)])
+    expect(extracted == full, "the lines of a run with -w differ from those without it")
+
+    # tshark reads it, and finds the call's SIP messages and no other.
+    call_filter = f'sip.Call-ID == "{call}"'
+    expected_sip = [row[1:] for row in tshark.fields(capture, call_filter, "frame.number", "sip.Call-ID", "sip.CSeq")]
+    got_sip = [row[1:] for row in tshark.fields(written, "sip", "frame.number", "sip.Call-ID", "sip.CSeq")]
+    expect(got_sip == expected_sip, f"SIP of the written capture:\n  {got_sip}\n  expected {expected_sip}")
+
+    # The frames: those qelhost names for the call's messages and its tunnel's registrations.
+    named = set()
+    for line in lines:
+        named.add(line["frame"])
+        named.update(line.get("frames", []))
+    keys = {key for (key,) in tshark.fields(capture, call_filter, "gre.key") if key}
+    for number, key in tshark.fields(capture, f"udp.port == {A11_PORT}", "frame.number", "a11.ext.key"):
+        if key and key in keys:
+            named.add(int(number))
+    for number, fragments in tshark.fields(capture, call_filter, "frame.number", "ip.fragment"):
+        tshark_named = {int(number)} | {int(f) for f in fragments.split(",") if f}
+        expect(tshark_named <= named, f"frames tshark names for the call, {sorted(tshark_named - named)}, not named")
+    frames = pcap_frames(capture)
+    expected = [frames[number - 1] for number in sorted(named)]
+    got = pcap_frames(written)
+    expect(got == expected, f"written frames differ from input frames {sorted(named)} ({len(got)} written)")
+
+    # qelhost analyses it to the full run's session and task IDs.
+    again, _ = run(qelhost + [str(written)])
+    expect(session_rows(again) == session_rows(full),
+           f"session IDs:\n  {session_rows(again)}\n  full run {session_rows(full)}")
+    expect(session_rows(full), f"{call}: no session IDs in the full run")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--qelhost", required=True)
+    parser.add_argument("--module", required=True)
+    parser.add_argument("--tshark", required=True)
+    parser.add_argument("--many-calls", metavar="PYTHON", help="make the capture with the generator first")
+    parser.add_argument("capture", help="the capture, or with --many-calls the generator")
+    options = parser.parse_args()
+    with tempfile.TemporaryDirectory() as folder:
+        capture = options.capture
+        try:
+            if options.many_calls:
+                capture = str(pathlib.Path(folder) / "many.pcap")
+                run([options.many_calls, options.capture, capture, "30"])
+            check(options, capture, folder)
+        except CheckFailed as failure:
+            print(f"{options.capture}: extract: {failure}", file=sys.stderr)
+            return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,54 @@
+// A stop signal while qelhost waits on a pipe: every result so far and the summary are
+// written, then the process ends as the signal would have (status 128 + N).
+#include <csignal>
+#include <string>
+
+#include "QelhostFixture.h"
+
+namespace {
+
+class QelhostSignalTest : public QelhostTest, public testing::WithParamInterface<int> {};
+
+std::size_t Lines(const std::string& text)
+{
+    std::size_t count = 0;
+    for (const char c : text)
+        count += c == '\n' ? 1 : 0;
+    return count;
+}
+
+TEST_P(QelhostSignalTest, WritesEveryResultAndTheSummaryThenEndsByTheSignal)
+{
+    std::string input;
+    for (int i = 0; i < 1000; ++i)
+        input += "{\"TEST_IN\": 1}\n";
+    const CProcessResult result =
+        RunSignalled(QELHOST_PATH, {"--module", TEST_MODULE_PATH, "-"}, input, m_folder.Path(), GetParam());
+    EXPECT_EQ(result.m_status, 128 + GetParam());
+    EXPECT_EQ(Lines(result.m_out), 1000u);
+    EXPECT_NE(result.m_out.find("{\"n\": 1000, \"TEST_OUT\": 1, \"TEST_COUNT\": 1000,"), std::string::npos);
+    EXPECT_EQ(result.m_err.rfind("qelhost: 1000 messages, 4000 writes, ", 0), 0u) << result.m_err;
+}
+
+// A capture on a pipe left open: the frame reader waits in its read when the signal comes.
+TEST_P(QelhostSignalTest, CaptureOnAPipeGivesEveryFrameItHadAndTheSummary)
+{
+    const std::string capture = ReadFile(std::string(EXAMPLES_DIR) + "/ptt-call.pcap");
+    const CProcessResult whole = RunProcess(QELHOST_PATH, {"-"}, capture, m_folder.Path());
+    ASSERT_EQ(whole.m_status, 0) << whole.m_err;
+    const CProcessResult result = RunSignalled(QELHOST_PATH, {"-"}, capture, m_folder.Path(), GetParam());
+    EXPECT_EQ(result.m_status, 128 + GetParam()) << result.m_err;
+    EXPECT_EQ(result.m_out, whole.m_out);
+    // The same summary, its counts and the frames decoded, and no report of damage.
+    const std::string counts = whole.m_err.substr(0, whole.m_err.find(" writes, ") + 9);
+    EXPECT_EQ(result.m_err.rfind(counts, 0), 0u) << result.m_err;
+    EXPECT_NE(result.m_err.find(" decoded"), std::string::npos) << result.m_err;
+    EXPECT_EQ(result.m_err.find("cut short"), std::string::npos) << result.m_err;
+}
+
+INSTANTIATE_TEST_SUITE_P(StopSignals, QelhostSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == SIGINT ? "Interrupt" : info.param == SIGTERM ? "Terminate" : "HangUp";
+                         });
+
+} // namespace
