@@ -10,17 +10,21 @@ CHECK is one of
   sip         every SIP message as tshark shows it (frame, Call-ID, CSeq method) and as the truth
               lists it, in order, from qelhost --show-input; one tshark joins from several TCP
               segments is not decoded but its segments counted as tcp-sip-partial
+  setup       each answered dialogue's setup_ms in qelhost --report's sip.jsonl against tshark's times
+              of its frames, and tshark's own setup figures (-z sip,stat) against the report
   sessions    the listeners' session IDs and push-to-talk task IDs equal those of the capture the
               truth names in "same_analysis_as" (the same packets, fragmented otherwise)
 Exit status 0 when the check holds, 1 with what differs otherwise.
 """
 
 import argparse
+import decimal
 import json
 import pathlib
 import re
 import subprocess
 import sys
+import tempfile
 
 # What qelhost's summary says of a capture. The first form counts decoded frames apart from the frames
 # read; the second counts frames only.
@@ -28,6 +32,7 @@ SUMMARY_DECODED = re.compile(r"^qelhost: (\d+) frames, (\d+) decoded(?: \((.*)\)
 SUMMARY_FRAMES = re.compile(r"^qelhost: (\d+) frames decoded(?: \((.*)\))?$", re.M)
 # The comment before each message of --show-input: the frame it was decoded at (more may follow).
 FRAME_COMMENT = re.compile(r"^# frame (\d+)")
+SIP_STAT_SETUP = re.compile(r"^\* Average setup time (\d+) ms\n Min (\d+) ms\n Max (\d+) ms$", re.M)
 SIP_METHOD_ROW = re.compile(r'X\(\w+, "([A-Z]+)", (\d+)\)')
 
 CALL_ID = "ATTR_ID_SIP_CALL_ID"
@@ -75,16 +80,28 @@ class Capture:
         return messages, err
 
     def tshark(self, *fields, display_filter=None):
-        # The tunnel's PPP carries an FCS-16, which tshark does not look for unless told.
-        command = [self.options.tshark, "-n", "-o", "ppp.fcs_type:16-bit", "-r", str(self.path), "-T", "fields",
-                   "-E", "separator=/t", "-E", "occurrence=a", "-E", "aggregator=/s"]
+        command = ["-T", "fields", "-E", "separator=/t", "-E", "occurrence=a", "-E", "aggregator=/s"]
         if display_filter:
             command += ["-Y", display_filter]
         for field in fields:
             command += ["-e", field]
-        status, out, err = run(command)
+        return [line.split("\t") for line in self.tshark_output(*command).splitlines()]
+
+    def tshark_output(self, *arguments):
+        # The tunnel's PPP carries an FCS-16, which tshark does not look for unless told.
+        status, out, err = run([self.options.tshark, "-n", "-o", "ppp.fcs_type:16-bit", "-r", str(self.path),
+                                *arguments])
         expect(status == 0, f"tshark {self.path}: status {status}: {err.strip()}")
-        return [line.split("\t") for line in out.splitlines()]
+        return out
+
+    def report(self):
+        """The records of qelhost --report's sip.jsonl and messages.jsonl, times and spans as decimals."""
+        with tempfile.TemporaryDirectory() as directory:
+            status, _, err = self.qelhost("-q", "-o", "/dev/null", "--report", directory)
+            expect(status == 0, f"qelhost --report {self.path}: status {status}: {err.strip()}")
+            return [[json.loads(line, parse_float=decimal.Decimal)
+                     for line in pathlib.Path(directory, name).read_text().splitlines()]
+                    for name in ("sip.jsonl", "messages.jsonl")]
 
 
 def summary(err, path):
@@ -155,6 +172,64 @@ def check_sip(capture):
            f"{partial} segments counted tcp-sip-partial for {joined_segments} in messages tshark joins")
 
 
+def tshark_answered(capture):
+    """{Call-ID: ms from its first request to the first 2xx to its INVITE} of each call tshark sees answered
+    from its start, by tshark's frame times; a request tshark joins from TCP segments qelhost does not decode
+    (see check_sip), so a call that begins with one is not seen from its start."""
+    first, answered = {}, {}
+    for frame, epoch, call_id, cseq_method, method, status, segments in capture.tshark(
+            "frame.number", "frame.time_epoch", "sip.Call-ID", "sip.CSeq.method", "sip.Method", "sip.Status-Code",
+            "tcp.segment", display_filter="sip"):
+        expect(" " not in call_id, f"frame {frame}: several SIP messages; this check times one a frame")
+        time = decimal.Decimal(epoch)
+        if call_id not in first:
+            first[call_id] = time if method and not segments else None
+        if first[call_id] is not None and call_id not in answered and cseq_method == "INVITE" and \
+                status.startswith("2"):
+            answered[call_id] = (time - first[call_id]) * 1000
+    return answered
+
+
+def report_ack_setups(dialogues, messages):
+    """tshark's setup times, from qelhost's report: tshark's sip,stat times each ACK from the last request of
+    its dialogue's Call-ID that was not a retransmission and has the ACK's CSeq number (the INVITE, or a CANCEL
+    sent after it), in whole ms cut down, counts only the times that are not 0, and follows UDP only. Where that
+    request is an answered dialogue's first, the time is its setup_ms (to the 2xx) and the 2xx to the ACK."""
+    setups = []
+    for dialogue in dialogues:
+        if dialogue["transport"] != "udp":
+            continue
+        last = None
+        for message in (m for m in messages if m["dialogue"] == dialogue["dialogue"]):
+            if message["status"] is not None:
+                continue
+            if message["method"] != "ACK":
+                if last is None or (last["cseq"], last["method"]) != (message["cseq"], message["method"]):
+                    last = message
+            elif last is not None and last["cseq"] == message["cseq"]:
+                if dialogue["setup_ms"] is not None and last["ts"] == dialogue["start_ts"]:
+                    ms = dialogue["setup_ms"] + (message["ts"] - dialogue["final_ts"]) * 1000
+                else:
+                    ms = (message["ts"] - last["ts"]) * 1000
+                if int(ms):
+                    setups.append(int(ms))
+    return setups
+
+
+def check_setup(capture):
+    dialogues, messages = capture.report()
+    got = {d["call_id"]: d["setup_ms"] for d in dialogues if d["setup_ms"] is not None}
+    expected = {call_id: ms.quantize(decimal.Decimal("0.001")) for call_id, ms in tshark_answered(capture).items()}
+    expect(got == expected, f"setup_ms differs from tshark's frame times:\n  qelhost {got}\n  tshark  {expected}")
+    stat = SIP_STAT_SETUP.search(capture.tshark_output("-q", "-z", "sip,stat"))
+    expect(stat is not None, f"tshark -z sip,stat {capture.path}: no setup times")
+    average, low, high = (int(figure) for figure in stat.groups())
+    setups = report_ack_setups(dialogues, messages)
+    figures = (sum(setups) // len(setups), min(setups), max(setups)) if setups else (0, 0, 0)
+    expect(figures == (average, low, high),
+           f"setup times (average, min, max) of the report {figures} ({setups} ms), tshark's {(average, low, high)}")
+
+
 def session_ids(capture):
     status, out, err = capture.qelhost("-q", "--module", capture.options.module)
     expect(status == 0, f"qelhost {capture.path}: status {status}: {err.strip()}")
@@ -180,7 +255,7 @@ def check_sessions(capture):
     expect(got == expected, f"session IDs differ from {reference.path}:\n  got      {got}\n  expected {expected}")
 
 
-CHECKS = {"reads": check_reads, "accounted": check_accounted, "sip": check_sip, "sessions": check_sessions}
+CHECKS = {"reads": check_reads, "accounted": check_accounted, "sip": check_sip, "setup": check_setup, "sessions": check_sessions}
 
 
 def main():
