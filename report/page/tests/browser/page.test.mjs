@@ -1,6 +1,7 @@
 // The report page in headless chromium, as qelhost writes it: for the example capture, a
 // generated capture of many calls and one whose SIP texts try to inject markup, the page is
-// checked against the report's own JSON Lines files of the same run.
+// checked against the report's own JSON Lines files of the same run; for real sipp calls its
+// ladders are checked against tshark's list of the capture's SIP messages.
 //
 //     QELHOST=build/default/bin/qelhost ARTEFACTS=build/default/page-artefacts node --test tests/browser/
 import { test, before, after } from 'node:test';
@@ -170,6 +171,55 @@ test('the example call: header, table, ladder with task marks, timeline, message
     await shot(page, 'ptt-call-page');
     await shot(page, 'ptt-call-ladder', '#dialogue');
     await shot(page, 'ptt-call-timeline', '#timeline-section');
+    assert.deepEqual(problems, []);
+    await page.close();
+});
+
+// The SIP messages of a capture as tshark lists them: frame, capture time in µs, the label the
+// ladder gives (a response's status code, else the request's method) and the Call-ID.
+function tsharkSip(capture) {
+    const { stdout } = run('tshark', ['-n', '-r', capture, '-Y', 'sip', '-T', 'fields', '-e', 'frame.number',
+        '-e', 'frame.time_epoch', '-e', 'sip.Method', '-e', 'sip.Status-Code', '-e', 'sip.Call-ID']);
+    return stdout.split('\n').filter((l) => l !== '').map((line) => {
+        const [frame, epoch, method, status, callId] = line.split('\t');
+        const [seconds, fraction] = epoch.split('.');
+        return { frame: Number(frame), us: Number(seconds) * 1e6 + Number(fraction.slice(0, 6)), label: status || method, callId };
+    });
+}
+
+// A ladder arrow's time since the dialogue's first message, "+1.423 ms · frame 3", in µs.
+const kSinceUnits = { 'µs': 1, ms: 1e3, s: 1e6 };
+function sinceUs(text) {
+    const found = /^\+([\d.]+) (µs|ms|s) · frame \d+$/.exec(text);
+    assert.ok(found, `an arrow's time: ${text}`);
+    return Number(found[1]) * kSinceUnits[found[2]];
+}
+
+// Three answered calls side by side; one unanswered, with a retransmitted INVITE and seconds between messages.
+for (const name of ['sip-answered', 'sip-unanswered']) test(`real sipp calls (${name}): each ladder draws tshark's SIP messages of its Call-ID, in order, at its times`, async () => {
+    const capture = join(root, `tests/captures/real/${name}.pcap`);
+    const { page: file, records } = report(name, capture);
+    const reference = tsharkSip(capture);
+    const { page, problems } = await open(file);
+    const drawn = [];
+    for (const row of await page.$$eval('#dlg-table tbody tr[data-row]', (trs) => trs.map((tr) => Number(tr.dataset.row)))) {
+        await page.click(`#dlg-table tbody tr[data-row="${row}"]`);
+        const callId = records.sip[row].call_id;
+        const arrows = await page.$$eval('svg.ladder g.arrow', (gs) => gs.map((g) => ({
+            label: g.dataset.label,
+            frame: Number(/frame (\d+)$/.exec(g.getAttribute('aria-label'))[1]),
+            since: g.querySelector('text.sub').textContent,
+        })));
+        const expected = reference.filter((m) => m.callId === callId);
+        assert.ok(expected.length > 0, `tshark lists ${callId}`);
+        // Times to the ms, relative to the first message of the call.
+        const ms = (us) => Math.round(us / 1e3);
+        assert.deepEqual(arrows.map((a) => [a.frame, a.label, ms(sinceUs(a.since))]),
+            expected.map((m) => [m.frame, m.label, ms(m.us - expected[0].us)]), `ladder of ${callId}`);
+        drawn.push(...arrows.map((a) => a.frame));
+    }
+    // Between them the ladders draw every SIP message tshark lists, each once.
+    assert.deepEqual(drawn.sort((a, b) => a - b), reference.map((m) => m.frame));
     assert.deepEqual(problems, []);
     await page.close();
 });
