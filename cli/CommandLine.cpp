@@ -186,6 +186,15 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
                  "Instead of message lines, print a table of the SIP dialogues and their statistics at the end")
         ->excludes(trace)
         ->excludes("--show-input");
+    app.add_option("--ladder", options.m_strLadder,
+                   "Instead of message lines, draw the SIP messages of the dialogues with this Call-ID as a ladder "
+                   "between the mobile side and the far side, as wide as the terminal (100 columns when standard "
+                   "output is not one); a Call-ID no dialogue has prints nothing, says so on standard error and "
+                   "exits 0")
+        ->type_name("CALL-ID")
+        ->excludes(trace)
+        ->excludes("--show-input")
+        ->excludes("--calls");
 
     try {
         app.parse(argc, argv);

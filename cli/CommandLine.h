@@ -31,6 +31,7 @@ struct CHostOptions {
     EReportFormat m_reportFormat = EReportFormat::kJsonLines;
     CReportSettings m_report; // --idle-timeout
     bool m_bCalls = false;    // --calls: a table of the dialogues at the end, no message lines
+    std::string m_strLadder;  // --ladder: the Call-ID whose ladder is drawn at the end, no message lines
 };
 
 // Fills `options` from the arguments. Returns -1 when the run goes on, else the

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "CCallLadder.h"
 #include "CCallTable.h"
 #include "CCaptureWriter.h"
 #include "CDiscardedRecords.h"
@@ -19,6 +20,7 @@
 #include "common/COutputSink.h"
 #include "common/Diagnostics.h"
 #include "common/ExitStatus.h"
+#include "common/OutputWidth.h"
 #include "common/StandardDescriptors.h"
 #include "common/StopSignals.h"
 #include "input/COpenedInput.h"
@@ -113,7 +115,7 @@ std::unique_ptr<IResultWriter> MakeWriter(const CHostOptions& options, COutputSi
         return std::make_unique<CRecordingWriter>(sink, schema, arrays, AddressAttributes(schema));
     if (options.m_bTrace)
         return std::make_unique<CTraceWriter>(sink, schema, options.m_bInt64AsString);
-    if (options.m_bCalls)
+    if (options.m_bCalls || !options.m_strLadder.empty())
         return std::make_unique<CNoMessageLines>();
     return std::make_unique<CMessageWriter>(sink, schema, arrays, writerOptions);
 }
@@ -139,6 +141,8 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     std::unique_ptr<CReportTee> tee;
     std::unique_ptr<CSessionReport> report;
     CCallTable calls;
+    CCallLadder ladder(options.m_strLadder);
+    const bool drawsLadder = !options.m_strLadder.empty();
     std::string error;
     if (!options.m_strReportFolder.empty()) {
         reportFiles = std::make_unique<CReportDirectory>(options.m_reportFormat);
@@ -150,11 +154,19 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     IReportSink* reportSink = reportFiles.get();
     if (page != nullptr)
         reportSink = reportFiles ? (tee = std::make_unique<CReportTee>(*reportFiles, *page)).get() : page;
-    if (reportSink != nullptr || options.m_bCalls) {
+    if (reportSink != nullptr || options.m_bCalls || drawsLadder) {
         report =
             std::make_unique<CSessionReport>(schema, reportSink != nullptr ? *reportSink : noFiles, options.m_report);
         if (options.m_bCalls)
             report->OnDialogueWritten([&calls](const CSipReport::CDialogue& dialogue) { calls.Add(dialogue); });
+        if (drawsLadder) {
+            report->OnDialogueWritten(
+                [&ladder](const CSipReport::CDialogue& dialogue) { ladder.AddDialogue(dialogue); });
+            report->OnSipMessageWritten(
+                [&ladder](const CSipReport::CDialogue& dialogue, const CSipReport::CMessage& message) {
+                    ladder.AddMessage(dialogue, message);
+                });
+        }
     }
     CReplayOptions replayOptions;
     replayOptions.m_pReport = report.get();
@@ -172,6 +184,12 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
         progress.Counts().m_report = report->Counts();
     if (options.m_bCalls && status == kExitOk) {
         calls.Write(sink.Buffer(), report->Counts());
+        sink.LineDone();
+    }
+    if (drawsLadder && status == kExitOk) {
+        if (ladder.Empty())
+            ReportProblem("--ladder " + options.m_strLadder, "no SIP dialogue with this Call-ID");
+        ladder.Write(sink.Buffer(), OutputWidth());
         sink.LineDone();
     }
     if (reportFiles && !reportFiles->Close(error)) {

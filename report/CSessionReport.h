@@ -30,6 +30,8 @@ public:
     const CReportCounts& Counts() const { return m_counts; }
     // Called with every SIP dialogue as it is written.
     void OnDialogueWritten(CSipReport::FWritten written) { m_sip.OnWritten(std::move(written)); }
+    // Called with every SIP message record as it is written.
+    void OnSipMessageWritten(CSipReport::FMessageWritten written) { m_sip.OnMessageWritten(std::move(written)); }
 
 private:
     CReportSettings m_settings;

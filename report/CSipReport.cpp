@@ -366,21 +366,29 @@ void CSipReport::Write(const CDialogue& dialogue)
 
 void CSipReport::WriteMessage(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place)
 {
+    CMessage message;
+    message.m_time = place.m_time;
+    message.m_frame = place.m_frame;
+    message.m_method = MethodText(view.Get<std::uint32_t>(EReportAttribute::kSipMethod));
+    message.m_status = view.Get<std::uint32_t>(EReportAttribute::kSipStatusCode);
+    message.m_direction = DirectionName(view.Get<std::uint8_t>(EReportAttribute::kIpDir));
+    message.m_taskId = view.Get<std::int64_t>(EReportAttribute::kNewTaskId);
     IRecordFields& fields = m_sink.BeginRecord(EReportFile::kMessages);
     PlaceFields(fields, place.m_time, place.m_pFile, place.m_frame);
     fields.Integer("dialogue", static_cast<std::int64_t>(dialogue.m_number));
-    const std::string_view method = MethodText(view.Get<std::uint32_t>(EReportAttribute::kSipMethod));
-    if (method.empty())
+    if (message.m_method.empty())
         fields.Null("method");
     else
-        fields.Word("method", method);
-    IntegerOrNull(fields, "status", view.Get<std::uint32_t>(EReportAttribute::kSipStatusCode));
+        fields.Word("method", message.m_method);
+    IntegerOrNull(fields, "status", message.m_status);
     IntegerOrNull(fields, "cseq", view.Get<std::uint32_t>(EReportAttribute::kSipCSeq));
-    fields.Word("direction", DirectionName(view.Get<std::uint8_t>(EReportAttribute::kIpDir)));
+    fields.Word("direction", message.m_direction);
     IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
     IdOrNull(fields, "session_id", SessionIdOf(view));
-    IdOrNull(fields, "task_id", view.Get<std::int64_t>(EReportAttribute::kNewTaskId));
+    IdOrNull(fields, "task_id", message.m_taskId);
     m_sink.EndRecord();
+    if (m_onMessageWritten)
+        m_onMessageWritten(dialogue, message);
 }
 
 void CSipReport::WriteTask(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place,

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -62,6 +63,18 @@ public:
     using FWritten = std::function<void(const CDialogue&)>;
     void OnWritten(FWritten written) { m_onWritten = std::move(written); }
 
+    // A message record as it is written (also what --ladder draws), with its dialogue as it stands.
+    struct CMessage {
+        TReportTime m_time;
+        std::uint64_t m_frame = 0;
+        std::string_view m_method; // a response's is its CSeq's; empty when unknown
+        std::optional<std::uint32_t> m_status;
+        const char* m_direction = nullptr;
+        std::optional<std::int64_t> m_taskId;
+    };
+    using FMessageWritten = std::function<void(const CDialogue&, const CMessage&)>;
+    void OnMessageWritten(FMessageWritten written) { m_onMessageWritten = std::move(written); }
+
 private:
     using TId = CRecordTable<CDialogue>::TId;
 
@@ -84,6 +97,7 @@ private:
     std::unordered_map<std::int64_t, TId> m_mapSessions;
     std::unordered_map<std::string, TId> m_mapCalls;
     FWritten m_onWritten;
+    FMessageWritten m_onMessageWritten;
     std::string m_strKey; // the current message's connection key, reused
 };
 
