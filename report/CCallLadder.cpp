@@ -32,7 +32,8 @@ std::string SinceFirst(const TReportTime& time, const TReportTime& first)
     return std::string(text.View());
 }
 
-// The arrow of `length` columns with `label` in its middle, its head towards the far side or the mobile side.
+// The arrow of `length` columns (room for the label, a space and two columns either side) with `label` in its middle,
+// its head towards the far side or the mobile side.
 std::string Arrow(const std::string& label, const char* direction, std::size_t length)
 {
     const bool up = std::string_view(direction) == "uplink";
@@ -43,8 +44,7 @@ std::string Arrow(const std::string& label, const char* direction, std::size_t l
     if (down)
         arrow.front() = '<';
     const std::string text = ' ' + label + ' ';
-    if (text.size() + 2 <= length)
-        arrow.replace((length - text.size()) / 2, text.size(), text);
+    arrow.replace((length - text.size()) / 2, text.size(), text);
     return arrow;
 }
 
@@ -106,8 +106,9 @@ void CCallLadder::WriteLadder(CTextBuffer& out, const CLadder& ladder, std::size
     const TReportTime start = steps.empty() ? TReportTime() : steps.front().m_time;
     // Left of the ladder: time and frame; right of it: direction and task ID.
     std::vector<std::string> lefts, rights;
-    std::size_t left = 0, right = 0;
+    std::size_t left = 0, right = 0, label = 0;
     for (const CStep& step : steps) {
+        label = std::max(label, step.m_label.size());
         lefts.push_back(SinceFirst(step.m_time, start) + "  #" + std::to_string(step.m_frame));
         rights.push_back(std::string(step.m_direction != nullptr ? step.m_direction : kNone) +
                          (step.m_task.empty() ? "" : "  " + step.m_task));
@@ -116,7 +117,8 @@ void CCallLadder::WriteLadder(CTextBuffer& out, const CLadder& ladder, std::size
     }
     // Two lifelines and a space either side of them.
     const std::size_t fixed = left + right + 4;
-    const std::size_t arrow = std::max(kMinArrow, width > fixed ? width - fixed : 0);
+    // Every label fits its arrow with a space and two columns either side, whatever the width.
+    const std::size_t arrow = std::max({kMinArrow, label + 6, width > fixed ? width - fixed : 0});
     Line(out, ladder.m_heading);
     std::string heads(left + 1, ' ');
     heads += ladder.m_mobile;

@@ -15,7 +15,7 @@
 
 class CCallLadder {
 public:
-    // The narrowest arrow drawn, however narrow the width asked for.
+    // The narrowest arrow drawn, however narrow the width asked for (longer labels widen it).
     static constexpr std::size_t kMinArrow = 12;
 
     explicit CCallLadder(std::string callId) : m_strCallId(std::move(callId)) {}

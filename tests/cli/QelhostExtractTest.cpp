@@ -411,3 +411,13 @@ TEST(SelectionTimeTest, EpochTextAndIsoDateTimesReadAsTheSameInstant)
 }
 
 } // namespace
+
+// A Call-ID no dialogue has is no failure: nothing on standard output, one line on standard error.
+TEST_F(QelhostExtractTest, LadderOfAnUnknownCallIdPrintsNothingAndSaysSo)
+{
+    const CProcessResult result =
+        RunBare("", {"--module", CDMA_MODULE_PATH, "-q", "--ladder", "nobody@x", ExampleFile("calls.pcap")});
+    EXPECT_EQ(result.m_status, 0) << result.m_err;
+    EXPECT_EQ(result.m_out, "");
+    EXPECT_EQ(result.m_err, "qelhost: --ladder nobody@x: no SIP dialogue with this Call-ID\n");
+}
