@@ -31,13 +31,13 @@ struct CSipMessage {
     std::uint32_t m_cseq = 0;
     bool m_hasCSeqMethod = false;
     std::uint32_t m_cseqMethod = kSipMethodOther;
-    std::string_view m_from;   // the From header's URI (name-addr or addr-spec), empty when absent
+    std::string_view m_from;   // the From header's URI (in angle brackets or bare), empty when absent
     std::string_view m_to;     // the To header's
     std::string_view m_reason; // the first Reason header's value, trimmed
 };
 
-// The URI of a From or To header's value: within the angle brackets of a
-// name-addr, else the addr-spec up to its header parameters.
+// The URI of a From or To header's value: within its angle brackets when it has
+// them (a display name before), else the bare URI up to its header parameters.
 std::string_view SipHeaderUri(std::string_view value);
 
 // The code of a method name (case-sensitive, as SIP methods are).
