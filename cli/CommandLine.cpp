@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "DialogueStates.h"
 #include "common/Diagnostics.h"
 #include "common/ExitStatus.h"
 #include "common/SameFile.h"
@@ -88,6 +90,39 @@ bool OverwritesInput(const char* option, const std::string& output, const std::v
     return false;
 }
 
+// The report's state names, as --state takes them.
+std::string StateNames()
+{
+    std::string names;
+    for (const char* name : kWrittenStateNames)
+        names += (names.empty() ? "" : ", ") + std::string(name);
+    return names;
+}
+
+// Reading the inputs twice needs files it can open again: refuses standard input, pipes and -l.
+bool ReadableTwice(const CHostOptions& options, const std::string& option)
+{
+    const std::string why = option + " reads the inputs twice (a first pass learns how each call ends)";
+    if (options.m_bFlushEachMessage) {
+        ReportProblem(why + ", so it cannot give results as they come (-l)");
+        return false;
+    }
+    for (const std::string& input : options.m_vecInputs) {
+        struct stat status = {};
+        if (input == "-") {
+            ReportProblem(why + ": standard input cannot be read again; give the capture as a file");
+            return false;
+        }
+        // A file that does not exist is reported when the run opens it.
+        if (::stat(input.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+            ReportProblem(input, why + ", and this is not a regular file that can be read again (a pipe?); "
+                                       "give the capture as a file");
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int ParseCommandLine(int argc, char** argv, CHostOptions& options)
@@ -142,13 +177,24 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
                    "A11 registrations of their tunnels")
         ->type_name("FILE");
     std::vector<std::string> selected[kSelectionKindCount];
+    constexpr const char* kSelectionGroup =
+        "Selection (repeated: any value; several kinds: all of them; lines, report and -w alike)";
     for (std::size_t kind = 0; kind < kSelectionKindCount; ++kind) {
         const CSelectionOption& row = kSelectionOptions[kind];
-        app.add_option(row.m_option, selected[kind], std::string(row.m_help) + " (repeatable)")
+        // The states are the report's own names.
+        const std::string values =
+            static_cast<ESelectionKind>(kind) == ESelectionKind::kState ? "; STATE one of " + StateNames() : "";
+        app.add_option(row.m_option, selected[kind], std::string(row.m_help) + values + " (repeatable)")
             ->type_name(row.m_valueName)
             ->allow_extra_args(false)
-            ->group("Selection (repeated: any value; several kinds: all of them; lines, report and -w alike)");
+            ->group(kSelectionGroup);
     }
+    bool withTunnel = false;
+    app.add_flag("--with-tunnel", withTunnel,
+                 "Widen each selected SIP call to its tunnel: the A11 registrations and deregistration of its key, "
+                 "and every GRE packet of the key from the call's first to its last message, both included (reads "
+                 "the inputs twice: files only)")
+        ->group(kSelectionGroup);
     app.add_flag("--skip-bad", options.m_bSkipBad, "Report and skip malformed lines instead of stopping");
     app.add_flag("-q,--quiet", options.m_bQuiet, "No summary or progress on standard error");
     app.add_option("-e", options.m_vecFields,
@@ -212,16 +258,29 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
     for (std::size_t kind = 0; kind < kSelectionKindCount; ++kind) {
         for (const std::string& value : selected[kind]) {
             std::string error;
+            EWrittenState state = EWrittenState::kSetup;
+            if (static_cast<ESelectionKind>(kind) == ESelectionKind::kState && !FindWrittenState(value, state)) {
+                ReportProblem("--state " + value, "not a state of the session report; one of " + StateNames());
+                return kExitUsage;
+            }
             if (!options.m_selection.Add(static_cast<ESelectionKind>(kind), value, error)) {
                 ReportProblem(std::string(kSelectionOptions[kind].m_option) + " " + value, error);
                 return kExitUsage;
             }
         }
     }
+    if (withTunnel) {
+        if (options.m_selection.Empty()) {
+            ReportProblem("--with-tunnel widens the calls a selection picks: give one (--call, --state, ...)");
+            return kExitUsage;
+        }
+        options.m_selection.WidenToTunnels();
+    }
     if (options.m_bShowInput &&
-        (options.m_selection.Has(ESelectionKind::kSession) || options.m_selection.Has(ESelectionKind::kTask))) {
-        ReportProblem("--session and --task select by what the session tracker writes, and --show-input runs no "
-                      "listener");
+        (options.m_selection.Has(ESelectionKind::kSession) || options.m_selection.Has(ESelectionKind::kTask) ||
+         options.m_selection.NeedsFirstPass())) {
+        ReportProblem("--session, --task, --state and --with-tunnel select by what the session tracker and report "
+                      "learn, and --show-input runs no listener");
         return kExitUsage;
     }
     for (const std::string& mapping : indications) {
@@ -244,6 +303,9 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         }
         options.m_vecInputs.emplace_back("-");
     }
+    if (options.m_selection.NeedsFirstPass() && !options.m_bList &&
+        !ReadableTwice(options, options.m_selection.Has(ESelectionKind::kState) ? "--state" : "--with-tunnel"))
+        return kExitUsage;
     if (OverwritesInput("-o", options.m_strOutput, options.m_vecInputs) ||
         OverwritesInput("-w", options.m_strCaptureOutput, options.m_vecInputs) ||
         OverwritesInput("--html", options.m_strHtml, options.m_vecInputs))

@@ -10,6 +10,7 @@
 #include "CCaptureWriter.h"
 #include "CDiscardedRecords.h"
 #include "CExtraction.h"
+#include "CLearntCalls.h"
 #include "CListenerFactory.h"
 #include "CModuleLoader.h"
 #include "CReportDirectory.h"
@@ -36,6 +37,7 @@
 #include "run/CRunProgress.h"
 #include "run/ListenerCall.h"
 #include "run/ModulePaths.h"
+#include "select/CCallLearner.h"
 
 namespace {
 
@@ -120,6 +122,47 @@ std::unique_ptr<IResultWriter> MakeWriter(const CHostOptions& options, COutputSi
     return std::make_unique<CMessageWriter>(sink, schema, arrays, writerOptions);
 }
 
+// How the run replays its inputs, whichever pass it makes.
+CReplayOptions ReplayOptionsOf(const CHostOptions& options, const CWriterOptions& writerOptions)
+{
+    CReplayOptions replayOptions;
+    replayOptions.m_carriedIdleMicroseconds = options.m_report.m_idleMicroseconds;
+    replayOptions.m_bSkipBad = options.m_bSkipBad;
+    replayOptions.m_bOneAnalysis = options.m_bOneAnalysis;
+    replayOptions.m_bFlushEachMessage = options.m_bFlushEachMessage;
+    replayOptions.m_bReportUnread = !options.m_bShowInput;
+    replayOptions.m_vecAlsoRead = writerOptions.m_vecFields;
+    replayOptions.m_decoder = options.m_decoder;
+    return replayOptions;
+}
+
+// The first pass of a selection that needs to know how calls end: the whole analysis, every message
+// shown to a session report that keeps no record, with the selection but the states. It writes
+// nothing, says nothing and counts in no summary; the second pass meets whatever went wrong again.
+void LearnCalls(const CHostOptions& options, const CWriterOptions& writerOptions, const CSelection& selection,
+                CLearntCalls& learnt)
+{
+    CSchema& schema = GetSchema();
+    CArrayAttributes arrays(schema);
+    CNoMessageLines noLines;
+    CDiscardedRecords noFiles;
+    CSessionReport report(schema, noFiles, options.m_report);
+    const CSelection first = selection.FirstPass();
+    CExtraction extraction(first, nullptr, schema);
+    CCallLearner learner(selection, learnt);
+    learner.Attach(report, extraction);
+    COutputSink unwritten;
+    CRunProgress quiet(true);
+    CReplayOptions replayOptions = ReplayOptionsOf(options, writerOptions);
+    replayOptions.m_bFlushEachMessage = false;
+    replayOptions.m_pReport = &report;
+    replayOptions.m_pExtraction = &extraction;
+    replayOptions.m_bFirstPass = true;
+    CReplay replay(GetListenerFactory(), schema, arrays, noLines, unwritten, quiet, replayOptions);
+    replay.ReplayInputs(options.m_vecInputs);
+    learner.Finish();
+}
+
 // `page`: the report page's sink, when --html asks for one; `extraction`: the selection, when given.
 int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutputSink& sink, CRunProgress& progress,
         IReportSink* page, CExtraction* extraction)
@@ -168,15 +211,8 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
                 });
         }
     }
-    CReplayOptions replayOptions;
+    CReplayOptions replayOptions = ReplayOptionsOf(options, writerOptions);
     replayOptions.m_pReport = report.get();
-    replayOptions.m_carriedIdleMicroseconds = options.m_report.m_idleMicroseconds;
-    replayOptions.m_bSkipBad = options.m_bSkipBad;
-    replayOptions.m_bOneAnalysis = options.m_bOneAnalysis;
-    replayOptions.m_bFlushEachMessage = options.m_bFlushEachMessage;
-    replayOptions.m_bReportUnread = !options.m_bShowInput;
-    replayOptions.m_vecAlsoRead = writerOptions.m_vecFields;
-    replayOptions.m_decoder = options.m_decoder;
     replayOptions.m_pExtraction = extraction;
     CReplay replay(factory, schema, arrays, *writer, sink, progress, replayOptions);
     const int status = replay.ReplayInputs(options.m_vecInputs);
@@ -274,8 +310,13 @@ int LoadAndRun(const CHostOptions& options)
     if (writesCapture || !selection.Empty())
         extraction = std::make_unique<CExtraction>(selection, writesCapture ? &captureWriter : nullptr, GetSchema());
     CRunProgress progress(options.m_bQuiet || options.m_bList);
+    CLearntCalls learnt;
     int status = kExitOk;
     try {
+        if (selection.NeedsFirstPass() && !options.m_bList) {
+            LearnCalls(options, writerOptions, selection, learnt);
+            selection.UseLearnt(&learnt);
+        }
         status = Run(options, writerOptions, sink, progress, options.m_strHtml.empty() ? nullptr : &page.Sink(),
                      extraction.get());
     } catch (const CListenerFailure& failure) {

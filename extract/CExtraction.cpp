@@ -148,11 +148,14 @@ void CExtraction::WriteTunnel(const CDataState& state)
     m_mapRegistrations.erase(held);
 }
 
-bool CExtraction::OnCaptureMessage(const CDataState& state, const CSourceFrames& frames, const CCaptureTime& time)
+bool CExtraction::OnCaptureMessage(const CDataState& state, std::uint64_t number, const CSourceFrames& frames,
+                                   const CCaptureTime& time)
 {
     ++m_counts.m_messages;
-    const bool picked = m_selection.Picks(state, &time, m_pFilter != nullptr && AnyPassed(frames));
+    const bool picked = m_selection.Picks(state, number, &time, m_pFilter != nullptr && AnyPassed(frames));
     m_counts.m_picked += picked ? 1 : 0;
+    if (m_observe)
+        m_observe(number, picked, &time);
     if (m_pWriter == nullptr)
         return picked;
     if (picked) {
@@ -164,12 +167,14 @@ bool CExtraction::OnCaptureMessage(const CDataState& state, const CSourceFrames&
     return picked;
 }
 
-bool CExtraction::OnRecordMessage(const CDataState& state, std::string_view time)
+bool CExtraction::OnRecordMessage(const CDataState& state, std::uint64_t number, std::string_view time)
 {
     ++m_counts.m_messages;
     CCaptureTime read;
     const bool hasTime = !time.empty() && ReadEpochText(time, read);
-    const bool picked = m_selection.Picks(state, hasTime ? &read : nullptr, false);
+    const bool picked = m_selection.Picks(state, number, hasTime ? &read : nullptr, false);
     m_counts.m_picked += picked ? 1 : 0;
+    if (m_observe)
+        m_observe(number, picked, hasTime ? &read : nullptr);
     return picked;
 }

@@ -331,8 +331,10 @@ void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportT
     run.m_carried.SelectFor(state);
     run.m_analysis.HandleMessage(state, m_vecWrites);
     counts.m_writes += state.WriteLog().size();
-    // The selection, when given, keeps a message out of the lines and the report alike.
-    if (m_options.m_pExtraction == nullptr || Picked(state)) {
+    // The selection, when given, keeps a message out of the lines and the report alike; a first pass
+    // shows the report every message, for it learns how each call ends.
+    const bool picked = m_options.m_pExtraction == nullptr || Picked(state);
+    if (picked || m_options.m_bFirstPass) {
         m_writer.WriteMessage(counts.m_messages, state, m_vecWrites);
         if (m_options.m_pReport != nullptr) {
             const std::uint64_t frame = m_bCapture ? m_frame : m_reader.LineNumber();
@@ -350,9 +352,10 @@ void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportT
 bool CReplay::Picked(const CDataState& state)
 {
     CExtraction& extraction = *m_options.m_pExtraction;
+    const std::uint64_t number = m_progress.Counts().m_messages;
     if (m_pFrame != nullptr && m_pMessageFrames != nullptr)
-        return extraction.OnCaptureMessage(state, *m_pMessageFrames, m_pFrame->m_time);
-    return extraction.OnRecordMessage(state, m_parser.Time());
+        return extraction.OnCaptureMessage(state, number, *m_pMessageFrames, m_pFrame->m_time);
+    return extraction.OnRecordMessage(state, number, m_parser.Time());
 }
 
 void CReplay::InitializeWithEmptyState(CAnalysisRun& run)
@@ -398,12 +401,16 @@ std::string CReplay::Place() const
 
 void CReplay::Report(std::string_view where, std::string_view what)
 {
+    if (m_options.m_bFirstPass)
+        return;
     m_sink.Flush();
     ReportProblem(where, what);
 }
 
 void CReplay::Report(std::string_view problem)
 {
+    if (m_options.m_bFirstPass)
+        return;
     m_sink.Flush();
     ReportProblem(problem);
 }

@@ -39,6 +39,9 @@ struct CReplayOptions {
     // Capture time after which an idle dialogue's carried values may be forgotten (CCarriedValues).
     std::int64_t m_carriedIdleMicroseconds = kDefaultIdleSeconds * kMicrosecondsPerSecond;
     CExtraction* m_pExtraction = nullptr; // the selection of messages and their frames; null: every message
+    // A first pass of a selection that reads the inputs twice: the report sees every message, and
+    // nothing is said on standard error (the second pass says it).
+    bool m_bFirstPass = false;
 };
 
 class CReplay {
