@@ -331,9 +331,10 @@ UPLINK = True
 DOWNLINK = False
 
 
-def ptt_call():
-    """The example call: registration, SIP call set-up and release in the tunnel, registration update."""
-    net = Network()
+def ptt_call(net=None):
+    """The example call: registration, SIP call set-up and release in the tunnel, registration update.
+    `net` lets a caller build further frames of the same tunnel ends."""
+    net = net or Network()
     invite_ok = ppp_frame(PPP_IPV4, net.inner_sip(UPLINK, SIP_INVITE_OK))
     split = len(invite_ok) // 2
     return [
