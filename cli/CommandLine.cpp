@@ -290,6 +290,18 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
             return kExitUsage;
         }
     }
+    // As --option=VALUE words, so that a value beginning with '-' stays a value.
+    std::vector<std::string>& analysis = options.m_vecAnalysisArguments;
+    for (const std::string& module : options.m_vecModules)
+        analysis.push_back("--module=" + module);
+    if (app.count("--ppp-fcs") != 0)
+        analysis.push_back("--ppp-fcs=" + pppFcs);
+    for (const std::string& mapping : indications)
+        analysis.push_back("--indication=" + mapping);
+    if (app.count("--idle-timeout") != 0)
+        analysis.push_back("--idle-timeout=" + std::to_string(idleSeconds));
+    if (options.m_bOneAnalysis)
+        analysis.emplace_back("--one-analysis");
     options.m_decoder.m_pppFcs = pppFcs == kPppFcsNone ? EPppFcs::kNone : EPppFcs::kFcs16;
     options.m_reportFormat = reportFormat == kReportCsv ? EReportFormat::kCsv : EReportFormat::kJsonLines;
     options.m_report.m_idleMicroseconds = idleSeconds * kMicrosecondsPerSecond;

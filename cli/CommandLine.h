@@ -32,6 +32,9 @@ struct CHostOptions {
     CReportSettings m_report; // --idle-timeout
     bool m_bCalls = false;    // --calls: a table of the dialogues at the end, no message lines
     std::string m_strLadder;  // --ladder: the Call-ID whose ladder is drawn at the end, no message lines
+    // The options given that shape the analysis (--module, --ppp-fcs, --indication, --idle-timeout,
+    // --one-analysis), each one word (--option=VALUE): what the report page's extraction command repeats.
+    std::vector<std::string> m_vecAnalysisArguments;
 };
 
 // Fills `options` from the arguments. Returns -1 when the run goes on, else the

@@ -240,6 +240,7 @@ CPageRun PageRun(const CHostOptions& options, const CRunCounts& counts)
 {
     CPageRun run;
     run.m_vecInputs = options.m_vecInputs;
+    run.m_vecArguments = options.m_vecAnalysisArguments;
     run.m_messages = counts.m_messages;
     run.m_frames = counts.m_decoded.m_frames;
     counts.m_decoded.ForEachOutcome([&run](const char* name, std::uint64_t count) { run.m_mapDecoder[name] += count; });

@@ -201,6 +201,8 @@ void CPageData::Append(CTextBuffer& out, const CPageRun& run) const
     CTextBuffer scratch;
     out.Append("{\"v\":1,\"run\":{\"inputs\":");
     AppendNameList(out, run.m_vecInputs, scratch);
+    out.Append(",\"arguments\":");
+    AppendNameList(out, run.m_vecArguments, scratch);
     out.Append(",\"messages\":");
     AppendJsonUnsigned(out, run.m_messages);
     out.Append(",\"frames\":");

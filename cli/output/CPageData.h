@@ -21,6 +21,7 @@ class CTextBuffer;
 // What the page's header shows of the run beside the records.
 struct CPageRun {
     std::vector<std::string> m_vecInputs;
+    std::vector<std::string> m_vecArguments; // the options that shape the analysis, for repeating it
     std::uint64_t m_messages = 0;
     std::uint64_t m_frames = 0;
     TTextCounts m_mapDecoder; // the decoder's counts by outcome name
