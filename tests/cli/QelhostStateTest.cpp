@@ -146,6 +146,23 @@ TEST_F(QelhostStateTest, SeveralInputsAndOneAnalysisOfThem)
     }
 }
 
+// The first pass meets a damaged input as the second does, and leaves saying so to it.
+TEST_F(QelhostStateTest, AProblemOfTheInputIsSaidOnce)
+{
+    const std::string cut = m_folder.Write("cut.pcap", ReadFile(ExampleFile("calls.pcap")).substr(0, 3000));
+    std::vector<std::string> arguments = kCallsOptions;
+    arguments.insert(arguments.end(), {"-o", "/dev/null", "--state", "in-call", cut});
+    const CProcessResult result = Qelhost(arguments);
+    EXPECT_EQ(result.m_status, 1) << result.m_err;
+    const std::string problem = "qelhost: " + cut + ": frame 11: truncated dump file";
+    const std::size_t first = result.m_err.find(problem);
+    ASSERT_NE(first, std::string::npos) << result.m_err;
+    EXPECT_EQ(result.m_err.find(problem, first + 1), std::string::npos) << result.m_err;
+    // Cut before its BYE, the answered call is still up in both passes: its messages so far are picked.
+    EXPECT_NE(result.m_err.find("qelhost: 10 messages, "), std::string::npos) << result.m_err;
+    EXPECT_NE(result.m_err.find("qelhost: 6 of 10 messages selected"), std::string::npos) << result.m_err;
+}
+
 TEST_F(QelhostStateTest, InputsThatCannotBeReadTwiceAndUnknownStatesAreUsageErrors)
 {
     const std::string capture = ReadFile(ExampleFile("calls.pcap"));
