@@ -52,16 +52,6 @@ std::vector<CReadFrame> FramesAt(const std::vector<CReadFrame>& frames, const st
     return picked;
 }
 
-// The "frame" member of every output line.
-std::set<std::uint64_t> LineFrames(const std::string& out)
-{
-    static const std::regex kFrame("\"frame\": (\\d+)");
-    std::set<std::uint64_t> frames;
-    for (std::sregex_iterator at(out.begin(), out.end(), kFrame), end; at != end; ++at)
-        frames.insert(std::stoull((*at)[1]));
-    return frames;
-}
-
 std::string Magic(const std::filesystem::path& path) { return ReadFile(path).substr(0, 4); }
 
 const std::string kPcapMagic("\xD4\xC3\xB2\xA1", 4);

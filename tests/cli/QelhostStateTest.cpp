@@ -18,15 +18,6 @@ namespace {
 // ongoing (28-30) follow.
 const std::vector<std::string> kCallsOptions = {"--indication", "5062=8"};
 
-std::set<std::uint64_t> LineFrames(const std::string& out)
-{
-    static const std::regex kFrame("\"frame\": (\\d+)");
-    std::set<std::uint64_t> frames;
-    for (std::sregex_iterator at(out.begin(), out.end(), kFrame), end; at != end; ++at)
-        frames.insert(std::stoull((*at)[1]));
-    return frames;
-}
-
 std::set<std::uint64_t> Range(std::uint64_t first, std::uint64_t last, std::set<std::uint64_t> more = {})
 {
     for (std::uint64_t frame = first; frame <= last; ++frame)
