@@ -5,7 +5,8 @@ put together with `qelhost merge` against the same run made whole.
     check_partition.py --qelhost Q --module M same INPUT [-- OPTION...]
     check_partition.py --qelhost Q --module M many --python P --generator G
     check_partition.py --qelhost Q --module M shared --python P --generator G
-    check_partition.py --qelhost Q --module M usage
+    check_partition.py --qelhost Q --module M a11-fragments CAPTURE
+    check_partition.py --qelhost Q --module M usage EXAMPLE
 
 same:   for 1, 3 and 8 parts, the merged report folder equals the whole run's file for file and
         byte for byte, and so does the merged page (--html); the parts' message lines together are
@@ -15,6 +16,8 @@ many:   the same on a capture of many tunnels over many PCF-PDSN pairs (bench/ma
 shared: on such a capture where calls in different tunnels share a Call-ID, the merge counts as
         cross-partition-call-id exactly the merged dialogues whose Call-ID appears in several parts,
         and every record that differs from the whole run's belongs to one of them.
+a11-fragments: the same on CAPTURE with every A11 datagram sent in outer IPv4 fragments (its later
+        fragments hold no UDP header, yet go with their tunnel's part); needs scapy.
 usage:  command-line mistakes and unmergeable parts, one table: exit status and what is said.
 Exit status 0 when all of it holds, 1 with what differs otherwise.
 """
@@ -175,6 +178,25 @@ def check_shared(qelhost, python, generator):
                    f"{stem}.jsonl differs from the whole run's")
 
 
+def fragment_a11(capture, out):
+    """CAPTURE with every A11 datagram (UDP port 699) in outer fragments of 16 bytes, to `out`; how many."""
+    from scapy.layers.inet import IP, UDP, fragment  # noqa: E402  (Debian's interpreter has scapy)
+    from scapy.layers.l2 import Ether
+    from scapy.utils import rdpcap, wrpcap
+    frames, fragmented = [], 0
+    for packet in rdpcap(str(capture)):
+        if IP in packet and UDP in packet and 699 in (packet[UDP].sport, packet[UDP].dport):
+            fragmented += 1
+            for piece in fragment(packet[IP], fragsize=16):
+                framed = Ether(src=packet[Ether].src, dst=packet[Ether].dst) / piece
+                framed.time = packet.time
+                frames.append(framed)
+        else:
+            frames.append(packet)
+    wrpcap(str(out), frames)
+    return fragmented
+
+
 def check_usage(qelhost, example):
     with tempfile.TemporaryDirectory() as tmp:
         work = pathlib.Path(tmp)
@@ -240,6 +262,8 @@ def main():
         generated = sub.add_parser(name)
         generated.add_argument("--python", required=True)
         generated.add_argument("--generator", required=True)
+    fragments = sub.add_parser("a11-fragments")
+    fragments.add_argument("capture")
     usage = sub.add_parser("usage")
     usage.add_argument("example")
     arguments, options = sys.argv[1:], []
@@ -257,6 +281,11 @@ def main():
                 # 6,000 frames of short calls in 48 tunnels over 24 PCF-PDSN pairs.
                 generate([6000, 48, 24], args.python, args.generator, capture)
                 check_same(qelhost, [capture], options, spread=True)
+        elif args.check == "a11-fragments":
+            with tempfile.TemporaryDirectory() as tmp:
+                capture = pathlib.Path(tmp) / "a11-fragments.pcap"
+                expect(fragment_a11(args.capture, capture) > 0, f"{args.capture}: no A11 datagram to fragment")
+                check_same(qelhost, [capture], options)
         elif args.check == "shared":
             check_shared(qelhost, args.python, args.generator)
         else:
