@@ -62,7 +62,9 @@ int RunMerge(const CMergeOptions& options)
     IReportSink* sink = &files;
     if (!options.m_strHtml.empty())
         sink = (tee = std::make_unique<CReportTee>(files, page.Sink())).get();
-    const bool merged = merge.Merge(*sink, error);
+    // JSON Lines alone are copied line by line; CSV and the page are written from each record's fields.
+    const bool verbatim = format != "csv" && options.m_strHtml.empty();
+    const bool merged = verbatim ? merge.MergeLines(files, error) : merge.Merge(*sink, error);
     std::string closeError;
     if (!files.Close(closeError)) {
         ReportProblem(closeError);

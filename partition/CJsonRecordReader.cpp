@@ -62,6 +62,7 @@ bool CJsonRecordReader::ReadFirst(std::string_view line, std::size_t count, IRec
     m_line = line;
     m_at = 0;
     m_strError.clear();
+    m_bMarked = false;
     SkipSpace();
     bool ok = Take('{');
     SkipSpace();
@@ -74,7 +75,13 @@ bool CJsonRecordReader::ReadFirst(std::string_view line, std::size_t count, IRec
             ok = ok && (Take(':') || Fail("expected ':' after a field name"));
             SkipSpace();
             // A value's own reading leaves the field name as it is.
+            const std::size_t begin = m_at;
             ok = ok && ReadValue(m_strName, fields);
+            if (ok && !m_strMarked.empty() && m_strName == m_strMarked) {
+                m_bMarked = true;
+                m_markedBegin = begin;
+                m_markedEnd = m_at;
+            }
             SkipSpace();
             if (ok && ++read == count) {
                 error.clear();

@@ -21,6 +21,15 @@ public:
     bool Read(std::string_view line, IRecordFields& fields, std::string& error);
     // The same for the first `count` fields only (the rest is not looked at).
     bool ReadFirst(std::string_view line, std::size_t count, IRecordFields& fields, std::string& error);
+    // Reads from now on where the value of the field `name` lies in each line read (its text, as written).
+    void MarkValueOf(std::string_view name) { m_strMarked = std::string(name); }
+    // Of the line read last: whether it held the marked field, and where its value lies.
+    bool MarkedValue(std::size_t& begin, std::size_t& end) const
+    {
+        begin = m_markedBegin;
+        end = m_markedEnd;
+        return m_bMarked;
+    }
 
 private:
     bool Fail(const char* what);
@@ -36,6 +45,9 @@ private:
     bool ReadObject(std::string_view name, IRecordFields& fields);
     bool ReadIndicationCounts(TIndicationCounts& counts);
 
+    std::string m_strMarked;
+    bool m_bMarked = false;
+    std::size_t m_markedBegin = 0, m_markedEnd = 0;
     std::string_view m_line;
     std::size_t m_at = 0;
     std::string m_strError;

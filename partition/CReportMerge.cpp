@@ -18,6 +18,7 @@ namespace {
 constexpr const char* kStandardInputName = "<stdin>"; // how a run's records name standard input
 constexpr std::uint8_t kTimeDecimals = 6;
 constexpr std::size_t kPlaceFields = 3; // every record begins with ts, file and frame
+constexpr const char* kDialogueField = "dialogue";
 
 // Files written as their messages are read, in input order (the others as their records close).
 bool InInputOrder(EReportFile file) { return file == EReportFile::kMessages || file == EReportFile::kTasks; }
@@ -49,7 +50,7 @@ public:
         if (name == "frame") {
             m_bFrame = true;
             m_frame = value;
-        } else if (name == "dialogue") {
+        } else if (name == kDialogueField) {
             m_bDialogue = true;
             m_dialogue = value;
         }
@@ -88,7 +89,7 @@ public:
     void Null(std::string_view name) override { m_pTarget->Null(name); }
     void Integer(std::string_view name, std::int64_t value) override
     {
-        if (m_pNumbers != nullptr && name == "dialogue") {
+        if (m_pNumbers != nullptr && name == kDialogueField) {
             const std::vector<std::uint64_t>& numbers = *m_pNumbers;
             if (value < 1 || static_cast<std::uint64_t>(value) > numbers.size() ||
                 numbers[static_cast<std::size_t>(value - 1)] == 0)
@@ -134,6 +135,7 @@ public:
         : m_merge(merge), m_file(file),
           m_strPath(folder + '/' + kReportFileStems[static_cast<std::size_t>(file)] + ".jsonl")
     {
+        m_reader.MarkValueOf(kDialogueField);
     }
 
     bool Open(std::string& error)
@@ -187,6 +189,9 @@ public:
     }
 
     bool AtEnd() const { return m_bEnd; }
+    const std::string& Line() const { return m_strLine; }
+    // Where the record read last holds its dialogue's number.
+    bool DialogueValue(std::size_t& begin, std::size_t& end) const { return m_reader.MarkedValue(begin, end); }
     const TOrder& Order() const { return m_order; }
     const CKeyFields& Key() const { return m_key; }
     std::string Place() const { return m_strPath + ": line " + std::to_string(m_line); }
@@ -356,16 +361,20 @@ bool CReportMerge::NumberDialogues(std::string& error)
     return true;
 }
 
-bool CReportMerge::MergeFile(EReportFile file, IReportSink& sink, std::string& error)
+bool CReportMerge::MergeFile(EReportFile file, IReportSink* sink, CReportDirectory* files, std::string& error)
 {
+    // Lines copied as they are need the place of their dialogue's number, which may lie past the record's place.
+    const std::size_t keyFields =
+        files != nullptr && NamesDialogues(file) ? std::numeric_limits<std::size_t>::max() : kPlaceFields;
     std::vector<std::unique_ptr<CStream>> streams;
     for (const CPart& part : m_vecParts) {
         streams.push_back(std::make_unique<CStream>(*this, part.m_folder, file));
         if (!streams.back()->Open(error))
             return false;
-        if (!streams.back()->Next(error) && !streams.back()->AtEnd())
+        if (!streams.back()->Next(error, keyFields) && !streams.back()->AtEnd())
             return false;
     }
+    std::string line;
     CRenumberedFields renumbered;
     std::uint64_t& records = m_counts.m_records[static_cast<std::size_t>(file)];
     for (;;) {
@@ -381,30 +390,57 @@ bool CReportMerge::MergeFile(EReportFile file, IReportSink& sink, std::string& e
         }
         if (earliest == nullptr)
             return true;
-        renumbered.m_pTarget = &sink.BeginRecord(file);
-        renumbered.m_pNumbers = NamesDialogues(file) ? &m_vecParts[earliestPart].m_vecDialogues : nullptr;
-        renumbered.m_unknown = 0;
-        if (!earliest->Replay(renumbered, error))
-            return false;
-        sink.EndRecord();
-        if (renumbered.m_unknown != 0) {
-            error = earliest->Place() + ": dialogue " + std::to_string(renumbered.m_unknown) +
-                    " has no record in the part's sip.jsonl";
+        const std::vector<std::uint64_t>* numbers =
+            NamesDialogues(file) ? &m_vecParts[earliestPart].m_vecDialogues : nullptr;
+        std::int64_t unknown = 0;
+        if (files == nullptr) {
+            renumbered.m_pTarget = &sink->BeginRecord(file);
+            renumbered.m_pNumbers = numbers;
+            renumbered.m_unknown = 0;
+            if (!earliest->Replay(renumbered, error))
+                return false;
+            sink->EndRecord();
+            unknown = renumbered.m_unknown;
+        } else if (numbers == nullptr) {
+            line.assign(earliest->Line()).push_back('\n');
+            files->WriteLine(file, line);
+        } else {
+            std::size_t begin = 0, end = 0;
+            const std::int64_t local = earliest->Key().m_dialogue;
+            const bool known = earliest->Key().m_bDialogue && earliest->DialogueValue(begin, end) && local >= 1 &&
+                               static_cast<std::uint64_t>(local) <= numbers->size() &&
+                               (*numbers)[static_cast<std::size_t>(local - 1)] != 0;
+            unknown = known ? 0 : local;
+            if (known) {
+                const std::string& text = earliest->Line();
+                line.assign(text, 0, begin);
+                line += std::to_string((*numbers)[static_cast<std::size_t>(local - 1)]);
+                line.append(text, end, std::string::npos).push_back('\n');
+                files->WriteLine(file, line);
+            }
+        }
+        if (unknown != 0) {
+            error =
+                earliest->Place() + ": dialogue " + std::to_string(unknown) + " has no record in the part's sip.jsonl";
             return false;
         }
         ++records;
-        if (!earliest->Next(error) && !earliest->AtEnd())
+        if (!earliest->Next(error, keyFields) && !earliest->AtEnd())
             return false;
     }
 }
 
-bool CReportMerge::Merge(IReportSink& sink, std::string& error)
+bool CReportMerge::Merge(IReportSink& sink, std::string& error) { return MergeAll(&sink, nullptr, error); }
+
+bool CReportMerge::MergeLines(CReportDirectory& files, std::string& error) { return MergeAll(nullptr, &files, error); }
+
+bool CReportMerge::MergeAll(IReportSink* sink, CReportDirectory* files, std::string& error)
 {
     m_counts = CMergeCounts();
     if (!NumberDialogues(error))
         return false;
     for (std::size_t file = 0; file < kReportFileCount; ++file)
-        if (!MergeFile(static_cast<EReportFile>(file), sink, error))
+        if (!MergeFile(static_cast<EReportFile>(file), sink, files, error))
             return false;
     m_run.m_report.m_tunnels = m_counts.m_records[static_cast<std::size_t>(EReportFile::kTunnels)];
     m_run.m_report.m_dialogues = m_counts.m_records[static_cast<std::size_t>(EReportFile::kDialogues)];

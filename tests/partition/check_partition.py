@@ -9,7 +9,8 @@ put together with `qelhost merge` against the same run made whole.
     check_partition.py --qelhost Q --module M usage EXAMPLE
 
 same:   for 1, 3 and 8 parts, the merged report folder equals the whole run's file for file and
-        byte for byte, and so does the merged page (--html); the parts' message lines together are
+        byte for byte (merged alone, lines copied, and with --html, records written again), and so
+        does the merged page; the parts' message lines together are
         the whole run's (their frames and times kept; a recording's "n" too).
 many:   the same on a capture of many tunnels over many PCF-PDSN pairs (bench/make_bench_inputs.py
         --calls), whose tunnels every part shares in (no part holds them all).
@@ -68,7 +69,9 @@ class Qelhost:
             done = self.run(["--report", folder, "--partition", f"{k}/{parts}"] + options + inputs)
             folders.append(folder)
             outputs.append(done.stdout)
-        merged = self.run(["merge"] + folders + ["--report", work / "merged", "--html", work / "merged.html"])
+        # Alone the merge copies each line; with the page it writes each record again from its fields.
+        merged = self.run(["merge"] + folders + ["--report", work / "merged"])
+        self.run(["merge"] + folders + ["--report", work / "rewritten", "--html", work / "merged.html"])
         return whole.stdout, folders, outputs, merged.stderr
 
 
@@ -114,6 +117,7 @@ def check_same(qelhost, inputs, options, spread=False):
             what = f"{' '.join(map(str, inputs))} in {parts} parts"
             expect(cross_count(merge_err) == 0, f"{what}: Call-IDs counted in several parts: {merge_err}")
             same_files(work / "whole", work / "merged", what)
+            same_files(work / "whole", work / "rewritten", what + ", with the page")
             expect((work / "whole.html").read_bytes() == (work / "merged.html").read_bytes(),
                    f"{what}: the merged page differs from the whole run's")
             together = collections.Counter()
@@ -221,6 +225,7 @@ def check_usage(qelhost, example):
 
         cut = copy_with("cut", "sip", lambda data: data[:-1])
         broken = copy_with("broken", "tunnels", lambda data: data.replace(b'"frame": ', b'"frame": x', 1))
+        orphan = copy_with("orphan", "messages", lambda data: data.replace(b'"dialogue": 1,', b'"dialogue": 99,', 1))
         merge = ["merge", "--report", work / "out"]
         # arguments, exit status, what standard error says
         cases = [
@@ -241,6 +246,9 @@ def check_usage(qelhost, example):
             (merge + [parts[0], work / "csv1", parts[2]], 1, "csv1: its report is csv, "),
             (merge + [parts[0], parts[1], cut], 1, "cut/sip.jsonl: line 5: cut short"),
             (merge + [parts[0], parts[1], broken], 1, "broken/tunnels.jsonl: line 1: expected a value"),
+            (merge + [parts[0], parts[1], orphan], 1, "orphan/messages.jsonl: line 1: dialogue 99 has no record"),
+            (merge + [parts[0], parts[1], orphan, "--html", work / "o.html"], 1,
+             "orphan/messages.jsonl: line 1: dialogue 99 has no record"),
         ]
         failures = []
         for arguments, status, said in cases:
