@@ -55,7 +55,8 @@ bool CJsonRecordReader::Read(std::string_view line, IRecordFields& fields, std::
     return ReadFirst(line, std::numeric_limits<std::size_t>::max(), fields, error);
 }
 
-bool CJsonRecordReader::ReadFirst(std::string_view line, std::size_t count, IRecordFields& fields, std::string& error)
+bool CJsonRecordReader::ReadFirst(std::string_view line, std::size_t count, IRecordFields& fields, std::string& error,
+                                  bool toMarked)
 {
     if (!line.empty() && line.back() == '\n')
         line.remove_suffix(1);
@@ -83,7 +84,7 @@ bool CJsonRecordReader::ReadFirst(std::string_view line, std::size_t count, IRec
                 m_markedEnd = m_at;
             }
             SkipSpace();
-            if (ok && ++read == count) {
+            if (ok && (++read == count || (toMarked && m_bMarked))) {
                 error.clear();
                 return true;
             }

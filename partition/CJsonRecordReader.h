@@ -19,8 +19,10 @@ public:
     // Gives every field of `line` (one record, its newline optional) to `fields` in order; false
     // with `error` saying what is wrong and at which character of the line.
     bool Read(std::string_view line, IRecordFields& fields, std::string& error);
-    // The same for the first `count` fields only (the rest is not looked at).
-    bool ReadFirst(std::string_view line, std::size_t count, IRecordFields& fields, std::string& error);
+    // The same for the first `count` fields only, or up to the marked field when `toMarked` (the rest is not
+    // looked at).
+    bool ReadFirst(std::string_view line, std::size_t count, IRecordFields& fields, std::string& error,
+                   bool toMarked = false);
     // Reads from now on where the value of the field `name` lies in each line read (its text, as written).
     void MarkValueOf(std::string_view name) { m_strMarked = std::string(name); }
     // Of the line read last: whether it held the marked field, and where its value lies.

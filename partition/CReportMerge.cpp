@@ -38,7 +38,14 @@ public:
     std::int64_t m_dialogue = 0;
     std::string m_strCallId;
 
-    void Clear() { *this = CKeyFields(); }
+    // Keeps the texts' room for the next record.
+    void Clear()
+    {
+        m_bTs = m_bTsKnown = m_bFile = m_bFrame = m_bDialogue = false;
+        m_ts = m_frame = m_dialogue = 0;
+        m_strFile.clear();
+        m_strCallId.clear();
+    }
 
     void Null(std::string_view name) override
     {
@@ -66,9 +73,9 @@ public:
     {
         if (name == "file") {
             m_bFile = true;
-            m_strFile = std::string(value);
+            m_strFile.assign(value);
         } else if (name == "call_id") {
-            m_strCallId = std::string(value);
+            m_strCallId.assign(value);
         }
     }
     void Word(std::string_view name, std::string_view value) override { Text(name, value); }
@@ -149,9 +156,9 @@ public:
         return true;
     }
 
-    // Reads the next record (its fields up to `keyFields`, for its order); false at the end (m_bEnd) or with
-    // `error` naming the line.
-    bool Next(std::string& error, std::size_t keyFields = kPlaceFields)
+    // Reads the next record (its first `keyFields` fields, or up to its dialogue's number when `toDialogue`);
+    // false at the end (m_bEnd) or with `error` naming the line.
+    bool Next(std::string& error, std::size_t keyFields = kPlaceFields, bool toDialogue = false)
     {
         if (!std::getline(m_in, m_strLine)) {
             if (m_in.bad()) {
@@ -169,7 +176,7 @@ public:
         }
         m_key.Clear();
         std::string what;
-        if (!m_reader.ReadFirst(m_strLine, keyFields, m_key, what)) {
+        if (!m_reader.ReadFirst(m_strLine, keyFields, m_key, what, toDialogue)) {
             error = Place() + ": " + what;
             return false;
         }
@@ -364,14 +371,14 @@ bool CReportMerge::NumberDialogues(std::string& error)
 bool CReportMerge::MergeFile(EReportFile file, IReportSink* sink, CReportDirectory* files, std::string& error)
 {
     // Lines copied as they are need the place of their dialogue's number, which may lie past the record's place.
-    const std::size_t keyFields =
-        files != nullptr && NamesDialogues(file) ? std::numeric_limits<std::size_t>::max() : kPlaceFields;
+    const bool toDialogue = files != nullptr && NamesDialogues(file);
+    const std::size_t keyFields = toDialogue ? std::numeric_limits<std::size_t>::max() : kPlaceFields;
     std::vector<std::unique_ptr<CStream>> streams;
     for (const CPart& part : m_vecParts) {
         streams.push_back(std::make_unique<CStream>(*this, part.m_folder, file));
         if (!streams.back()->Open(error))
             return false;
-        if (!streams.back()->Next(error, keyFields) && !streams.back()->AtEnd())
+        if (!streams.back()->Next(error, keyFields, toDialogue) && !streams.back()->AtEnd())
             return false;
     }
     std::string line;
@@ -425,7 +432,7 @@ bool CReportMerge::MergeFile(EReportFile file, IReportSink* sink, CReportDirecto
             return false;
         }
         ++records;
-        if (!earliest->Next(error, keyFields) && !earliest->AtEnd())
+        if (!earliest->Next(error, keyFields, toDialogue) && !earliest->AtEnd())
             return false;
     }
 }
