@@ -76,7 +76,7 @@ Exit status:
 )";
 
 constexpr const char* kMergeDescription =
-    "Merges the report folders that the parts of a partitioned run (qelhost --partition K/N --report PART_DIR) "
+    "Merges the report folders that the parts of a partitioned run (qelhost --partition K/N --report PART_DIR)\n"
     "wrote into one report, as one run over the same inputs would have written it.";
 
 constexpr const char* kMergeFooter =

@@ -69,6 +69,14 @@ class Qelhost:
             done = self.run(["--report", folder, "--partition", f"{k}/{parts}"] + options + inputs)
             folders.append(folder)
             outputs.append(done.stdout)
+            # The summary says what was left to the other parts, as the part's manifest counts it.
+            manifest = json.loads((folder / "partition.json").read_text())
+            for count, said in (("frames_left", r"(\d+) left to other parts"),
+                                ("messages_left", r"(\d+) messages left to other parts")):
+                found = re.search(said, done.stderr)
+                expect((int(found.group(1)) if found else 0) == manifest[count],
+                       f"part {k}/{parts}: the summary leaves {found and found.group(1)} {count}, the manifest "
+                       f"{manifest[count]}: {done.stderr}")
         # Alone the merge copies each line; with the page it writes each record again from its fields.
         merged = self.run(["merge"] + folders + ["--report", work / "merged"])
         self.run(["merge"] + folders + ["--report", work / "rewritten", "--html", work / "merged.html"])
@@ -120,6 +128,15 @@ def check_same(qelhost, inputs, options, spread=False):
             same_files(work / "whole", work / "rewritten", what + ", with the page")
             expect((work / "whole.html").read_bytes() == (work / "merged.html").read_bytes(),
                    f"{what}: the merged page differs from the whole run's")
+            # Each frame and each recorded message is one part's: the others leave it.
+            manifests = [json.loads((folder / "partition.json").read_text()) for folder in folders]
+            frames = manifests[0]["frames"]
+            messages = sum(m["messages"] for m in manifests)
+            expect(sum(m["frames_left"] for m in manifests) == (parts - 1) * frames,
+                   f"{what}: frames left {[m['frames_left'] for m in manifests]} of {frames} each")
+            if recording:
+                expect(sum(m["messages_left"] for m in manifests) == (parts - 1) * messages,
+                       f"{what}: messages left {[m['messages_left'] for m in manifests]} of {messages}")
             together = collections.Counter()
             for output in outputs:
                 together += message_lines(output, recording)
