@@ -52,7 +52,14 @@ bool CanonicalInteger(const std::string& key, std::int64_t& value)
 
 bool CJsonRecordReader::Read(std::string_view line, IRecordFields& fields, std::string& error)
 {
-    return ReadFirst(line, std::numeric_limits<std::size_t>::max(), fields, error);
+    return ReadFirst(line, std::numeric_limits<std::size_t>::max(), fields, error, false);
+}
+
+bool CJsonRecordReader::ParseNumber(std::string_view text, std::int64_t& scaled, std::uint8_t& decimals)
+{
+    CJsonRecordReader reader;
+    reader.m_line = text;
+    return reader.ReadNumber(scaled, decimals) && reader.m_at == text.size();
 }
 
 bool CJsonRecordReader::ReadFirst(std::string_view line, std::size_t count, IRecordFields& fields, std::string& error,

@@ -10,6 +10,8 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "CCsvRecordReader.h"
+#include "CIgnoredFields.h"
 #include "CJsonRecordReader.h"
 #include "SeededHash.h"
 
@@ -29,7 +31,7 @@ bool NamesDialogues(EReportFile file)
 }
 
 // The fields of a record that order it and tie it to its dialogue.
-class CKeyFields final : public IRecordFields {
+class CKeyFields final : public CIgnoredFields {
 public:
     bool m_bTs = false, m_bTsKnown = false, m_bFile = false, m_bFrame = false, m_bDialogue = false;
     std::int64_t m_ts = 0;
@@ -76,14 +78,18 @@ public:
             m_strFile.assign(value);
         } else if (name == "call_id") {
             m_strCallId.assign(value);
+        } else if (name == "ts" || name == "frame" || name == kDialogueField) {
+            // A CSV cell: the number it spells.
+            std::int64_t scaled = 0;
+            std::uint8_t decimals = 0;
+            if (!CJsonRecordReader::ParseNumber(value, scaled, decimals))
+                return;
+            if (decimals == std::numeric_limits<std::uint8_t>::max())
+                Integer(name, scaled);
+            else
+                Decimal(name, scaled, decimals);
         }
     }
-    void Word(std::string_view name, std::string_view value) override { Text(name, value); }
-    void Texts(std::string_view /*name*/, const std::vector<std::string>& /*values*/) override {}
-    void Integers(std::string_view /*name*/, const std::vector<std::int64_t>& /*values*/) override {}
-    void TextCounts(std::string_view /*name*/, const TTextCounts& /*counts*/) override {}
-    void IntegerCounts(std::string_view /*name*/, const std::map<std::int64_t, std::uint64_t>& /*counts*/) override {}
-    void DirectionCounts(std::string_view /*name*/, const TDirectionCounts& /*counts*/) override {}
 };
 
 // Hands a record's fields on, its dialogue number replaced by the merged one.
@@ -136,15 +142,18 @@ public:
 // One part's file of one kind, read record by record with each record's place in the merged order.
 class CReportMerge::CStream {
 public:
+    static constexpr const char* kCsvExtension = "csv";
     using TOrder = std::tuple<std::uint32_t, bool, std::int64_t, std::uint32_t, std::int64_t>;
 
     CStream(const CReportMerge& merge, const std::string& folder, EReportFile file)
-        : m_merge(merge), m_file(file),
-          m_strPath(folder + '/' + kReportFileStems[static_cast<std::size_t>(file)] + ".jsonl")
+        : m_merge(merge), m_file(file), m_bCsv(merge.m_run.m_strFormat == kCsvExtension),
+          m_strPath(folder + '/' + kReportFileStems[static_cast<std::size_t>(file)] + '.' + merge.m_run.m_strFormat)
     {
-        m_reader.MarkValueOf(kDialogueField);
+        if (!m_bCsv)
+            m_pReader = std::make_unique<CJsonRecordReader>();
     }
 
+    // Opens the file; a CSV file's header row is read now (none in a file without records).
     bool Open(std::string& error)
     {
         m_in.open(m_strPath, std::ios::binary);
@@ -153,30 +162,30 @@ public:
             error = m_strPath + ": cannot open: " + std::strerror(errno);
             return false;
         }
+        if (m_bCsv) {
+            if (!ReadLine(error))
+                return m_bEnd; // a file without records has no header either
+            m_strHeader = m_strLine;
+            m_pReader = std::make_unique<CCsvRecordReader>(m_strHeader);
+        }
+        m_pReader->MarkValueOf(kDialogueField);
         return true;
     }
+
+    // A CSV file's header row (without its line end), empty when the file has none.
+    const std::string& Header() const { return m_strHeader; }
+    // What ends a record's line.
+    const char* LineEnd() const { return m_bCsv ? "\r\n" : "\n"; }
 
     // Reads the next record (its first `keyFields` fields, or up to its dialogue's number when `toDialogue`);
     // false at the end (m_bEnd) or with `error` naming the line.
     bool Next(std::string& error, std::size_t keyFields = kPlaceFields, bool toDialogue = false)
     {
-        if (!std::getline(m_in, m_strLine)) {
-            if (m_in.bad()) {
-                m_merge.m_bUnread = true;
-                error = m_strPath + ": cannot read: " + std::strerror(errno);
-                return false;
-            }
-            m_bEnd = true;
+        if (m_bEnd || !ReadLine(error))
             return false;
-        }
-        ++m_line;
-        if (m_in.eof()) {
-            error = Place() + ": cut short: the line has no end (did the part's run finish?)";
-            return false;
-        }
         m_key.Clear();
         std::string what;
-        if (!m_reader.ReadFirst(m_strLine, keyFields, m_key, what, toDialogue)) {
+        if (!m_pReader->ReadFirst(m_strLine, keyFields, m_key, what, toDialogue)) {
             error = Place() + ": " + what;
             return false;
         }
@@ -198,30 +207,67 @@ public:
     bool AtEnd() const { return m_bEnd; }
     const std::string& Line() const { return m_strLine; }
     // Where the record read last holds its dialogue's number.
-    bool DialogueValue(std::size_t& begin, std::size_t& end) const { return m_reader.MarkedValue(begin, end); }
+    bool DialogueValue(std::size_t& begin, std::size_t& end) const { return m_pReader->MarkedValue(begin, end); }
     const TOrder& Order() const { return m_order; }
     const CKeyFields& Key() const { return m_key; }
-    std::string Place() const { return m_strPath + ": line " + std::to_string(m_line); }
+    std::string Place() const { return m_strPath + ": line " + std::to_string(m_firstLine); }
 
-    // Gives the record read last to `fields`.
+    // Gives the record read last (of JSON Lines) to `fields`.
     bool Replay(IRecordFields& fields, std::string& error)
     {
         std::string what;
-        if (m_reader.Read(m_strLine, fields, what))
+        if (static_cast<CJsonRecordReader&>(*m_pReader).Read(m_strLine, fields, what))
             return true;
         error = Place() + ": " + what;
         return false;
     }
 
 private:
+    // The next record's text into m_strLine, without its line end: a line, or in CSV the lines up to
+    // one that ends outside quotes. False at the end (m_bEnd) or with `error`.
+    bool ReadLine(std::string& error)
+    {
+        m_strLine.clear();
+        m_firstLine = m_line + 1;
+        for (;;) {
+            if (!std::getline(m_in, m_strPart)) {
+                if (m_in.bad()) {
+                    m_merge.m_bUnread = true;
+                    error = m_strPath + ": cannot read: " + std::strerror(errno);
+                    return false;
+                }
+                if (m_strLine.empty()) {
+                    m_bEnd = true;
+                    return false;
+                }
+                error = Place() + ": cut short: the record has no end (did the part's run finish?)";
+                return false;
+            }
+            ++m_line;
+            m_strLine += m_strPart;
+            if (m_in.eof()) {
+                error = Place() + ": cut short: the line has no end (did the part's run finish?)";
+                return false;
+            }
+            if (!m_bCsv || !CCsvRecordReader::InsideQuotes(m_strLine))
+                break;
+            m_strLine.push_back('\n');
+        }
+        if (m_bCsv && !m_strLine.empty() && m_strLine.back() == '\r')
+            m_strLine.pop_back();
+        return true;
+    }
+
     const CReportMerge& m_merge;
     EReportFile m_file;
+    bool m_bCsv;
     std::string m_strPath;
     std::ifstream m_in;
-    std::string m_strLine;
-    std::uint64_t m_line = 0;
+    std::string m_strLine, m_strPart, m_strHeader;
+    std::uint64_t m_line = 0;      // lines read
+    std::uint64_t m_firstLine = 0; // the first line of the record read last
     bool m_bEnd = false;
-    CJsonRecordReader m_reader;
+    std::unique_ptr<IRecordReader> m_pReader;
     CKeyFields m_key;
     TOrder m_order;
 };
@@ -245,10 +291,8 @@ bool CReportMerge::Open(const std::vector<std::string>& folders, std::string& er
                     run.m_strFormat + ": the parts of a merge share one form";
             return false;
         }
-        if (manifest.m_strFormat != "jsonl") {
-            error = part.m_folder + ": its report is " + manifest.m_strFormat +
-                    ": the merge reads JSON Lines (run the parts with --report-format jsonl; the merge can write "
-                    "CSV)";
+        if (manifest.m_strFormat != "jsonl" && manifest.m_strFormat != CStream::kCsvExtension) {
+            error = part.m_folder + ": its report's form " + manifest.m_strFormat + " is neither jsonl nor csv";
             return false;
         }
         const char* differs = manifest.m_partition.m_parts != run.m_partition.m_parts ? "the number of parts"
@@ -382,6 +426,19 @@ bool CReportMerge::MergeFile(EReportFile file, IReportSink* sink, CReportDirecto
             return false;
     }
     std::string line;
+    // A CSV file's header: each part's the same, written once before the first record.
+    const std::string* header = nullptr;
+    for (const auto& stream : streams) {
+        if (stream->Header().empty())
+            continue;
+        if (header != nullptr && stream->Header() != *header) {
+            error = stream->Place() + ": its header row differs from the other parts'";
+            return false;
+        }
+        header = &stream->Header();
+    }
+    if (files != nullptr && header != nullptr)
+        files->WriteLine(file, *header + "\r\n");
     CRenumberedFields renumbered;
     std::uint64_t& records = m_counts.m_records[static_cast<std::size_t>(file)];
     for (;;) {
@@ -409,7 +466,7 @@ bool CReportMerge::MergeFile(EReportFile file, IReportSink* sink, CReportDirecto
             sink->EndRecord();
             unknown = renumbered.m_unknown;
         } else if (numbers == nullptr) {
-            line.assign(earliest->Line()).push_back('\n');
+            line.assign(earliest->Line()).append(earliest->LineEnd());
             files->WriteLine(file, line);
         } else {
             std::size_t begin = 0, end = 0;
@@ -422,7 +479,7 @@ bool CReportMerge::MergeFile(EReportFile file, IReportSink* sink, CReportDirecto
                 const std::string& text = earliest->Line();
                 line.assign(text, 0, begin);
                 line += std::to_string((*numbers)[static_cast<std::size_t>(local - 1)]);
-                line.append(text, end, std::string::npos).push_back('\n');
+                line.append(text, end, std::string::npos).append(earliest->LineEnd());
                 files->WriteLine(file, line);
             }
         }
@@ -437,7 +494,15 @@ bool CReportMerge::MergeFile(EReportFile file, IReportSink* sink, CReportDirecto
     }
 }
 
-bool CReportMerge::Merge(IReportSink& sink, std::string& error) { return MergeAll(&sink, nullptr, error); }
+bool CReportMerge::Merge(IReportSink& sink, std::string& error)
+{
+    if (m_run.m_strFormat == CStream::kCsvExtension) {
+        error = m_vecParts.front().m_folder + ": a CSV report merges into CSV alone (for JSON Lines or the page, " +
+                "run the parts with --report-format jsonl)";
+        return false;
+    }
+    return MergeAll(&sink, nullptr, error);
+}
 
 bool CReportMerge::MergeLines(CReportDirectory& files, std::string& error) { return MergeAll(nullptr, &files, error); }
 

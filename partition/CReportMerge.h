@@ -31,14 +31,15 @@ struct CMergeCounts {
 class CReportMerge {
 public:
     // Reads every folder's manifest and checks that they are the parts 0 to N-1 of one run, each once,
-    // over the same inputs, with JSON Lines files; false with `error` naming the folder.
+    // over the same inputs, with files of one form; false with `error` naming the folder.
     bool Open(const std::vector<std::string>& folders, std::string& error);
     // The run as the parts together saw it: inputs, messages and decoder counts summed, frames, caps.
     const CPartManifest& Run() const { return m_run; }
-    // Writes the merged records to `sink`, file by file; false with `error` naming the part's file and line.
+    // Writes the merged records of JSON Lines parts to `sink`, file by file; false with `error` naming the
+    // part's file and line.
     bool Merge(IReportSink& sink, std::string& error);
-    // The same into a JSON Lines folder: each record's line as the part wrote it, but for its dialogue's
-    // number, which is what writing it again gives, without reading every field.
+    // The same into a folder of the parts' own form: each record's line as the part wrote it, but for its
+    // dialogue's number, which is what writing it again gives, without reading every field.
     bool MergeLines(CReportDirectory& files, std::string& error);
     const CMergeCounts& Counts() const { return m_counts; }
     // Whether the last failure was a file not opened or read (else a malformed or mismatched part).
