@@ -319,7 +319,8 @@ int ParseMergeCommandLine(int argc, char** argv, CMergeOptions& options)
         ->type_name("DIR")
         ->required();
     app.add_option("--report-format", options.m_strFormat,
-                   "The merged files' form: jsonl (JSON Lines; also json) or csv; by default the parts' own")
+                   "The merged files' form: jsonl (JSON Lines; also json) or csv; by default the parts' own (CSV parts "
+                   "make CSV only, without --html)")
         ->check(CLI::IsMember({kReportJsonLines, kReportJson, kReportCsv}));
     app.add_option("--html", options.m_strHtml,
                    "Also write the merged report as the self-contained HTML page --html of a run writes")
