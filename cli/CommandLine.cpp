@@ -26,7 +26,9 @@ constexpr const char* kDescription =
     "printing what the listeners write.";
 
 constexpr const char* kReportJsonLines = "jsonl";
+constexpr const char* kReportJson = "json"; // the same as jsonl
 constexpr const char* kReportCsv = "csv";
+constexpr const char* kMergeCommand = "merge";
 constexpr const char* kPppFcs16 = "16";
 constexpr const char* kPppFcsNone = "none";
 
@@ -55,6 +57,16 @@ Output:
   message); -w writes their frames as they were captured, in input order, and an empty capture
   when the selection picks nothing (said on standard error).
 
+Partitioned runs:
+  qelhost --partition K/N --report PART_DIR [OPTION...] FILE... analyses part K (0 to N-1) of N: the
+  tunnels whose PCF-PDSN address pair falls in it (32-bit FNV-1a of the two addresses, the smaller
+  first, modulo N) and, in part 0, everything outside a tunnel; the other frames are counted and
+  skipped unread. Frame numbers, files and times stay the whole capture's; PART_DIR also gets
+  partition.json, what the merge reads of the part.
+  qelhost merge PART_DIR... --report DIR [--report-format jsonl|csv] [--html FILE] makes the N
+  parts' folders the report one run writes (qelhost merge --help); only dialogues whose Call-ID runs
+  in several parts may differ, counted as cross-partition-call-id.
+
 Exit status:
   0  done
   1  malformed line, unknown control record or damaged capture
@@ -63,6 +75,24 @@ Exit status:
   4  module not loaded
   5  a listener failed
   6  any other failure
+)";
+
+constexpr const char* kMergeDescription =
+    "Merges the report folders that the parts of a partitioned run (qelhost --partition K/N --report PART_DIR)\n"
+    "wrote into one report, as one run over the same inputs would have written it.";
+
+constexpr const char* kMergeFooter =
+    R"(Every part 0 to N-1 of one run must be given once. The records of each file are put in the
+report's order (closing time, file, frame; messages and tasks in input order), the dialogues
+numbered again as one run numbers them, and the counts made from the records. The summary on
+standard error names, as cross-partition-call-id, the dialogues whose Call-ID appears in more
+than one part: only they (and what GetValue2 carried between them) can differ from a single run.
+
+Exit status:
+  0  merged
+  1  a part's file malformed or cut short, or parts of different runs
+  2  bad command line
+  3  a part's file not read, or the merged report not written
 )";
 
 // What --help and --version printed must have reached standard output, or the run fails.
@@ -218,8 +248,8 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
                        "neighbours, one record per line (made when missing; its files are replaced)")
             ->type_name("DIR")
             ->excludes("--show-input");
-    app.add_option("--report-format", reportFormat, "The report files' form: jsonl (JSON Lines) or csv")
-        ->check(CLI::IsMember({kReportJsonLines, kReportCsv}))
+    app.add_option("--report-format", reportFormat, "The report files' form: jsonl (JSON Lines; also json) or csv")
+        ->check(CLI::IsMember({kReportJsonLines, kReportJson, kReportCsv}))
         ->capture_default_str()
         ->needs(report);
     app.add_option("--idle-timeout", idleSeconds,
@@ -241,6 +271,12 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         ->excludes(trace)
         ->excludes("--show-input")
         ->excludes("--calls");
+    std::string partition;
+    app.add_option("--partition", partition,
+                   "Analyse only the tunnels in part K of N (0 to N-1), by a fixed hash of their PCF-PDSN address "
+                   "pair, and in part 0 everything outside a tunnel; the other frames are skipped unread; the parts' "
+                   "--report folders make one report with qelhost merge (README: Scale)")
+        ->type_name("K/N");
 
     try {
         app.parse(argc, argv);
@@ -251,6 +287,14 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         }
         errno = 0; // what a failed write of the text sets is reported
         return app.exit(error) == 0 ? PrintedStatus() : kExitUsage;
+    }
+    if (app.count("--partition") != 0) {
+        std::string error;
+        if (!ParsePartition(partition, options.m_partition, error)) {
+            ReportProblem("--partition " + partition, error);
+            return kExitUsage;
+        }
+        options.m_bPartitioned = true;
     }
     for (const char* captureOnly : {"--ppp-fcs", "--indication", "-w", "-f"})
         if (app.count(captureOnly) != 0)
@@ -331,5 +375,50 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         ReportProblem("-w " + options.m_strCaptureOutput, "is also the output of -o");
         return kExitUsage;
     }
+    return -1;
+}
+
+bool IsMergeCommand(int argc, char** argv) { return argc > 1 && std::strcmp(argv[1], kMergeCommand) == 0; }
+
+int ParseMergeCommandLine(int argc, char** argv, CMergeOptions& options)
+{
+    CLI::App app{kMergeDescription, "qelhost merge"};
+    app.footer(kMergeFooter);
+    app.get_formatter()->column_width(42);
+    app.add_option("PART_DIR", options.m_vecParts, "The report folders of the parts, each written with --partition K/N")
+        ->type_name("PART_DIR")
+        ->required();
+    app.add_option("--report", options.m_strReportFolder,
+                   "Write the merged report into DIR (made when missing; its files are replaced)")
+        ->type_name("DIR")
+        ->required();
+    app.add_option("--report-format", options.m_strFormat,
+                   "The merged files' form: jsonl (JSON Lines; also json) or csv; by default the parts' own (CSV parts "
+                   "make CSV only, without --html)")
+        ->check(CLI::IsMember({kReportJsonLines, kReportJson, kReportCsv}));
+    app.add_option("--html", options.m_strHtml,
+                   "Also write the merged report as the self-contained HTML page --html of a run writes")
+        ->type_name("FILE");
+    try {
+        app.parse(argc - 1, argv + 1);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() != 0) {
+            ReportProblem(std::string(error.what()) + " (qelhost merge --help lists the options)");
+            return kExitUsage;
+        }
+        errno = 0;
+        return app.exit(error) == 0 ? PrintedStatus() : kExitUsage;
+    }
+    if (options.m_strFormat == kReportJson)
+        options.m_strFormat = kReportJsonLines;
+    for (const std::string& part : options.m_vecParts) {
+        if (IsSameFile(part, options.m_strReportFolder)) {
+            ReportProblem("--report " + options.m_strReportFolder,
+                          "is also a part's folder (" + part + "): its files would be replaced while read");
+            return kExitUsage;
+        }
+    }
+    if (OverwritesInput("--html", options.m_strHtml, options.m_vecParts))
+        return kExitUsage;
     return -1;
 }

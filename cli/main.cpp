@@ -13,11 +13,14 @@
 #include "CLearntCalls.h"
 #include "CListenerFactory.h"
 #include "CModuleLoader.h"
+#include "CPartManifest.h"
+#include "CPartitionFilter.h"
 #include "CReportDirectory.h"
 #include "CSchema.h"
 #include "CSessionReport.h"
 #include "CommandLine.h"
 #include "DecodeAttributes.h"
+#include "MergeCommand.h"
 #include "common/COutputSink.h"
 #include "common/Diagnostics.h"
 #include "common/ExitStatus.h"
@@ -214,6 +217,12 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     CReplayOptions replayOptions = ReplayOptionsOf(options, writerOptions);
     replayOptions.m_pReport = report.get();
     replayOptions.m_pExtraction = extraction;
+    std::unique_ptr<CPartitionFilter> partition;
+    if (options.m_bPartitioned) {
+        partition = std::make_unique<CPartitionFilter>(options.m_partition, schema);
+        replayOptions.m_decoder.m_pOuterFilter = partition.get();
+        replayOptions.m_pPartition = partition.get();
+    }
     CReplay replay(factory, schema, arrays, *writer, sink, progress, replayOptions);
     const int status = replay.ReplayInputs(options.m_vecInputs);
     if (report)
@@ -235,6 +244,16 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     return status;
 }
 
+// The decoder's counts by name, as the summary names them.
+TTextCounts DecoderCounts(const CRunCounts& counts)
+{
+    TTextCounts named;
+    counts.m_decoded.ForEachOutcome([&named](const char* name, std::uint64_t count) { named[name] += count; });
+    for (const auto& [linkType, count] : counts.m_unreadLinkTypes)
+        named["unsupported-link-type " + std::to_string(linkType)] += count;
+    return named;
+}
+
 // What the report page's header shows of the run.
 CPageRun PageRun(const CHostOptions& options, const CRunCounts& counts)
 {
@@ -243,10 +262,31 @@ CPageRun PageRun(const CHostOptions& options, const CRunCounts& counts)
     run.m_vecArguments = options.m_vecAnalysisArguments;
     run.m_messages = counts.m_messages;
     run.m_frames = counts.m_decoded.m_frames;
-    counts.m_decoded.ForEachOutcome([&run](const char* name, std::uint64_t count) { run.m_mapDecoder[name] += count; });
-    for (const auto& [linkType, count] : counts.m_unreadLinkTypes)
-        run.m_mapDecoder["unsupported-link-type " + std::to_string(linkType)] += count;
+    run.m_mapDecoder = DecoderCounts(counts);
     return run;
+}
+
+// A part's report folder gets the manifest the merge reads (partition/CPartManifest.h).
+bool WriteManifest(const CHostOptions& options, const CRunCounts& counts)
+{
+    CPartManifest manifest;
+    manifest.m_partition = options.m_partition;
+    manifest.m_vecInputs = options.m_vecInputs;
+    manifest.m_vecInputBytes = InputBytes(options.m_vecInputs);
+    manifest.m_bOneAnalysis = options.m_bOneAnalysis;
+    manifest.m_strFormat = options.m_reportFormat == EReportFormat::kCsv ? "csv" : "jsonl";
+    manifest.m_messages = counts.m_messages;
+    manifest.m_messagesLeft = counts.m_messagesLeft;
+    manifest.m_frames = counts.m_decoded.m_frames;
+    manifest.m_framesLeft = counts.m_decoded.m_otherParts;
+    manifest.m_mapDecoder = DecoderCounts(counts);
+    if (counts.m_report)
+        manifest.m_report = *counts.m_report;
+    std::string error;
+    if (WritePartManifest(options.m_strReportFolder, manifest, error))
+        return true;
+    ReportProblem(error);
+    return false;
 }
 
 // What the selection picked, on standard error: always when it picked nothing, else with the summary.
@@ -325,6 +365,12 @@ int LoadAndRun(const CHostOptions& options)
         ReportProblem("listener", failure.what());
         return kExitListener;
     }
+    // A part's report stands as a whole run's does (damage or an unread input ends neither), and so does its
+    // manifest.
+    const bool reported = status == kExitOk || status == kExitBadInput || (status == kExitIo && !sink.Failed());
+    if (options.m_bPartitioned && !options.m_strReportFolder.empty() && reported &&
+        !WriteManifest(options, progress.Counts()) && status == kExitOk)
+        status = kExitIo;
     if (!options.m_strHtml.empty() && !page.Write(PageRun(options, progress.Counts()), error)) {
         ReportProblem(options.m_strHtml, "cannot write the report page: " + error);
         if (status == kExitOk)
@@ -364,6 +410,18 @@ int Checked(int status)
 int main(int argc, char** argv)
 {
     OpenClosedStandardDescriptors();
+    if (IsMergeCommand(argc, argv)) {
+        CMergeOptions merge;
+        const int parsed = ParseMergeCommandLine(argc, argv, merge);
+        if (parsed >= 0)
+            return Checked(parsed);
+        try {
+            return Checked(RunMerge(merge));
+        } catch (const std::exception& failure) {
+            ReportProblem("failure", failure.what());
+            return kExitFailure;
+        }
+    }
     CHostOptions options;
     const int parsed = ParseCommandLine(argc, argv, options);
     if (parsed >= 0)

@@ -27,7 +27,8 @@ ALLOWED = {
     "text": {"host", "runtime"},
     "report": {"host", "runtime", "decode", "text"},
     "extract": {"host", "runtime", "decode"},
-    "cli": {"host", "runtime", "decode", "text", "report", "extract", "hashing"},
+    "partition": {"host", "runtime", "decode", "text", "report", "hashing"},
+    "cli": {"host", "runtime", "decode", "text", "report", "extract", "partition", "hashing"},
 }
 CLI_STAGES = ["version", "common", "input", "recording", "run", "select", "output"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -5,6 +5,7 @@
 
 #include "CCarriedValues.h"
 #include "CExtraction.h"
+#include "CPartitionFilter.h"
 #include "CSchema.h"
 #include "CSessionReport.h"
 #include "JsonText.h"
@@ -251,6 +252,10 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
     CCaptureFrame frame;
     while (status == kExitOk && !StopRequested() && source.Next(frame)) {
         m_frame = frame.m_number;
+        if (decoder.Skips(frame)) {
+            PassTime(run, CaptureMicroseconds(frame.m_time));
+            continue;
+        }
         m_writer.SetFrame(m_frame);
         m_writer.SetTime(m_timeText.Write(frame.m_time));
         CountUnreadLinkType(frame);
@@ -322,10 +327,27 @@ bool CReplay::HandleLine(std::string_view line, CAnalysisRun& run, int& status)
     return false;
 }
 
+void CReplay::PassTime(CAnalysisRun& run, const TReportTime& time)
+{
+    if (!time)
+        return;
+    run.m_carried.SetTime(*time, m_options.m_carriedIdleMicroseconds);
+    // With a selection the report sees only the picked messages, whose times alone move it.
+    if (m_options.m_pReport != nullptr && m_options.m_pExtraction == nullptr)
+        m_options.m_pReport->PassTime(time);
+}
+
 void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportTime& time)
 {
     CRunCounts& counts = m_progress.Counts();
+    if (m_options.m_pPartition != nullptr && !m_bCapture && !m_options.m_pPartition->KeepsMessage(state)) {
+        ++counts.m_messagesLeft;
+        PassTime(run, time);
+        return;
+    }
     ++counts.m_messages;
+    // A message's number counts those left to other parts, so that it is the one a whole run gives.
+    const std::uint64_t number = counts.m_messages + counts.m_messagesLeft;
     if (time)
         run.m_carried.SetTime(*time, m_options.m_carriedIdleMicroseconds);
     run.m_carried.SelectFor(state);
@@ -335,11 +357,11 @@ void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportT
     // shows the report every message, for it learns how each call ends.
     const bool picked = m_options.m_pExtraction == nullptr || Picked(state);
     if (picked || m_options.m_bFirstPass) {
-        m_writer.WriteMessage(counts.m_messages, state, m_vecWrites);
+        m_writer.WriteMessage(number, state, m_vecWrites);
         if (m_options.m_pReport != nullptr) {
             const std::uint64_t frame = m_bCapture ? m_frame : m_reader.LineNumber();
-            m_options.m_pReport->OnMessage(state, CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame,
-                                                                m_inFrame, counts.m_messages});
+            m_options.m_pReport->OnMessage(
+                state, CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame, m_inFrame, number});
             ++m_inFrame;
         }
     }
