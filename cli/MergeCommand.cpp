@@ -87,6 +87,7 @@ int RunMerge(const CMergeOptions& options)
         const CPartManifest& run = merge.Run();
         CPageRun pageRun;
         pageRun.m_vecInputs = run.m_vecInputs;
+        pageRun.m_vecArguments = run.m_vecArguments;
         pageRun.m_messages = run.m_messages;
         pageRun.m_frames = run.m_frames;
         pageRun.m_mapDecoder = run.m_mapDecoder;

@@ -274,6 +274,7 @@ bool WriteManifest(const CHostOptions& options, const CRunCounts& counts)
     manifest.m_vecInputs = options.m_vecInputs;
     manifest.m_vecInputBytes = InputBytes(options.m_vecInputs);
     manifest.m_bOneAnalysis = options.m_bOneAnalysis;
+    manifest.m_vecArguments = options.m_vecAnalysisArguments;
     manifest.m_strFormat = options.m_reportFormat == EReportFormat::kCsv ? "csv" : "jsonl";
     manifest.m_messages = counts.m_messages;
     manifest.m_messagesLeft = counts.m_messagesLeft;

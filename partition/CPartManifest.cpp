@@ -47,6 +47,7 @@ public:
     std::map<std::string, std::string, std::less<>> m_mapTexts;
     std::vector<std::string> m_vecInputs;
     std::vector<std::int64_t> m_vecInputBytes;
+    std::vector<std::string> m_vecArguments;
     TTextCounts m_mapDecoder;
 
     void Integer(std::string_view name, std::int64_t value) override { m_mapIntegers[std::string(name)] = value; }
@@ -58,6 +59,8 @@ public:
     {
         if (name == "inputs")
             m_vecInputs = values;
+        else if (name == "arguments")
+            m_vecArguments = values;
     }
     void Integers(std::string_view name, const std::vector<std::int64_t>& values) override
     {
@@ -100,6 +103,7 @@ bool WritePartManifest(const std::string& folder, const CPartManifest& manifest,
     line.Integer("parts", manifest.m_partition.m_parts);
     line.Texts("inputs", manifest.m_vecInputs);
     line.Integers("input_bytes", manifest.m_vecInputBytes);
+    line.Texts("arguments", manifest.m_vecArguments);
     line.Integer("one_analysis", manifest.m_bOneAnalysis ? 1 : 0);
     line.Word("format", manifest.m_strFormat);
     for (const CCountField& field : kCountFields)
@@ -177,6 +181,7 @@ bool ReadPartManifest(const std::string& folder, CPartManifest& manifest, std::s
     manifest.m_strFormat = format->second;
     manifest.m_vecInputs = fields.m_vecInputs;
     manifest.m_vecInputBytes = fields.m_vecInputBytes;
+    manifest.m_vecArguments = fields.m_vecArguments;
     manifest.m_mapDecoder = fields.m_mapDecoder;
     if (manifest.m_vecInputs.empty() || manifest.m_vecInputBytes.size() != manifest.m_vecInputs.size()) {
         error = path + ": line 1: \"inputs\" and \"input_bytes\" must name the same inputs";

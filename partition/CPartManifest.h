@@ -3,7 +3,7 @@
 // same N, each K once) and give the merged report the run's counts: messages
 // handled, frames read, the decoder's counts, the report's caps.
 //
-//     {"part": 2, "parts": 8, "inputs": ["calls.pcap"], "input_bytes": [123456], "one_analysis": 0,
+//     {"part": 2, "parts": 8, "inputs": ["calls.pcap"], "input_bytes": [123456], "arguments": [], "one_analysis": 0,
 //      "format": "jsonl", "messages": 1200, "messages_left": 0, "frames": 9000, "frames_left": 7800,
 //      "decoder": {"ppp-frame-held": 12}, "tunnels": 40, "dialogues": 150, "tasks": 20, ...}
 #pragma once
@@ -22,6 +22,8 @@ struct CPartManifest {
     CPartition m_partition;
     std::vector<std::string> m_vecInputs;
     std::vector<std::int64_t> m_vecInputBytes; // each input's size, -1 when not a regular file
+    // The options that shaped the analysis, each one word (--option=VALUE), as the page repeats them.
+    std::vector<std::string> m_vecArguments;
     bool m_bOneAnalysis = false;
     std::string m_strFormat;          // the report files' extension: jsonl or csv
     std::uint64_t m_messages = 0;     // handled by this part

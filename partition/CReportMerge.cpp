@@ -305,6 +305,7 @@ bool CReportMerge::Open(const std::vector<std::string>& folders, std::string& er
                               : manifest.m_vecInputs != run.m_vecInputs               ? "the inputs"
                               : manifest.m_vecInputBytes != run.m_vecInputBytes       ? "the inputs' sizes"
                               : manifest.m_bOneAnalysis != run.m_bOneAnalysis         ? "--one-analysis"
+                              : manifest.m_vecArguments != run.m_vecArguments         ? "the analysis options"
                               : manifest.m_frames != run.m_frames                     ? "the frames read"
                                                                                       : nullptr;
         if (differs != nullptr) {
