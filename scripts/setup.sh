@@ -11,6 +11,8 @@ packages=(
   tshark python3-scapy valgrind clang-format clang-tidy jq
   help2man man-db groff dpkg-dev lintian
   nodejs chromium
+  # The partitioned-run recipes and their tests: GNU parallel, and a one-node Slurm with munge.
+  parallel slurm-wlm munge
 )
 # Extra sets, asked for by name: bench, captures, fuzz, m32, windows.
 for extra in "$@"; do
