@@ -55,6 +55,16 @@ Output:
   message); -w writes their frames as they were captured, in input order, and an empty capture
   when the selection picks nothing (said on standard error).
 
+Partitioned runs:
+  qelhost --partition K/N --report PART_DIR [OPTION...] FILE... analyses part K (0 to N-1) of N: the
+  tunnels whose PCF-PDSN address pair falls in it (32-bit FNV-1a of the two addresses, the smaller
+  first, modulo N) and, in part 0, everything outside a tunnel; the other frames are counted and
+  skipped unread. Frame numbers, files and times stay the whole capture's; PART_DIR also gets
+  partition.json, what the merge reads of the part.
+  qelhost merge PART_DIR... --report DIR [--report-format jsonl|csv] [--html FILE] makes the N
+  parts' folders the report one run writes (qelhost merge --help); only dialogues whose Call-ID runs
+  in several parts may differ, counted as cross-partition-call-id.
+
 Exit status:
   0  done
   1  malformed line, unknown control record or damaged capture

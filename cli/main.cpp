@@ -323,8 +323,11 @@ int LoadAndRun(const CHostOptions& options)
         ReportProblem("listener", failure.what());
         return kExitListener;
     }
-    if (options.m_bPartitioned && !options.m_strReportFolder.empty() && status == kExitOk &&
-        !WriteManifest(options, progress.Counts()))
+    // A part's report stands as a whole run's does (damage or an unread input ends neither), and so does its
+    // manifest.
+    const bool reported = status == kExitOk || status == kExitBadInput || (status == kExitIo && !sink.Failed());
+    if (options.m_bPartitioned && !options.m_strReportFolder.empty() && reported &&
+        !WriteManifest(options, progress.Counts()) && status == kExitOk)
         status = kExitIo;
     if (!options.m_strHtml.empty() && !page.Write(PageRun(options, progress.Counts()), error)) {
         ReportProblem(options.m_strHtml, "cannot write the report page: " + error);

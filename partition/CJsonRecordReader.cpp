@@ -52,6 +52,11 @@ bool CanonicalInteger(const std::string& key, std::int64_t& value)
 
 bool CJsonRecordReader::Read(std::string_view line, IRecordFields& fields, std::string& error)
 {
+    return ReadFirst(line, std::numeric_limits<std::size_t>::max(), fields, error);
+}
+
+bool CJsonRecordReader::ReadFirst(std::string_view line, std::size_t count, IRecordFields& fields, std::string& error)
+{
     if (!line.empty() && line.back() == '\n')
         line.remove_suffix(1);
     m_line = line;
@@ -61,15 +66,20 @@ bool CJsonRecordReader::Read(std::string_view line, IRecordFields& fields, std::
     bool ok = Take('{');
     SkipSpace();
     if (ok && !Take('}')) {
+        std::size_t read = 0;
         do {
             SkipSpace();
             ok = ReadString(m_strName);
             SkipSpace();
             ok = ok && (Take(':') || Fail("expected ':' after a field name"));
             SkipSpace();
-            const std::string name = m_strName;
-            ok = ok && ReadValue(name, fields);
+            // A value's own reading leaves the field name as it is.
+            ok = ok && ReadValue(m_strName, fields);
             SkipSpace();
+            if (ok && ++read == count) {
+                error.clear();
+                return true;
+            }
         } while (ok && Take(','));
         ok = ok && (Take('}') || Fail("expected ',' or '}' after a field"));
     } else if (!ok) {
@@ -128,13 +138,16 @@ bool CJsonRecordReader::ReadString(std::string& out)
     if (!Take('"'))
         return Fail("expected a string");
     while (m_at < m_line.size()) {
-        const char c = m_line[m_at++];
-        if (c == '"')
+        // The plain run up to the next quote or escape goes in at once.
+        std::size_t plain = m_at;
+        while (plain < m_line.size() && m_line[plain] != '"' && m_line[plain] != '\\')
+            ++plain;
+        out.append(m_line.data() + m_at, plain - m_at);
+        m_at = plain;
+        if (m_at == m_line.size())
+            break;
+        if (m_line[m_at++] == '"')
             return true;
-        if (c != '\\') {
-            out.push_back(c);
-            continue;
-        }
         if (m_at >= m_line.size())
             break;
         const char escaped = m_line[m_at++];

@@ -19,6 +19,8 @@ public:
     // Gives every field of `line` (one record, its newline optional) to `fields` in order; false
     // with `error` saying what is wrong and at which character of the line.
     bool Read(std::string_view line, IRecordFields& fields, std::string& error);
+    // The same for the first `count` fields only (the rest is not looked at).
+    bool ReadFirst(std::string_view line, std::size_t count, IRecordFields& fields, std::string& error);
 
 private:
     bool Fail(const char* what);

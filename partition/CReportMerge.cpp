@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kStandardInputName = "<stdin>"; // how a run's records name standard input
 constexpr std::uint8_t kTimeDecimals = 6;
+constexpr std::size_t kPlaceFields = 3; // every record begins with ts, file and frame
 
 // Files written as their messages are read, in input order (the others as their records close).
 bool InInputOrder(EReportFile file) { return file == EReportFile::kMessages || file == EReportFile::kTasks; }
@@ -146,8 +147,9 @@ public:
         return true;
     }
 
-    // Reads the next record; false at the end (m_bEnd) or with `error` naming the line.
-    bool Next(std::string& error)
+    // Reads the next record (its fields up to `keyFields`, for its order); false at the end (m_bEnd) or with
+    // `error` naming the line.
+    bool Next(std::string& error, std::size_t keyFields = kPlaceFields)
     {
         if (!std::getline(m_in, m_strLine)) {
             if (m_in.bad()) {
@@ -165,7 +167,7 @@ public:
         }
         m_key.Clear();
         std::string what;
-        if (!m_reader.Read(m_strLine, m_key, what)) {
+        if (!m_reader.ReadFirst(m_strLine, keyFields, m_key, what)) {
             error = Place() + ": " + what;
             return false;
         }
@@ -324,7 +326,7 @@ bool CReportMerge::NumberDialogues(std::string& error)
         CStream stream(*this, m_vecParts[k].m_folder, EReportFile::kDialogues);
         if (!stream.Open(error))
             return false;
-        while (stream.Next(error)) {
+        while (stream.Next(error, std::numeric_limits<std::size_t>::max())) {
             const CKeyFields& key = stream.Key();
             std::uint32_t file = 0;
             FileIndex(key.m_strFile, file);

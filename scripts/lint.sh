@@ -9,7 +9,7 @@ echo "clang-format: ${#sources[@]} files"
 clang-format --dry-run -Werror "${sources[@]}"
 echo "layering"
 python3 scripts/check-structure.py
-mapfile -t units < <(git ls-files '*.cpp' | grep -E '^(host|runtime|listener|module|ptt|neighbours|decode|text|report|extract|cli)/')
+mapfile -t units < <(git ls-files '*.cpp' | grep -E '^(host|runtime|listener|module|ptt|neighbours|decode|text|report|extract|partition|cli)/')
 echo "clang-tidy: ${#units[@]} files"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -1,0 +1,300 @@
+#!/usr/bin/env python3
+"""Partitioned runs through the real qelhost process: a run split with --partition K/N and
+put together with `qelhost merge` against the same run made whole.
+
+    check_partition.py --qelhost Q --module M same INPUT [-- OPTION...]
+    check_partition.py --qelhost Q --module M many --python P --generator G
+    check_partition.py --qelhost Q --module M shared --python P --generator G
+    check_partition.py --qelhost Q --module M a11-fragments CAPTURE
+    check_partition.py --qelhost Q --module M usage EXAMPLE
+
+same:   for 1, 3 and 8 parts, the merged report folder equals the whole run's file for file and
+        byte for byte, and so does the merged page (--html); the parts' message lines together are
+        the whole run's (their frames and times kept; a recording's "n" too).
+many:   the same on a capture of many tunnels over many PCF-PDSN pairs (bench/make_bench_inputs.py
+        --calls), whose tunnels every part shares in (no part holds them all).
+shared: on such a capture where calls in different tunnels share a Call-ID, the merge counts as
+        cross-partition-call-id exactly the merged dialogues whose Call-ID appears in several parts,
+        and every record that differs from the whole run's belongs to one of them.
+a11-fragments: the same on CAPTURE with every A11 datagram sent in outer IPv4 fragments (its later
+        fragments hold no UDP header, yet go with their tunnel's part); needs scapy.
+usage:  command-line mistakes and unmergeable parts, one table: exit status and what is said.
+Exit status 0 when all of it holds, 1 with what differs otherwise.
+"""
+
+import argparse
+import collections
+import json
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+PART_COUNTS = (1, 3, 8)
+REPORT_FILES = ("tunnels", "sip", "messages", "tasks", "traffic", "neighbours")
+
+
+class CheckFailed(Exception):
+    pass
+
+
+def expect(condition, what):
+    if not condition:
+        raise CheckFailed(what)
+
+
+class Qelhost:
+    def __init__(self, program, module):
+        self.program, self.module = program, module
+
+    def run(self, arguments, status=0):
+        command = [self.program] + [str(a) for a in arguments]
+        if arguments[:1] != ["merge"]:
+            command[1:1] = ["--module", self.module]
+        done = subprocess.run(command, capture_output=True, text=True)
+        if status is not None:
+            expect(done.returncode == status,
+                   f"{' '.join(command)}: status {done.returncode}, expected {status}: {done.stderr.strip()}")
+        return done
+
+    def whole_and_parts(self, work, inputs, options, parts):
+        """The whole run's folder and output, and the parts' folders and outputs, then the merge's."""
+        whole = self.run(["--report", work / "whole", "--html", work / "whole.html"] + options + inputs)
+        folders, outputs = [], []
+        for k in range(parts):
+            folder = work / f"part{k}"
+            done = self.run(["--report", folder, "--partition", f"{k}/{parts}"] + options + inputs)
+            folders.append(folder)
+            outputs.append(done.stdout)
+        merged = self.run(["merge"] + folders + ["--report", work / "merged", "--html", work / "merged.html"])
+        return whole.stdout, folders, outputs, merged.stderr
+
+
+def cross_count(merge_stderr):
+    found = re.search(r"cross-partition-call-id (\d+)", merge_stderr)
+    expect(found is not None, f"the merge's summary names no cross-partition-call-id count: {merge_stderr}")
+    return int(found.group(1))
+
+
+def records(folder, stem):
+    return [json.loads(line) for line in (folder / f"{stem}.jsonl").read_text().splitlines()]
+
+
+def message_lines(text, keep_number):
+    """The output's message lines, as a multiset; without "n" when the parts number them differently."""
+    lines = collections.Counter()
+    for line in text.splitlines():
+        if not keep_number:
+            line = re.sub(r'^\{"n": \d+, ', "{", line)
+        lines[line] += 1
+    return lines
+
+
+def same_files(left, right, what):
+    left_names = sorted(p.name for p in left.iterdir())
+    right_names = sorted(p.name for p in right.iterdir())
+    expect(left_names == right_names, f"{what}: files {left_names} against {right_names}")
+    for name in left_names:
+        a, b = (left / name).read_bytes(), (right / name).read_bytes()
+        if a != b:
+            lines_a, lines_b = a.splitlines(), b.splitlines()
+            first = next((i for i, (x, y) in enumerate(zip(lines_a, lines_b)) if x != y), min(len(lines_a), len(lines_b)))
+            raise CheckFailed(f"{what}: {name} differs from line {first + 1} "
+                              f"({len(lines_a)} lines against {len(lines_b)})")
+
+
+def check_same(qelhost, inputs, options, spread=False):
+    recording = all(str(i).endswith(".jsonl") for i in inputs)
+    for parts in PART_COUNTS:
+        with tempfile.TemporaryDirectory() as tmp:
+            work = pathlib.Path(tmp)
+            whole, folders, outputs, merge_err = qelhost.whole_and_parts(work, inputs, options, parts)
+            what = f"{' '.join(map(str, inputs))} in {parts} parts"
+            expect(cross_count(merge_err) == 0, f"{what}: Call-IDs counted in several parts: {merge_err}")
+            same_files(work / "whole", work / "merged", what)
+            expect((work / "whole.html").read_bytes() == (work / "merged.html").read_bytes(),
+                   f"{what}: the merged page differs from the whole run's")
+            together = collections.Counter()
+            for output in outputs:
+                together += message_lines(output, recording)
+            expect(together == message_lines(whole, recording),
+                   f"{what}: the parts' message lines together are not the whole run's")
+            if spread and parts > 1:
+                tunnels = [len(records(folder, "tunnels")) for folder in folders]
+                expect(all(count < sum(tunnels) for count in tunnels) and sum(tunnels) > 0,
+                       f"{what}: tunnels by part {tunnels}: one part holds them all")
+
+
+def generate(arguments, python, generator, path):
+    with open(path, "wb") as out:
+        subprocess.run([python, generator, "--calls"] + [str(a) for a in arguments], stdout=out, check=True)
+
+
+def check_shared(qelhost, python, generator):
+    with tempfile.TemporaryDirectory() as tmp:
+        work = pathlib.Path(tmp)
+        capture = work / "shared.pcap"
+        # 2,400 frames of calls in 24 tunnels over 12 pairs; every 9th call reuses the Call-ID before it.
+        generate([2400, 24, 12, 9], python, generator, capture)
+        _, folders, _, merge_err = qelhost.whole_and_parts(work, [capture], [], 3)
+        parts_of = collections.defaultdict(set)
+        for k, folder in enumerate(folders):
+            for record in records(folder, "sip"):
+                parts_of[record["call_id"]].add(k)
+        crossing = {call for call, parts in parts_of.items() if len(parts) > 1}
+        merged, whole = records(work / "merged", "sip"), records(work / "whole", "sip")
+        counted = sum(1 for record in merged if record["call_id"] in crossing)
+        expect(counted > 0, "the capture shares no Call-ID across parts: the check shows nothing")
+        expect(cross_count(merge_err) == counted,
+               f"cross-partition-call-id {cross_count(merge_err)}, but {counted} merged dialogues have a Call-ID "
+               "of several parts")
+
+        def unshared(side):
+            """Dialogues outside the shared Call-IDs without their numbers, and the tunnels they touch."""
+            kept = collections.Counter()
+            touched = set()
+            for record in side:
+                if record["call_id"] in crossing:
+                    touched.add(record["tunnel"])
+                    continue
+                kept[json.dumps({k: v for k, v in record.items() if k != "dialogue"})] += 1
+            return kept, touched
+
+        merged_kept, merged_touched = unshared(merged)
+        whole_kept, whole_touched = unshared(whole)
+        expect(merged_kept == whole_kept, "dialogues of Call-IDs in one part differ from the whole run's")
+        expect(sorted(json.dumps(r) for r in merged if r["call_id"] in crossing) !=
+               sorted(json.dumps(r) for r in whole if r["call_id"] in crossing),
+               "the shared Call-IDs' dialogues are the whole run's: the check shows nothing")
+        touched = merged_touched | whole_touched
+        for stem in ("tunnels",):
+            left = [r for r in records(work / "merged", stem) if r["key"] not in touched]
+            right = [r for r in records(work / "whole", stem) if r["key"] not in touched]
+            expect(left == right, f"{stem}: tunnels without a shared Call-ID differ from the whole run's")
+        for stem in ("traffic", "neighbours"):
+            expect((work / "merged" / f"{stem}.jsonl").read_bytes() == (work / "whole" / f"{stem}.jsonl").read_bytes(),
+                   f"{stem}.jsonl differs from the whole run's")
+
+
+def fragment_a11(capture, out):
+    """CAPTURE with every A11 datagram (UDP port 699) in outer fragments of 16 bytes, to `out`; how many."""
+    from scapy.layers.inet import IP, UDP, fragment  # noqa: E402  (Debian's interpreter has scapy)
+    from scapy.layers.l2 import Ether
+    from scapy.utils import rdpcap, wrpcap
+    frames, fragmented = [], 0
+    for packet in rdpcap(str(capture)):
+        if IP in packet and UDP in packet and 699 in (packet[UDP].sport, packet[UDP].dport):
+            fragmented += 1
+            for piece in fragment(packet[IP], fragsize=16):
+                framed = Ether(src=packet[Ether].src, dst=packet[Ether].dst) / piece
+                framed.time = packet.time
+                frames.append(framed)
+        else:
+            frames.append(packet)
+    wrpcap(str(out), frames)
+    return fragmented
+
+
+def check_usage(qelhost, example):
+    with tempfile.TemporaryDirectory() as tmp:
+        work = pathlib.Path(tmp)
+        parts = []
+        for k in range(3):
+            qelhost.run(["-q", "-o", "/dev/null", "--report", work / f"p{k}", "--partition", f"{k}/3", example])
+            parts.append(work / f"p{k}")
+        other = work / "other.pcap"
+        other.write_bytes(pathlib.Path(example).read_bytes())
+        with open(other, "ab") as out:
+            out.write(b"\0" * 7)  # the same frames and a damaged end: another input
+        qelhost.run(["-q", "-o", "/dev/null", "--report", work / "o1", "--partition", "1/3", other], status=None)
+        qelhost.run(["-q", "-o", "/dev/null", "--report", work / "csv1", "--report-format", "csv",
+                     "--partition", "1/3", example])
+
+        def copy_with(name, stem, change):
+            folder = work / name
+            shutil.copytree(work / "p2", folder)
+            path = folder / f"{stem}.jsonl"
+            path.write_bytes(change(path.read_bytes()))
+            return folder
+
+        cut = copy_with("cut", "sip", lambda data: data[:-1])
+        broken = copy_with("broken", "tunnels", lambda data: data.replace(b'"frame": ', b'"frame": x', 1))
+        merge = ["merge", "--report", work / "out"]
+        # arguments, exit status, what standard error says
+        cases = [
+            (["--partition", "3/3", example], 2, "--partition 3/3: K is 3: the parts of 3 are 0 to 2"),
+            (["--partition", "0/0", example], 2, "--partition 0/0: N is 0"),
+            (["--partition", "1", example], 2, "--partition 1: expected K/N"),
+            (["--partition", "-1/3", example], 2, "expected K/N"),
+            (["--partition", "1/3/4", example], 2, "expected K/N"),
+            (["--partition", "/3", example], 2, "expected K/N"),
+            (["merge", parts[0]], 2, "--report is required"),
+            (["merge", "--report", work / "out"], 2, "PART_DIR is required"),
+            (["merge", parts[0], "--report", parts[0]], 2, "is also a part's folder"),
+            (["merge", parts[0], "--report", work / "out", "--report-format", "xml"], 2, "--report-format"),
+            (merge + [work / "nowhere"], 3, "nowhere/partition.json: cannot open"),
+            (merge + [parts[0], parts[2]], 1, "parts 1 of 3 are missing"),
+            (merge + parts + [parts[1]], 1, "is also"),
+            (merge + [parts[0], work / "o1", parts[2]], 1, "part of another run than"),
+            (merge + [parts[0], work / "csv1", parts[2]], 1, "csv1: its report is csv, "),
+            (merge + [parts[0], parts[1], cut], 1, "cut/sip.jsonl: line 5: cut short"),
+            (merge + [parts[0], parts[1], broken], 1, "broken/tunnels.jsonl: line 1: expected a value"),
+        ]
+        failures = []
+        for arguments, status, said in cases:
+            done = qelhost.run(arguments, status=None)
+            if done.returncode != status or said not in done.stderr:
+                failures.append(f"{' '.join(map(str, arguments))}: status {done.returncode} (expected {status}), "
+                                f"said {done.stderr.strip()!r} (expected {said!r})")
+        expect(not failures, "\n".join(failures))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--qelhost", required=True)
+    parser.add_argument("--module", required=True)
+    sub = parser.add_subparsers(dest="check", required=True)
+    same = sub.add_parser("same")
+    same.add_argument("inputs", nargs="+")
+    for name in ("many", "shared"):
+        generated = sub.add_parser(name)
+        generated.add_argument("--python", required=True)
+        generated.add_argument("--generator", required=True)
+    fragments = sub.add_parser("a11-fragments")
+    fragments.add_argument("capture")
+    usage = sub.add_parser("usage")
+    usage.add_argument("example")
+    arguments, options = sys.argv[1:], []
+    if "--" in arguments:
+        at = arguments.index("--")
+        arguments, options = arguments[:at], arguments[at + 1:]
+    args = parser.parse_args(arguments)
+    qelhost = Qelhost(args.qelhost, args.module)
+    try:
+        if args.check == "same":
+            check_same(qelhost, args.inputs, options)
+        elif args.check == "many":
+            with tempfile.TemporaryDirectory() as tmp:
+                capture = pathlib.Path(tmp) / "many.pcap"
+                # 6,000 frames of short calls in 48 tunnels over 24 PCF-PDSN pairs.
+                generate([6000, 48, 24], args.python, args.generator, capture)
+                check_same(qelhost, [capture], options, spread=True)
+        elif args.check == "a11-fragments":
+            with tempfile.TemporaryDirectory() as tmp:
+                capture = pathlib.Path(tmp) / "a11-fragments.pcap"
+                expect(fragment_a11(args.capture, capture) > 0, f"{args.capture}: no A11 datagram to fragment")
+                check_same(qelhost, [capture], options)
+        elif args.check == "shared":
+            check_shared(qelhost, args.python, args.generator)
+        else:
+            check_usage(qelhost, args.example)
+    except CheckFailed as failure:
+        print(f"{args.check}: {failure}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
