@@ -11,8 +11,8 @@ packages=(
   tshark python3-scapy valgrind clang-format clang-tidy jq
   help2man man-db groff dpkg-dev lintian
   nodejs chromium
-  # The partitioned-run recipes and their tests: GNU parallel, and a one-node Slurm with munge.
-  parallel slurm-wlm munge
+  # The partitioned-run recipes, their tests and lint: GNU parallel, a one-node Slurm with munge, shellcheck.
+  parallel slurm-wlm munge shellcheck
 )
 # Extra sets, asked for by name: bench, captures, fuzz, m32, windows.
 for extra in "$@"; do
