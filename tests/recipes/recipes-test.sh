@@ -316,7 +316,7 @@ EOF
   skip "the one-node Slurm did not come up within 30 seconds"
 }
 
-# Waits for job ID to end; prints its state.
+# The state of job ID.
 job_state() {
   scontrol show job --oneliner "$1" | sed -n 's/.*JobState=\([A-Z_]*\).*/\1/p' | head -1
 }
@@ -335,6 +335,10 @@ case_slurm_cluster() {
     fail "the merge job does not wait for the parts: $(scontrol show job --oneliner "$merge_job")"
   for ((waited = 0; waited < 1200; waited++)); do
     state=$(job_state "$merge_job")
+    # A failed part leaves the merge pending for ever.
+    if scontrol show job --oneliner "$merge_job" | grep -q "Reason=DependencyNeverSatisfied"; then
+      state=DependencyNeverSatisfied
+    fi
     case "$state" in
       COMPLETED) break ;;
       PENDING | CONFIGURING | RUNNING | COMPLETING) sleep 0.1 ;;
