@@ -82,7 +82,7 @@ EOF
 
 case_parallel() {
   serial --idle-timeout 900
-  "$recipes/qelhost-parallel" --parts 4 --jobs 4 --report merged --html merged.html -- \
+  "$recipes/qelhost-parallel" --parts 4 --jobs 2 --report merged --html merged.html -- \
     --idle-timeout 900 "${inputs[@]}" 2>parallel.log || { cat parallel.log; fail "qelhost-parallel failed"; }
   grep -q "cross-partition-call-id 0" parallel.log || fail "the merge's summary does not name cross-partition-call-id 0"
   same_as_serial merged 4
@@ -265,7 +265,9 @@ start_cluster() {
   local ports ctld_port slurmd_port
   ports=$(free_ports) || skip "no free ports on 127.0.0.1"
   read -r ctld_port slurmd_port <<<"$ports"
-  # No cgroups: processes tracked through /proc, tasks not confined, no accounting.
+  # No cgroups: processes tracked through /proc, tasks not confined, no
+  # accounting. Two CPUs, so that some array tasks wait for others, as on a
+  # busy cluster, and the test takes no more of the machine than that.
   cat >"$cluster/slurm.conf" <<EOF
 ClusterName=qeltest
 SlurmctldHost=localhost(127.0.0.1)
@@ -294,7 +296,7 @@ MpiDefault=none
 ReturnToService=2
 MinJobAge=600
 MailProg=/bin/true
-NodeName=qelnode NodeHostname=localhost NodeAddr=127.0.0.1 CPUs=$(nproc) State=UNKNOWN
+NodeName=qelnode NodeHostname=localhost NodeAddr=127.0.0.1 CPUs=2 State=UNKNOWN
 PartitionName=qel Nodes=qelnode Default=YES MaxTime=INFINITE State=UP
 EOF
   export SLURM_CONF=$cluster/slurm.conf
