@@ -26,14 +26,11 @@ mkdir -p "$work"
 capture=$work/calls-$frames-$tunnels-$pairs.pcap
 [ -f "$capture" ] || /usr/bin/python3 bench/make_bench_inputs.py --calls "$frames" "$tunnels" "$pairs" >"$capture"
 
-now() { date +%s.%N; }
-# Wall seconds of one command line (run by bash), its output discarded.
-wall() {
-  local start end
-  start=$(now)
-  bash -c "$1" >/dev/null 2>&1
-  end=$(now)
-  awk -v s="$start" -v e="$end" 'BEGIN{printf "%.3f", e - s}'
+# Wall seconds and CPU seconds (user and system, of every process it ran) of one command line (run by
+# bash), its output discarded.
+measure() {
+  /usr/bin/time -f '%e %U %S' -o "$work/time" bash -c "$1" >/dev/null 2>&1
+  awk '{printf "%.3f %.3f\n", $1, $2 + $3}' "$work/time"
 }
 whole_cmd="rm -rf $work/whole && $bin/qelhost -q -o /dev/null --report $work/whole $capture"
 parts_cmd="rm -rf $work/part-*;"
@@ -45,13 +42,20 @@ folders=()
 for ((k = 0; k < parts; k++)); do folders+=("$work/part-$k"); done
 merge_cmd="rm -rf $work/merged && $bin/qelhost merge ${folders[*]} --report $work/merged"
 read_cmd="$bin/pcap_read_floor $capture"
+# What running PARTS processes at once costs on this machine by itself: as many bare reads at once.
+reads_cmd=""
+for ((k = 0; k < parts; k++)); do reads_cmd+=" $bin/pcap_read_floor $capture &"; done
+reads_cmd+=" wait"
 
-declare -A best
+declare -A best cpu
 for ((run = 1; run <= runs; run++)); do
-  for name in whole parts merge read; do
+  for name in whole parts merge read reads; do
     var=${name}_cmd
-    seconds=$(wall "${!var}")
-    if [ -z "${best[$name]:-}" ] || awk "BEGIN{exit !($seconds < ${best[$name]})}"; then best[$name]=$seconds; fi
+    read -r seconds cpu_seconds < <(measure "${!var}")
+    if [ -z "${best[$name]:-}" ] || awk "BEGIN{exit !($seconds < ${best[$name]})}"; then
+      best[$name]=$seconds
+      cpu[$name]=$cpu_seconds
+    fi
   done
 done
 same=yes
@@ -60,14 +64,19 @@ diff -rq "$work/whole" "$work/merged" >/dev/null || same=no
 ideal=$(awk -v w="${best[whole]}" -v r="${best[read]}" -v p="$parts" 'BEGIN{printf "%.3f", w / p + r}')
 echo "Machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); $frames frames, $tunnels tunnels, $pairs pairs; best of $runs"
 echo
-echo "| what | seconds | against the whole run |"
-echo "|---|---|---|"
-awk -v w="${best[whole]}" -v p="${best[parts]}" -v m="${best[merge]}" -v r="${best[read]}" -v i="$ideal" -v n="$parts" 'BEGIN{
-  printf "| whole run, --report | %.3f | 1.00 |\n", w;
-  printf "| %d parts at once, --report each | %.3f | %.2f |\n", n, p, p / w;
-  printf "| ideal: whole / %d + one bare read | %.3f | %.2f |\n", n, i, i / w;
-  printf "| merge of the %d parts | %.3f | %.2f |\n", n, m, m / w;
-  printf "| floor: libpcap read loop | %.3f | %.2f |\n", r, r / w;
-  printf "\nparts / ideal: %.2f (aimed at 1.5 or less)\n", p / i }'
+echo "| what | seconds | against the whole run | CPU seconds |"
+echo "|---|---|---|---|"
+awk -v w="${best[whole]}" -v p="${best[parts]}" -v m="${best[merge]}" -v r="${best[read]}" -v rs="${best[reads]}" \
+    -v i="$ideal" -v n="$parts" -v cw="${cpu[whole]}" -v cp="${cpu[parts]}" -v cm="${cpu[merge]}" \
+    -v cr="${cpu[read]}" -v crs="${cpu[reads]}" 'BEGIN{
+  printf "| whole run, --report | %.3f | 1.00 | %.3f |\n", w, cw;
+  printf "| %d parts at once, --report each | %.3f | %.2f | %.3f |\n", n, p, p / w, cp;
+  printf "| ideal: whole / %d + one bare read | %.3f | %.2f | |\n", n, i, i / w;
+  printf "| merge of the %d parts | %.3f | %.2f | %.3f |\n", n, m, m / w, cm;
+  printf "| floor: libpcap read loop | %.3f | %.2f | %.3f |\n", r, r / w, cr;
+  printf "| %d bare reads at once | %.3f | %.2f | %.3f |\n", n, rs, rs / w, crs;
+  printf "\nparts / ideal: %.2f (aimed at 1.5 or less)\n", p / i;
+  printf "parts CPU / (whole CPU + %d more bare reads): %.2f (what partitioning adds, whatever the machine load)\n", n - 1, cp / (cw + (n - 1) * cr);
+  printf "%d bare reads at once / one: %.2f (what running %d processes at once costs on this machine)\n", n, rs / r, n }'
 echo "merged report is the whole run's, file for file: $same"
 [ "$same" = yes ]

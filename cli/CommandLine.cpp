@@ -76,7 +76,7 @@ Exit status:
 )";
 
 constexpr const char* kMergeDescription =
-    "Merges the report folders that the parts of a partitioned run (qelhost --partition K/N --report PART_DIR) "
+    "Merges the report folders that the parts of a partitioned run (qelhost --partition K/N --report PART_DIR)\n"
     "wrote into one report, as one run over the same inputs would have written it.";
 
 constexpr const char* kMergeFooter =
@@ -319,7 +319,8 @@ int ParseMergeCommandLine(int argc, char** argv, CMergeOptions& options)
         ->type_name("DIR")
         ->required();
     app.add_option("--report-format", options.m_strFormat,
-                   "The merged files' form: jsonl (JSON Lines; also json) or csv; by default the parts' own")
+                   "The merged files' form: jsonl (JSON Lines; also json) or csv; by default the parts' own (CSV parts "
+                   "make CSV only, without --html)")
         ->check(CLI::IsMember({kReportJsonLines, kReportJson, kReportCsv}));
     app.add_option("--html", options.m_strHtml,
                    "Also write the merged report as the self-contained HTML page --html of a run writes")

@@ -48,6 +48,14 @@ int RunMerge(const CMergeOptions& options)
     if (!merge.Open(options.m_vecParts, error))
         return MergeFailure(merge, error);
     const std::string& format = options.m_strFormat.empty() ? merge.Run().m_strFormat : options.m_strFormat;
+    // Lines in the parts' own form are copied; another form and the page are written from each record's fields,
+    // which the merge reads of JSON Lines.
+    const bool verbatim = format == merge.Run().m_strFormat && options.m_strHtml.empty();
+    if (!verbatim && merge.Run().m_strFormat == "csv") {
+        ReportProblem(options.m_vecParts.front(), "a CSV report merges into CSV alone, without --html (run the "
+                                                  "parts with --report-format jsonl for JSON Lines or the page)");
+        return kExitUsage;
+    }
     CPageWriter page;
     if (!options.m_strHtml.empty() && !page.Open(options.m_strHtml, error)) {
         ReportProblem(options.m_strHtml, "cannot open for writing: " + error);
@@ -62,7 +70,7 @@ int RunMerge(const CMergeOptions& options)
     IReportSink* sink = &files;
     if (!options.m_strHtml.empty())
         sink = (tee = std::make_unique<CReportTee>(files, page.Sink())).get();
-    const bool merged = merge.Merge(*sink, error);
+    const bool merged = verbatim ? merge.MergeLines(files, error) : merge.Merge(*sink, error);
     std::string closeError;
     if (!files.Close(closeError)) {
         ReportProblem(closeError);

@@ -52,16 +52,25 @@ bool CanonicalInteger(const std::string& key, std::int64_t& value)
 
 bool CJsonRecordReader::Read(std::string_view line, IRecordFields& fields, std::string& error)
 {
-    return ReadFirst(line, std::numeric_limits<std::size_t>::max(), fields, error);
+    return ReadFirst(line, std::numeric_limits<std::size_t>::max(), fields, error, false);
 }
 
-bool CJsonRecordReader::ReadFirst(std::string_view line, std::size_t count, IRecordFields& fields, std::string& error)
+bool CJsonRecordReader::ParseNumber(std::string_view text, std::int64_t& scaled, std::uint8_t& decimals)
+{
+    CJsonRecordReader reader;
+    reader.m_line = text;
+    return reader.ReadNumber(scaled, decimals) && reader.m_at == text.size();
+}
+
+bool CJsonRecordReader::ReadFirst(std::string_view line, std::size_t count, IRecordFields& fields, std::string& error,
+                                  bool toMarked)
 {
     if (!line.empty() && line.back() == '\n')
         line.remove_suffix(1);
     m_line = line;
     m_at = 0;
     m_strError.clear();
+    m_bMarked = false;
     SkipSpace();
     bool ok = Take('{');
     SkipSpace();
@@ -74,9 +83,15 @@ bool CJsonRecordReader::ReadFirst(std::string_view line, std::size_t count, IRec
             ok = ok && (Take(':') || Fail("expected ':' after a field name"));
             SkipSpace();
             // A value's own reading leaves the field name as it is.
+            const std::size_t begin = m_at;
             ok = ok && ReadValue(m_strName, fields);
+            if (ok && !m_strMarked.empty() && m_strName == m_strMarked) {
+                m_bMarked = true;
+                m_markedBegin = begin;
+                m_markedEnd = m_at;
+            }
             SkipSpace();
-            if (ok && ++read == count) {
+            if (ok && (++read == count || (toMarked && m_bMarked))) {
                 error.clear();
                 return true;
             }

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 
+#include "CIgnoredFields.h"
 #include "CJsonRecordLine.h"
 #include "CJsonRecordReader.h"
 
@@ -40,7 +41,7 @@ constexpr CReportCountField kReportCountFields[] = {
 };
 
 // Gathers the manifest's fields as the reader gives them.
-class CManifestFields final : public IRecordFields {
+class CManifestFields final : public CIgnoredFields {
 public:
     std::map<std::string, std::int64_t, std::less<>> m_mapIntegers;
     std::map<std::string, std::string, std::less<>> m_mapTexts;
@@ -48,14 +49,11 @@ public:
     std::vector<std::int64_t> m_vecInputBytes;
     TTextCounts m_mapDecoder;
 
-    void Null(std::string_view /*name*/) override {}
     void Integer(std::string_view name, std::int64_t value) override { m_mapIntegers[std::string(name)] = value; }
-    void Decimal(std::string_view /*name*/, std::int64_t /*scaled*/, std::uint8_t /*decimals*/) override {}
     void Text(std::string_view name, std::string_view value) override
     {
         m_mapTexts[std::string(name)] = std::string(value);
     }
-    void Word(std::string_view name, std::string_view value) override { Text(name, value); }
     void Texts(std::string_view name, const std::vector<std::string>& values) override
     {
         if (name == "inputs")
@@ -77,7 +75,6 @@ public:
         if (name == "decoder" && counts.empty())
             m_mapDecoder.clear();
     }
-    void DirectionCounts(std::string_view /*name*/, const TDirectionCounts& /*counts*/) override {}
 };
 
 std::string ManifestPath(const std::string& folder) { return folder + '/' + kPartManifestName; }

@@ -10,6 +10,8 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "CCsvRecordReader.h"
+#include "CIgnoredFields.h"
 #include "CJsonRecordReader.h"
 #include "SeededHash.h"
 
@@ -18,6 +20,7 @@ namespace {
 constexpr const char* kStandardInputName = "<stdin>"; // how a run's records name standard input
 constexpr std::uint8_t kTimeDecimals = 6;
 constexpr std::size_t kPlaceFields = 3; // every record begins with ts, file and frame
+constexpr const char* kDialogueField = "dialogue";
 
 // Files written as their messages are read, in input order (the others as their records close).
 bool InInputOrder(EReportFile file) { return file == EReportFile::kMessages || file == EReportFile::kTasks; }
@@ -28,7 +31,7 @@ bool NamesDialogues(EReportFile file)
 }
 
 // The fields of a record that order it and tie it to its dialogue.
-class CKeyFields final : public IRecordFields {
+class CKeyFields final : public CIgnoredFields {
 public:
     bool m_bTs = false, m_bTsKnown = false, m_bFile = false, m_bFrame = false, m_bDialogue = false;
     std::int64_t m_ts = 0;
@@ -37,7 +40,14 @@ public:
     std::int64_t m_dialogue = 0;
     std::string m_strCallId;
 
-    void Clear() { *this = CKeyFields(); }
+    // Keeps the texts' room for the next record.
+    void Clear()
+    {
+        m_bTs = m_bTsKnown = m_bFile = m_bFrame = m_bDialogue = false;
+        m_ts = m_frame = m_dialogue = 0;
+        m_strFile.clear();
+        m_strCallId.clear();
+    }
 
     void Null(std::string_view name) override
     {
@@ -49,7 +59,7 @@ public:
         if (name == "frame") {
             m_bFrame = true;
             m_frame = value;
-        } else if (name == "dialogue") {
+        } else if (name == kDialogueField) {
             m_bDialogue = true;
             m_dialogue = value;
         }
@@ -65,17 +75,21 @@ public:
     {
         if (name == "file") {
             m_bFile = true;
-            m_strFile = std::string(value);
+            m_strFile.assign(value);
         } else if (name == "call_id") {
-            m_strCallId = std::string(value);
+            m_strCallId.assign(value);
+        } else if (name == "ts" || name == "frame" || name == kDialogueField) {
+            // A CSV cell: the number it spells.
+            std::int64_t scaled = 0;
+            std::uint8_t decimals = 0;
+            if (!CJsonRecordReader::ParseNumber(value, scaled, decimals))
+                return;
+            if (decimals == std::numeric_limits<std::uint8_t>::max())
+                Integer(name, scaled);
+            else
+                Decimal(name, scaled, decimals);
         }
     }
-    void Word(std::string_view name, std::string_view value) override { Text(name, value); }
-    void Texts(std::string_view /*name*/, const std::vector<std::string>& /*values*/) override {}
-    void Integers(std::string_view /*name*/, const std::vector<std::int64_t>& /*values*/) override {}
-    void TextCounts(std::string_view /*name*/, const TTextCounts& /*counts*/) override {}
-    void IntegerCounts(std::string_view /*name*/, const std::map<std::int64_t, std::uint64_t>& /*counts*/) override {}
-    void DirectionCounts(std::string_view /*name*/, const TDirectionCounts& /*counts*/) override {}
 };
 
 // Hands a record's fields on, its dialogue number replaced by the merged one.
@@ -88,7 +102,7 @@ public:
     void Null(std::string_view name) override { m_pTarget->Null(name); }
     void Integer(std::string_view name, std::int64_t value) override
     {
-        if (m_pNumbers != nullptr && name == "dialogue") {
+        if (m_pNumbers != nullptr && name == kDialogueField) {
             const std::vector<std::uint64_t>& numbers = *m_pNumbers;
             if (value < 1 || static_cast<std::uint64_t>(value) > numbers.size() ||
                 numbers[static_cast<std::size_t>(value - 1)] == 0)
@@ -128,14 +142,18 @@ public:
 // One part's file of one kind, read record by record with each record's place in the merged order.
 class CReportMerge::CStream {
 public:
+    static constexpr const char* kCsvExtension = "csv";
     using TOrder = std::tuple<std::uint32_t, bool, std::int64_t, std::uint32_t, std::int64_t>;
 
     CStream(const CReportMerge& merge, const std::string& folder, EReportFile file)
-        : m_merge(merge), m_file(file),
-          m_strPath(folder + '/' + kReportFileStems[static_cast<std::size_t>(file)] + ".jsonl")
+        : m_merge(merge), m_file(file), m_bCsv(merge.m_run.m_strFormat == kCsvExtension),
+          m_strPath(folder + '/' + kReportFileStems[static_cast<std::size_t>(file)] + '.' + merge.m_run.m_strFormat)
     {
+        if (!m_bCsv)
+            m_pReader = std::make_unique<CJsonRecordReader>();
     }
 
+    // Opens the file; a CSV file's header row is read now (none in a file without records).
     bool Open(std::string& error)
     {
         m_in.open(m_strPath, std::ios::binary);
@@ -144,30 +162,30 @@ public:
             error = m_strPath + ": cannot open: " + std::strerror(errno);
             return false;
         }
+        if (m_bCsv) {
+            if (!ReadLine(error))
+                return m_bEnd; // a file without records has no header either
+            m_strHeader = m_strLine;
+            m_pReader = std::make_unique<CCsvRecordReader>(m_strHeader);
+        }
+        m_pReader->MarkValueOf(kDialogueField);
         return true;
     }
 
-    // Reads the next record (its fields up to `keyFields`, for its order); false at the end (m_bEnd) or with
-    // `error` naming the line.
-    bool Next(std::string& error, std::size_t keyFields = kPlaceFields)
+    // A CSV file's header row (without its line end), empty when the file has none.
+    const std::string& Header() const { return m_strHeader; }
+    // What ends a record's line.
+    const char* LineEnd() const { return m_bCsv ? "\r\n" : "\n"; }
+
+    // Reads the next record (its first `keyFields` fields, or up to its dialogue's number when `toDialogue`);
+    // false at the end (m_bEnd) or with `error` naming the line.
+    bool Next(std::string& error, std::size_t keyFields = kPlaceFields, bool toDialogue = false)
     {
-        if (!std::getline(m_in, m_strLine)) {
-            if (m_in.bad()) {
-                m_merge.m_bUnread = true;
-                error = m_strPath + ": cannot read: " + std::strerror(errno);
-                return false;
-            }
-            m_bEnd = true;
+        if (m_bEnd || !ReadLine(error))
             return false;
-        }
-        ++m_line;
-        if (m_in.eof()) {
-            error = Place() + ": cut short: the line has no end (did the part's run finish?)";
-            return false;
-        }
         m_key.Clear();
         std::string what;
-        if (!m_reader.ReadFirst(m_strLine, keyFields, m_key, what)) {
+        if (!m_pReader->ReadFirst(m_strLine, keyFields, m_key, what, toDialogue)) {
             error = Place() + ": " + what;
             return false;
         }
@@ -187,29 +205,69 @@ public:
     }
 
     bool AtEnd() const { return m_bEnd; }
+    const std::string& Line() const { return m_strLine; }
+    // Where the record read last holds its dialogue's number.
+    bool DialogueValue(std::size_t& begin, std::size_t& end) const { return m_pReader->MarkedValue(begin, end); }
     const TOrder& Order() const { return m_order; }
     const CKeyFields& Key() const { return m_key; }
-    std::string Place() const { return m_strPath + ": line " + std::to_string(m_line); }
+    std::string Place() const { return m_strPath + ": line " + std::to_string(m_firstLine); }
 
-    // Gives the record read last to `fields`.
+    // Gives the record read last (of JSON Lines) to `fields`.
     bool Replay(IRecordFields& fields, std::string& error)
     {
         std::string what;
-        if (m_reader.Read(m_strLine, fields, what))
+        if (static_cast<CJsonRecordReader&>(*m_pReader).Read(m_strLine, fields, what))
             return true;
         error = Place() + ": " + what;
         return false;
     }
 
 private:
+    // The next record's text into m_strLine, without its line end: a line, or in CSV the lines up to
+    // one that ends outside quotes. False at the end (m_bEnd) or with `error`.
+    bool ReadLine(std::string& error)
+    {
+        m_strLine.clear();
+        m_firstLine = m_line + 1;
+        for (;;) {
+            if (!std::getline(m_in, m_strPart)) {
+                if (m_in.bad()) {
+                    m_merge.m_bUnread = true;
+                    error = m_strPath + ": cannot read: " + std::strerror(errno);
+                    return false;
+                }
+                if (m_strLine.empty()) {
+                    m_bEnd = true;
+                    return false;
+                }
+                error = Place() + ": cut short: the record has no end (did the part's run finish?)";
+                return false;
+            }
+            ++m_line;
+            m_strLine += m_strPart;
+            if (m_in.eof()) {
+                error = Place() + ": cut short: the line has no end (did the part's run finish?)";
+                return false;
+            }
+            if (!m_bCsv || !CCsvRecordReader::InsideQuotes(m_strLine))
+                break;
+            m_strLine.push_back('\n');
+        }
+        if (m_bCsv && !m_strLine.empty() && m_strLine.back() == '\r')
+            m_strLine.pop_back();
+        return true;
+    }
+
     const CReportMerge& m_merge;
     EReportFile m_file;
+    bool m_bCsv;
     std::string m_strPath;
     std::ifstream m_in;
-    std::string m_strLine;
-    std::uint64_t m_line = 0;
+    std::string m_strLine, m_strPart, m_strHeader;
+    std::uint64_t m_line = 0;      // lines read
+    std::uint64_t m_firstLine = 0; // the first line of the record read last
     bool m_bEnd = false;
-    CJsonRecordReader m_reader;
+    std::unique_ptr<IRecordReader> m_pReader;
     CKeyFields m_key;
     TOrder m_order;
 };
@@ -233,10 +291,8 @@ bool CReportMerge::Open(const std::vector<std::string>& folders, std::string& er
                     run.m_strFormat + ": the parts of a merge share one form";
             return false;
         }
-        if (manifest.m_strFormat != "jsonl") {
-            error = part.m_folder + ": its report is " + manifest.m_strFormat +
-                    ": the merge reads JSON Lines (run the parts with --report-format jsonl; the merge can write "
-                    "CSV)";
+        if (manifest.m_strFormat != "jsonl" && manifest.m_strFormat != CStream::kCsvExtension) {
+            error = part.m_folder + ": its report's form " + manifest.m_strFormat + " is neither jsonl nor csv";
             return false;
         }
         const char* differs = manifest.m_partition.m_parts != run.m_partition.m_parts ? "the number of parts"
@@ -356,16 +412,33 @@ bool CReportMerge::NumberDialogues(std::string& error)
     return true;
 }
 
-bool CReportMerge::MergeFile(EReportFile file, IReportSink& sink, std::string& error)
+bool CReportMerge::MergeFile(EReportFile file, IReportSink* sink, CReportDirectory* files, std::string& error)
 {
+    // Lines copied as they are need the place of their dialogue's number, which may lie past the record's place.
+    const bool toDialogue = files != nullptr && NamesDialogues(file);
+    const std::size_t keyFields = toDialogue ? std::numeric_limits<std::size_t>::max() : kPlaceFields;
     std::vector<std::unique_ptr<CStream>> streams;
     for (const CPart& part : m_vecParts) {
         streams.push_back(std::make_unique<CStream>(*this, part.m_folder, file));
         if (!streams.back()->Open(error))
             return false;
-        if (!streams.back()->Next(error) && !streams.back()->AtEnd())
+        if (!streams.back()->Next(error, keyFields, toDialogue) && !streams.back()->AtEnd())
             return false;
     }
+    std::string line;
+    // A CSV file's header: each part's the same, written once before the first record.
+    const std::string* header = nullptr;
+    for (const auto& stream : streams) {
+        if (stream->Header().empty())
+            continue;
+        if (header != nullptr && stream->Header() != *header) {
+            error = stream->Place() + ": its header row differs from the other parts'";
+            return false;
+        }
+        header = &stream->Header();
+    }
+    if (files != nullptr && header != nullptr)
+        files->WriteLine(file, *header + "\r\n");
     CRenumberedFields renumbered;
     std::uint64_t& records = m_counts.m_records[static_cast<std::size_t>(file)];
     for (;;) {
@@ -381,30 +454,65 @@ bool CReportMerge::MergeFile(EReportFile file, IReportSink& sink, std::string& e
         }
         if (earliest == nullptr)
             return true;
-        renumbered.m_pTarget = &sink.BeginRecord(file);
-        renumbered.m_pNumbers = NamesDialogues(file) ? &m_vecParts[earliestPart].m_vecDialogues : nullptr;
-        renumbered.m_unknown = 0;
-        if (!earliest->Replay(renumbered, error))
-            return false;
-        sink.EndRecord();
-        if (renumbered.m_unknown != 0) {
-            error = earliest->Place() + ": dialogue " + std::to_string(renumbered.m_unknown) +
-                    " has no record in the part's sip.jsonl";
+        const std::vector<std::uint64_t>* numbers =
+            NamesDialogues(file) ? &m_vecParts[earliestPart].m_vecDialogues : nullptr;
+        std::int64_t unknown = 0;
+        if (files == nullptr) {
+            renumbered.m_pTarget = &sink->BeginRecord(file);
+            renumbered.m_pNumbers = numbers;
+            renumbered.m_unknown = 0;
+            if (!earliest->Replay(renumbered, error))
+                return false;
+            sink->EndRecord();
+            unknown = renumbered.m_unknown;
+        } else if (numbers == nullptr) {
+            line.assign(earliest->Line()).append(earliest->LineEnd());
+            files->WriteLine(file, line);
+        } else {
+            std::size_t begin = 0, end = 0;
+            const std::int64_t local = earliest->Key().m_dialogue;
+            const bool known = earliest->Key().m_bDialogue && earliest->DialogueValue(begin, end) && local >= 1 &&
+                               static_cast<std::uint64_t>(local) <= numbers->size() &&
+                               (*numbers)[static_cast<std::size_t>(local - 1)] != 0;
+            unknown = known ? 0 : local;
+            if (known) {
+                const std::string& text = earliest->Line();
+                line.assign(text, 0, begin);
+                line += std::to_string((*numbers)[static_cast<std::size_t>(local - 1)]);
+                line.append(text, end, std::string::npos).append(earliest->LineEnd());
+                files->WriteLine(file, line);
+            }
+        }
+        if (unknown != 0) {
+            error =
+                earliest->Place() + ": dialogue " + std::to_string(unknown) + " has no record in the part's sip.jsonl";
             return false;
         }
         ++records;
-        if (!earliest->Next(error) && !earliest->AtEnd())
+        if (!earliest->Next(error, keyFields, toDialogue) && !earliest->AtEnd())
             return false;
     }
 }
 
 bool CReportMerge::Merge(IReportSink& sink, std::string& error)
 {
+    if (m_run.m_strFormat == CStream::kCsvExtension) {
+        error = m_vecParts.front().m_folder + ": a CSV report merges into CSV alone (for JSON Lines or the page, " +
+                "run the parts with --report-format jsonl)";
+        return false;
+    }
+    return MergeAll(&sink, nullptr, error);
+}
+
+bool CReportMerge::MergeLines(CReportDirectory& files, std::string& error) { return MergeAll(nullptr, &files, error); }
+
+bool CReportMerge::MergeAll(IReportSink* sink, CReportDirectory* files, std::string& error)
+{
     m_counts = CMergeCounts();
     if (!NumberDialogues(error))
         return false;
     for (std::size_t file = 0; file < kReportFileCount; ++file)
-        if (!MergeFile(static_cast<EReportFile>(file), sink, error))
+        if (!MergeFile(static_cast<EReportFile>(file), sink, files, error))
             return false;
     m_run.m_report.m_tunnels = m_counts.m_records[static_cast<std::size_t>(EReportFile::kTunnels)];
     m_run.m_report.m_dialogues = m_counts.m_records[static_cast<std::size_t>(EReportFile::kDialogues)];

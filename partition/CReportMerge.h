@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "CPartManifest.h"
+#include "CReportDirectory.h"
 #include "IReportSink.h"
 
 struct CMergeCounts {
@@ -30,12 +31,16 @@ struct CMergeCounts {
 class CReportMerge {
 public:
     // Reads every folder's manifest and checks that they are the parts 0 to N-1 of one run, each once,
-    // over the same inputs, with JSON Lines files; false with `error` naming the folder.
+    // over the same inputs, with files of one form; false with `error` naming the folder.
     bool Open(const std::vector<std::string>& folders, std::string& error);
     // The run as the parts together saw it: inputs, messages and decoder counts summed, frames, caps.
     const CPartManifest& Run() const { return m_run; }
-    // Writes the merged records to `sink`, file by file; false with `error` naming the part's file and line.
+    // Writes the merged records of JSON Lines parts to `sink`, file by file; false with `error` naming the
+    // part's file and line.
     bool Merge(IReportSink& sink, std::string& error);
+    // The same into a folder of the parts' own form: each record's line as the part wrote it, but for its
+    // dialogue's number, which is what writing it again gives, without reading every field.
+    bool MergeLines(CReportDirectory& files, std::string& error);
     const CMergeCounts& Counts() const { return m_counts; }
     // Whether the last failure was a file not opened or read (else a malformed or mismatched part).
     bool Unread() const { return m_bUnread; }
@@ -49,7 +54,9 @@ private:
     class CStream;
 
     bool NumberDialogues(std::string& error);
-    bool MergeFile(EReportFile file, IReportSink& sink, std::string& error);
+    // Into `sink`, or as lines into `files` when given.
+    bool MergeAll(IReportSink* sink, CReportDirectory* files, std::string& error);
+    bool MergeFile(EReportFile file, IReportSink* sink, CReportDirectory* files, std::string& error);
     // The input's place in the run, from a record's file name; false when it is none of the inputs.
     bool FileIndex(const std::string& name, std::uint32_t& index) const;
 

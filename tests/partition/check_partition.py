@@ -9,7 +9,9 @@ put together with `qelhost merge` against the same run made whole.
     check_partition.py --qelhost Q --module M usage EXAMPLE
 
 same:   for 1, 3 and 8 parts, the merged report folder equals the whole run's file for file and
-        byte for byte, and so does the merged page (--html); the parts' message lines together are
+        byte for byte (merged alone, lines copied, and with --html, records written again), and so
+        does the merged page; for 3 parts the same in CSV (CSV parts, and JSON Lines parts merged into
+        CSV); the parts' message lines together are
         the whole run's (their frames and times kept; a recording's "n" too).
 many:   the same on a capture of many tunnels over many PCF-PDSN pairs (bench/make_bench_inputs.py
         --calls), whose tunnels every part shares in (no part holds them all).
@@ -68,7 +70,17 @@ class Qelhost:
             done = self.run(["--report", folder, "--partition", f"{k}/{parts}"] + options + inputs)
             folders.append(folder)
             outputs.append(done.stdout)
-        merged = self.run(["merge"] + folders + ["--report", work / "merged", "--html", work / "merged.html"])
+            # The summary says what was left to the other parts, as the part's manifest counts it.
+            manifest = json.loads((folder / "partition.json").read_text())
+            for count, said in (("frames_left", r"(\d+) left to other parts"),
+                                ("messages_left", r"(\d+) messages left to other parts")):
+                found = re.search(said, done.stderr)
+                expect((int(found.group(1)) if found else 0) == manifest[count],
+                       f"part {k}/{parts}: the summary leaves {found and found.group(1)} {count}, the manifest "
+                       f"{manifest[count]}: {done.stderr}")
+        # Alone the merge copies each line; with the page it writes each record again from its fields.
+        merged = self.run(["merge"] + folders + ["--report", work / "merged"])
+        self.run(["merge"] + folders + ["--report", work / "rewritten", "--html", work / "merged.html"])
         return whole.stdout, folders, outputs, merged.stderr
 
 
@@ -114,17 +126,44 @@ def check_same(qelhost, inputs, options, spread=False):
             what = f"{' '.join(map(str, inputs))} in {parts} parts"
             expect(cross_count(merge_err) == 0, f"{what}: Call-IDs counted in several parts: {merge_err}")
             same_files(work / "whole", work / "merged", what)
+            same_files(work / "whole", work / "rewritten", what + ", with the page")
             expect((work / "whole.html").read_bytes() == (work / "merged.html").read_bytes(),
                    f"{what}: the merged page differs from the whole run's")
+            # Each frame and each recorded message is one part's: the others leave it.
+            manifests = [json.loads((folder / "partition.json").read_text()) for folder in folders]
+            frames = manifests[0]["frames"]
+            messages = sum(m["messages"] for m in manifests)
+            expect(sum(m["frames_left"] for m in manifests) == (parts - 1) * frames,
+                   f"{what}: frames left {[m['frames_left'] for m in manifests]} of {frames} each")
+            if recording:
+                expect(sum(m["messages_left"] for m in manifests) == (parts - 1) * messages,
+                       f"{what}: messages left {[m['messages_left'] for m in manifests]} of {messages}")
             together = collections.Counter()
             for output in outputs:
                 together += message_lines(output, recording)
             expect(together == message_lines(whole, recording),
                    f"{what}: the parts' message lines together are not the whole run's")
+            if parts == 3:
+                check_csv(qelhost, work, inputs, options, folders, what)
             if spread and parts > 1:
                 tunnels = [len(records(folder, "tunnels")) for folder in folders]
                 expect(all(count < sum(tunnels) for count in tunnels) and sum(tunnels) > 0,
                        f"{what}: tunnels by part {tunnels}: one part holds them all")
+
+
+def check_csv(qelhost, work, inputs, options, json_parts, what):
+    """CSV parts merged, and JSON Lines parts merged into CSV, against the whole run's CSV report."""
+    qelhost.run(["-q", "-o", "/dev/null", "--report", work / "whole-csv", "--report-format", "csv"] + options + inputs)
+    csv_parts = []
+    for k in range(len(json_parts)):
+        folder = work / f"csv{k}"
+        qelhost.run(["-q", "-o", "/dev/null", "--report", folder, "--report-format", "csv", "--partition",
+                     f"{k}/{len(json_parts)}"] + options + inputs)
+        csv_parts.append(folder)
+    qelhost.run(["merge"] + csv_parts + ["--report", work / "merged-csv"])
+    qelhost.run(["merge"] + json_parts + ["--report", work / "rewritten-csv", "--report-format", "csv"])
+    same_files(work / "whole-csv", work / "merged-csv", what + ", CSV parts")
+    same_files(work / "whole-csv", work / "rewritten-csv", what + ", JSON Lines parts merged into CSV")
 
 
 def generate(arguments, python, generator, path):
@@ -209,8 +248,11 @@ def check_usage(qelhost, example):
         with open(other, "ab") as out:
             out.write(b"\0" * 7)  # the same frames and a damaged end: another input
         qelhost.run(["-q", "-o", "/dev/null", "--report", work / "o1", "--partition", "1/3", other], status=None)
-        qelhost.run(["-q", "-o", "/dev/null", "--report", work / "csv1", "--report-format", "csv",
-                     "--partition", "1/3", example])
+        csv_parts = []
+        for k in range(3):
+            qelhost.run(["-q", "-o", "/dev/null", "--report", work / f"csv{k}", "--report-format", "csv",
+                         "--partition", f"{k}/3", example])
+            csv_parts.append(work / f"csv{k}")
 
         def copy_with(name, stem, change):
             folder = work / name
@@ -221,6 +263,7 @@ def check_usage(qelhost, example):
 
         cut = copy_with("cut", "sip", lambda data: data[:-1])
         broken = copy_with("broken", "tunnels", lambda data: data.replace(b'"frame": ', b'"frame": x', 1))
+        orphan = copy_with("orphan", "messages", lambda data: data.replace(b'"dialogue": 1,', b'"dialogue": 99,', 1))
         merge = ["merge", "--report", work / "out"]
         # arguments, exit status, what standard error says
         cases = [
@@ -239,8 +282,15 @@ def check_usage(qelhost, example):
             (merge + parts + [parts[1]], 1, "is also"),
             (merge + [parts[0], work / "o1", parts[2]], 1, "part of another run than"),
             (merge + [parts[0], work / "csv1", parts[2]], 1, "csv1: its report is csv, "),
+            (["merge"] + csv_parts + ["--report", work / "out", "--html", work / "c.html"], 2,
+             "a CSV report merges into CSV alone"),
+            (["merge"] + csv_parts + ["--report", work / "out", "--report-format", "jsonl"], 2,
+             "a CSV report merges into CSV alone"),
             (merge + [parts[0], parts[1], cut], 1, "cut/sip.jsonl: line 5: cut short"),
             (merge + [parts[0], parts[1], broken], 1, "broken/tunnels.jsonl: line 1: expected a value"),
+            (merge + [parts[0], parts[1], orphan], 1, "orphan/messages.jsonl: line 1: dialogue 99 has no record"),
+            (merge + [parts[0], parts[1], orphan, "--html", work / "o.html"], 1,
+             "orphan/messages.jsonl: line 1: dialogue 99 has no record"),
         ]
         failures = []
         for arguments, status, said in cases:
