@@ -22,12 +22,13 @@ fail() {
 rm -rf -- "$work"
 mkdir -p -- "$work/in dir"
 cd -- "$work"
-# The example call under a name with a space, the example calls, and many
-# tunnels over twelve PCF-PDSN pairs, so that every part gets some.
+# The example call under a name with a space, the example calls under one
+# with GNU parallel's replacement strings, and many tunnels over twelve
+# PCF-PDSN pairs, so that every part gets some.
 cp -- "$source_dir/examples/ptt-call.pcap" "in dir/ptt call.pcap"
-cp -- "$source_dir/examples/calls.pcap" "in dir/calls.pcap"
+cp -- "$source_dir/examples/calls.pcap" "in dir/calls {} {#}.pcap"
 "$python" "$source_dir/bench/make_bench_inputs.py" --calls 3000 40 12 >"in dir/many tunnels.pcap"
-inputs=("in dir/ptt call.pcap" "in dir/calls.pcap" "in dir/many tunnels.pcap")
+inputs=("in dir/ptt call.pcap" "in dir/calls {} {#}.pcap" "in dir/many tunnels.pcap")
 
 # The serial run the recipes must agree with, with the same qelhost options.
 serial() {
@@ -63,7 +64,7 @@ joblog_rows() {
   awk -F'\t' -v seq="$2" 'NR > 1 && $1 == seq { print $7 " " $8 }' "$1"
 }
 
-# A qelhost that, while the file MARK exists, does ACTION for part 2 of 4
+# A qelhost that, while the file "mark" exists, does ACTION for part 2 of 4
 # (fails, as a crashed node would, or hangs), and otherwise is qelhost itself.
 flaky_qelhost() {
   local action=$1
