@@ -253,6 +253,9 @@ start_cluster() {
       skip "no $program (Debian's slurm-wlm and munge; scripts/setup.sh installs them)"
   done
   [ "$(id -u)" -eq 0 ] || skip "slurmd runs jobs as their users, so it needs root"
+  # Inside a job of another Slurm, its settings would reach this one's commands.
+  local variable
+  for variable in $(compgen -v SLURM_); do unset "$variable"; done
   trap stop_cluster EXIT
   mkdir -p "$cluster"/{munge,state,spool,log}
   chmod 755 "$cluster" "$cluster/munge"
