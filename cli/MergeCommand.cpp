@@ -37,6 +37,11 @@ void PrintSummary(const CReportMerge& merge, std::size_t parts)
                  "qelhost: cross-partition-call-id %llu (dialogues whose Call-ID appears in more than one part: "
                  "only they can differ from a single run)\n",
                  static_cast<unsigned long long>(counts.m_crossPartitionCallIds));
+    if (counts.m_crossPartitionTunnelKeys != 0)
+        std::fprintf(stderr,
+                     "qelhost: cross-partition-tunnel-key %llu (tunnel keys that several PCF-PDSN pairs in different "
+                     "parts use: a single run reports each as one tunnel)\n",
+                     static_cast<unsigned long long>(counts.m_crossPartitionTunnelKeys));
 }
 
 } // namespace

@@ -21,6 +21,7 @@ constexpr const char* kStandardInputName = "<stdin>"; // how a run's records nam
 constexpr std::uint8_t kTimeDecimals = 6;
 constexpr std::size_t kPlaceFields = 3; // every record begins with ts, file and frame
 constexpr const char* kDialogueField = "dialogue";
+constexpr const char* kTunnelKeyField = "key"; // of tunnels.jsonl
 
 // Files written as their messages are read, in input order (the others as their records close).
 bool InInputOrder(EReportFile file) { return file == EReportFile::kMessages || file == EReportFile::kTasks; }
@@ -39,12 +40,14 @@ public:
     std::int64_t m_frame = 0;
     std::int64_t m_dialogue = 0;
     std::string m_strCallId;
+    bool m_bTunnelKey = false;
+    std::int64_t m_tunnelKey = 0; // a tunnel record's key
 
     // Keeps the texts' room for the next record.
     void Clear()
     {
-        m_bTs = m_bTsKnown = m_bFile = m_bFrame = m_bDialogue = false;
-        m_ts = m_frame = m_dialogue = 0;
+        m_bTs = m_bTsKnown = m_bFile = m_bFrame = m_bDialogue = m_bTunnelKey = false;
+        m_ts = m_frame = m_dialogue = m_tunnelKey = 0;
         m_strFile.clear();
         m_strCallId.clear();
     }
@@ -62,6 +65,9 @@ public:
         } else if (name == kDialogueField) {
             m_bDialogue = true;
             m_dialogue = value;
+        } else if (name == kTunnelKeyField) {
+            m_bTunnelKey = true;
+            m_tunnelKey = value;
         }
     }
     void Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals) override
@@ -78,7 +84,7 @@ public:
             m_strFile.assign(value);
         } else if (name == "call_id") {
             m_strCallId.assign(value);
-        } else if (name == "ts" || name == "frame" || name == kDialogueField) {
+        } else if (name == "ts" || name == "frame" || name == kDialogueField || name == kTunnelKeyField) {
             // A CSV cell: the number it spells.
             std::int64_t scaled = 0;
             std::uint8_t decimals = 0;
@@ -416,7 +422,10 @@ bool CReportMerge::MergeFile(EReportFile file, IReportSink* sink, CReportDirecto
 {
     // Lines copied as they are need the place of their dialogue's number, which may lie past the record's place.
     const bool toDialogue = files != nullptr && NamesDialogues(file);
-    const std::size_t keyFields = toDialogue ? std::numeric_limits<std::size_t>::max() : kPlaceFields;
+    // A tunnel's key is read too: a key that more than one part holds is counted.
+    const bool tunnels = file == EReportFile::kTunnels;
+    const std::size_t keyFields = toDialogue || tunnels ? std::numeric_limits<std::size_t>::max() : kPlaceFields;
+    std::unordered_map<std::int64_t, std::pair<std::size_t, bool>, CSeededHash> tunnelParts; // first part, several
     std::vector<std::unique_ptr<CStream>> streams;
     for (const CPart& part : m_vecParts) {
         streams.push_back(std::make_unique<CStream>(*this, part.m_folder, file));
@@ -452,8 +461,16 @@ bool CReportMerge::MergeFile(EReportFile file, IReportSink* sink, CReportDirecto
                 earliestPart = k;
             }
         }
-        if (earliest == nullptr)
+        if (earliest == nullptr) {
+            for (const auto& entry : tunnelParts)
+                m_counts.m_crossPartitionTunnelKeys += entry.second.second ? 1 : 0;
             return true;
+        }
+        if (tunnels && earliest->Key().m_bTunnelKey) {
+            const auto [found, added] =
+                tunnelParts.emplace(earliest->Key().m_tunnelKey, std::make_pair(earliestPart, false));
+            found->second.second = found->second.second || (!added && found->second.first != earliestPart);
+        }
         const std::vector<std::uint64_t>* numbers =
             NamesDialogues(file) ? &m_vecParts[earliestPart].m_vecDialogues : nullptr;
         std::int64_t unknown = 0;

@@ -26,6 +26,9 @@ struct CMergeCounts {
     std::array<std::uint64_t, kReportFileCount> m_records{};
     // Dialogues whose Call-ID appears in more than one part: only they can differ from a whole run.
     std::uint64_t m_crossPartitionCallIds = 0;
+    // Tunnel keys (PSI and GRE key) that records of more than one part hold: two PCF-PDSN pairs using one
+    // key, which a whole run reports as one tunnel.
+    std::uint64_t m_crossPartitionTunnelKeys = 0;
 };
 
 class CReportMerge {

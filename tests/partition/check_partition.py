@@ -6,6 +6,7 @@ put together with `qelhost merge` against the same run made whole.
     check_partition.py --qelhost Q --module M many --python P --generator G
     check_partition.py --qelhost Q --module M shared --python P --generator G
     check_partition.py --qelhost Q --module M a11-fragments CAPTURE
+    check_partition.py --qelhost Q --module M shared-key CAPTURE
     check_partition.py --qelhost Q --module M usage EXAMPLE
 
 same:   for 1, 3 and 8 parts, the merged report folder equals the whole run's file for file and
@@ -20,6 +21,9 @@ shared: on such a capture where calls in different tunnels share a Call-ID, the 
         and every record that differs from the whole run's belongs to one of them.
 a11-fragments: the same on CAPTURE with every A11 datagram sent in outer IPv4 fragments (its later
         fragments hold no UDP header, yet go with their tunnel's part); needs scapy.
+shared-key: CAPTURE (the example call, PCF 192.168.10.2) followed by itself from another PCF,
+        192.168.10.7 (part 1 of 3, where the first is part 2): the same tunnel key under two pairs,
+        which the merge counts as cross-partition-tunnel-key; needs scapy.
 usage:  command-line mistakes and unmergeable parts, one table: exit status and what is said.
 Exit status 0 when all of it holds, 1 with what differs otherwise.
 """
@@ -236,6 +240,36 @@ def fragment_a11(capture, out):
     return fragmented
 
 
+def check_shared_key(qelhost, capture):
+    from scapy.layers.inet import IP  # noqa: E402  (Debian's interpreter has scapy)
+    from scapy.utils import rdpcap, wrpcap
+    first = rdpcap(str(capture))
+    again = []
+    for packet in first:
+        copy = packet.copy()
+        copy.time = packet.time + 60
+        if IP in copy:
+            for field in ("src", "dst"):
+                if getattr(copy[IP], field) == "192.168.10.2":
+                    setattr(copy[IP], field, "192.168.10.7")
+            del copy[IP].chksum
+        again.append(copy)
+    with tempfile.TemporaryDirectory() as tmp:
+        work = pathlib.Path(tmp)
+        both = work / "shared-key.pcap"
+        wrpcap(str(both), list(first) + again)
+        for parts, counted in ((1, None), (3, "1")):
+            folders = []
+            for k in range(parts):
+                folders.append(work / f"{parts}-{k}")
+                qelhost.run(["-q", "-o", "/dev/null", "--report", folders[-1], "--partition", f"{k}/{parts}", both])
+            done = qelhost.run(["merge"] + folders + ["--report", work / f"merged{parts}"])
+            found = re.search(r"cross-partition-tunnel-key (\d+)", done.stderr)
+            expect((found.group(1) if found else None) == counted,
+                   f"{parts} parts: cross-partition-tunnel-key {found and found.group(1)}, expected {counted}: "
+                   f"{done.stderr}")
+
+
 def check_usage(qelhost, example):
     with tempfile.TemporaryDirectory() as tmp:
         work = pathlib.Path(tmp)
@@ -314,6 +348,8 @@ def main():
         generated.add_argument("--generator", required=True)
     fragments = sub.add_parser("a11-fragments")
     fragments.add_argument("capture")
+    shared_key = sub.add_parser("shared-key")
+    shared_key.add_argument("capture")
     usage = sub.add_parser("usage")
     usage.add_argument("example")
     arguments, options = sys.argv[1:], []
@@ -336,6 +372,8 @@ def main():
                 capture = pathlib.Path(tmp) / "a11-fragments.pcap"
                 expect(fragment_a11(args.capture, capture) > 0, f"{args.capture}: no A11 datagram to fragment")
                 check_same(qelhost, [capture], options)
+        elif args.check == "shared-key":
+            check_shared_key(qelhost, args.capture)
         elif args.check == "shared":
             check_shared(qelhost, args.python, args.generator)
         else:
