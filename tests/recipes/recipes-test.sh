@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The partitioned-run recipes (partition/recipes/) run for real: GNU parallel on
-# local cores and through its ssh path, an interrupted and a failed run resumed,
+# local cores and over ssh to an sshd started here, a stopped and a failed run resumed,
 # the Slurm job script run by hand as each array task, and the whole Slurm
 # recipe on a one-node cluster started here. Each merged report must be the
 # report folder (and page) of one serial qelhost run over the same inputs.
 #
 # usage: recipes-test.sh CASE QELHOST SOURCE_DIR WORK_DIR PYTHON
-#   CASE: parallel | resume-failed | resume-killed | slurm-tasks | slurm-cluster
+#   CASE: parallel | parallel-ssh | resume-failed | resume-killed | slurm-tasks | slurm-cluster
 set -euo pipefail
 
 case=$1 qelhost=$2 source_dir=$3 work=$4 python=$5
@@ -87,24 +87,6 @@ case_parallel() {
     --idle-timeout 900 "${inputs[@]}" 2>parallel.log || { cat parallel.log; fail "qelhost-parallel failed"; }
   grep -q "cross-partition-call-id 0" parallel.log || fail "the merge's summary does not name cross-partition-call-id 0"
   same_as_serial merged 4
-
-  # --sshlogin passed through: parallel's remote path (its command quoted for
-  # a remote shell, the environment sent along, a working folder of its own)
-  # through an ssh that runs the command here.
-  cat >fake-ssh <<'EOF'
-#!/usr/bin/env bash
-while [[ "$1" == -* ]]; do shift; done
-shift
-[ "$1" != -- ] || shift
-cd ~ && exec bash -c "$*"
-EOF
-  chmod +x fake-ssh
-  PARALLEL_SSH=$work/fake-ssh "$recipes/qelhost-parallel" --parts 4 --sshlogin 2/host-a --sshlogin 2/host-b \
-    --report remote --html remote.html -- --idle-timeout 900 "${inputs[@]}" 2>remote.log ||
-    { cat remote.log; fail "qelhost-parallel --sshlogin failed"; }
-  same_as_serial remote 4
-  [ "$(awk -F'\t' 'NR > 1 { print $2 }' remote.parts/joblog | sort -u | tr '\n' ' ')" = "host-a host-b " ] ||
-    fail "the parts did not run on both ssh logins: $(cat remote.parts/joblog)"
 
   # Mistakes are named before anything runs.
   local expected
@@ -212,16 +194,21 @@ case_slurm_tasks() {
   grep -qF "part(s) 1 of 3 not finished" error.log || fail "a missing part: $(cat error.log)"
 }
 
-# A one-node Slurm on the loopback address, its state, logs and munge key in
-# $work/cluster, stopped and removed on every way out.
-cluster=$work/cluster
+# The daemons a case starts on the loopback address (a one-node Slurm with its
+# munge, an sshd), their keys, state and logs in $daemon_dir: all stopped and
+# removed on every way out.
+daemon_dir=$work/daemons
 daemons=()
-stop_cluster() {
-  if [ -n "${SLURM_CONF:-}" ] && [ ${#daemons[@]} -gt 0 ]; then
+slurm_up=0
+stop_daemons() {
+  if [ $slurm_up -eq 1 ]; then
     scancel --quiet --user=root 2>/dev/null || true
     scontrol shutdown 2>/dev/null || true
   fi
   local pid waited
+  for pid in "${daemons[@]}"; do
+    kill -TERM "$pid" 2>/dev/null || true
+  done
   for pid in "${daemons[@]}"; do
     for ((waited = 0; waited < 50; waited++)); do
       kill -0 "$pid" 2>/dev/null || break
@@ -231,7 +218,7 @@ stop_cluster() {
     wait "$pid" 2>/dev/null || true
   done
   daemons=()
-  rm -rf -- "$cluster"
+  rm -rf -- "$daemon_dir"
 }
 
 skip() {
@@ -239,11 +226,12 @@ skip() {
   exit $skip_status
 }
 
+# COUNT ports free on 127.0.0.1 at the moment.
 free_ports() {
-  "$python" -c 'import socket
-s = [socket.socket() for _ in range(2)]
+  "$python" -c 'import socket, sys
+s = [socket.socket() for _ in range(int(sys.argv[1]))]
 for x in s: x.bind(("127.0.0.1", 0))
-print(*[x.getsockname()[1] for x in s])'
+print(*[x.getsockname()[1] for x in s])' "$1"
 }
 
 start_cluster() {
@@ -256,7 +244,8 @@ start_cluster() {
   # Inside a job of another Slurm, its settings would reach this one's commands.
   local variable
   for variable in $(compgen -v SLURM_); do unset "$variable"; done
-  trap stop_cluster EXIT
+  trap stop_daemons EXIT
+  local cluster=$daemon_dir
   mkdir -p "$cluster"/{munge,state,spool,log}
   chmod 755 "$cluster" "$cluster/munge"
   head -c 1024 /dev/urandom >"$cluster/munge/munge.key"
@@ -267,7 +256,7 @@ start_cluster() {
     --seed-file="$cluster/munge/munged.seed" >"$cluster/log/munged.out" 2>&1 &
   daemons+=($!)
   local ports ctld_port slurmd_port
-  ports=$(free_ports) || skip "no free ports on 127.0.0.1"
+  ports=$(free_ports 2) || skip "no free ports on 127.0.0.1"
   read -r ctld_port slurmd_port <<<"$ports"
   # No cgroups: processes tracked through /proc, tasks not confined, no
   # accounting. Two CPUs, so that some array tasks wait for others, as on a
@@ -312,6 +301,7 @@ EOF
   [ -S "$socket" ] || { cat "$cluster/log/munged.out"; skip "munged did not start"; }
   slurmctld -D -c -f "$SLURM_CONF" >"$cluster/log/slurmctld.out" 2>&1 &
   daemons+=($!)
+  slurm_up=1
   slurmd -D -f "$SLURM_CONF" -N qelnode >"$cluster/log/slurmd.out" 2>&1 &
   daemons+=($!)
   for ((waited = 0; waited < 300; waited++)); do
@@ -320,6 +310,70 @@ EOF
   done
   tail -n 20 "$cluster"/log/*
   skip "the one-node Slurm did not come up within 30 seconds"
+}
+
+# An sshd on a free port of 127.0.0.1 that lets this user in with a key of
+# its own, and an ssh command, $daemon_dir/ssh/ssh, that logs in there with it.
+start_sshd() {
+  local program sshd
+  for program in ssh ssh-keygen; do
+    command -v "$program" >/dev/null || skip "no $program (Debian's openssh-client; scripts/setup.sh installs it)"
+  done
+  sshd=$(command -v sshd || echo /usr/sbin/sshd)
+  [ -x "$sshd" ] || skip "no sshd (Debian's openssh-server; scripts/setup.sh installs it)"
+  trap stop_daemons EXIT
+  local dir=$daemon_dir/ssh port
+  mkdir -p "$dir"
+  chmod 755 "$daemon_dir" "$dir"
+  ssh-keygen -q -t ed25519 -N '' -f "$dir/host_key"
+  ssh-keygen -q -t ed25519 -N '' -f "$dir/user_key"
+  cp "$dir/user_key.pub" "$dir/authorized_keys"
+  port=$(free_ports 1) || skip "no free port on 127.0.0.1"
+  cat >"$dir/sshd_config" <<EOF
+Port $port
+ListenAddress 127.0.0.1
+HostKey $dir/host_key
+AuthorizedKeysFile $dir/authorized_keys
+PermitRootLogin prohibit-password
+PasswordAuthentication no
+KbdInteractiveAuthentication no
+UsePAM no
+StrictModes no
+PidFile $dir/sshd.pid
+EOF
+  # As root sshd wants its privilege separation folder, which the system's ssh service makes.
+  [ "$(id -u)" -ne 0 ] || mkdir -p /run/sshd
+  "$sshd" -D -e -f "$dir/sshd_config" >"$dir/sshd.log" 2>&1 &
+  daemons+=($!)
+  cat >"$dir/ssh" <<EOF
+#!/usr/bin/env bash
+exec ssh -p $port -i "$dir/user_key" -o BatchMode=yes -o StrictHostKeyChecking=no \\
+  -o UserKnownHostsFile=/dev/null -o LogLevel=ERROR "\$@"
+EOF
+  chmod +x "$dir/ssh"
+  local waited
+  for ((waited = 0; waited < 50; waited++)); do
+    "$dir/ssh" 127.0.0.1 true 2>/dev/null && return
+    sleep 0.1
+  done
+  cat "$dir/sshd.log"
+  skip "sshd on 127.0.0.1:$port did not let this user in within 5 seconds"
+}
+
+# --sshlogin for real: the parts run over ssh on two logins of this machine,
+# with parallel's remote command line, its environment sent along and a login
+# shell's own working folder.
+case_parallel_ssh() {
+  start_sshd
+  serial --idle-timeout 900
+  PARALLEL_SSH=$daemon_dir/ssh/ssh "$recipes/qelhost-parallel" --parts 4 --sshlogin 2/127.0.0.1 \
+    --sshlogin 2/localhost --report remote --html remote.html -- --idle-timeout 900 "${inputs[@]}" 2>remote.log ||
+    { cat remote.log "$daemon_dir/ssh/sshd.log"; fail "qelhost-parallel --sshlogin failed"; }
+  same_as_serial remote 4
+  [ "$(awk -F'\t' 'NR > 1 { print $2 }' remote.parts/joblog | sort -u | tr '\n' ' ')" = "127.0.0.1 localhost " ] ||
+    fail "the parts did not run on both ssh logins: $(cat remote.parts/joblog)"
+  [ "$(grep -c "Accepted publickey" "$daemon_dir/ssh/sshd.log")" -ge 4 ] ||
+    fail "sshd let fewer than the 4 parts in: $(cat "$daemon_dir/ssh/sshd.log")"
 }
 
 # The state of job ID.
@@ -348,7 +402,7 @@ case_slurm_cluster() {
     case "$state" in
       COMPLETED) break ;;
       PENDING | CONFIGURING | RUNNING | COMPLETING) sleep 0.1 ;;
-      *) tail -n 30 merged.parts/slurm-*.out "$cluster"/log/*; fail "the merge job ended $state" ;;
+      *) tail -n 30 merged.parts/slurm-*.out "$daemon_dir"/log/*; fail "the merge job ended $state" ;;
     esac
   done
   [ "$state" = COMPLETED ] || { scontrol show job "$merge_job"; fail "the merge job did not end within 2 minutes"; }
