@@ -1,5 +1,7 @@
 #include "CExtraction.h"
 
+#include <algorithm>
+
 #include "CCaptureWriter.h"
 #include "CDataState.h"
 #include "CFrameFilter.h"
@@ -67,8 +69,14 @@ CExtraction::CHeld* CExtraction::Find(std::uint64_t number)
 {
     if (m_dequeHeld.empty() || number < m_dequeHeld.front().m_number || number > m_dequeHeld.back().m_number)
         return nullptr;
-    // Every frame of the analysis is held in turn, so numbers run without a gap.
-    return &m_dequeHeld[static_cast<std::size_t>(number - m_dequeHeld.front().m_number)];
+    // Frames are held in turn, so numbers ascend; they run without a gap unless frames of other parts of a
+    // partitioned run were skipped.
+    const auto at = static_cast<std::size_t>(number - m_dequeHeld.front().m_number);
+    if (at < m_dequeHeld.size() && m_dequeHeld[at].m_number == number)
+        return &m_dequeHeld[at];
+    const auto found = std::lower_bound(m_dequeHeld.begin(), m_dequeHeld.end(), number,
+                                        [](const CHeld& held, std::uint64_t wanted) { return held.m_number < wanted; });
+    return found != m_dequeHeld.end() && found->m_number == number ? &*found : nullptr;
 }
 
 bool CExtraction::AnyPassed(const CSourceFrames& frames)

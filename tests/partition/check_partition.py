@@ -12,7 +12,8 @@ put together with `qelhost merge` against the same run made whole.
 same:   for 1, 3 and 8 parts, the merged report folder equals the whole run's file for file and
         byte for byte (merged alone, lines copied, and with --html, records written again), and so
         does the merged page; for 3 parts the same in CSV (CSV parts, and JSON Lines parts merged into
-        CSV); the parts' message lines together are
+        CSV); for 8 parts of a pcap file, the frames the parts write with -w together are the whole
+        run's, each once; the parts' message lines together are
         the whole run's (their frames and times kept; a recording's "n" too).
 many:   the same on a capture of many tunnels over many PCF-PDSN pairs (bench/make_bench_inputs.py
         --calls), whose tunnels every part shares in (no part holds them all).
@@ -34,6 +35,7 @@ import json
 import pathlib
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -149,10 +151,35 @@ def check_same(qelhost, inputs, options, spread=False):
                    f"{what}: the parts' message lines together are not the whole run's")
             if parts == 3:
                 check_csv(qelhost, work, inputs, options, folders, what)
+            if parts == 8 and len(inputs) == 1 and str(inputs[0]).endswith(".pcap"):
+                check_extract(qelhost, work, inputs, options, parts, what)
             if spread and parts > 1:
                 tunnels = [len(records(folder, "tunnels")) for folder in folders]
                 expect(all(count < sum(tunnels) for count in tunnels) and sum(tunnels) > 0,
                        f"{what}: tunnels by part {tunnels}: one part holds them all")
+
+
+def pcap_records(path):
+    """The records (header and bytes) of a classic pcap file, as a multiset."""
+    data = pathlib.Path(path).read_bytes()
+    order = "<" if data[:4] in (b"\xd4\xc3\xb2\xa1", b"\x4d\x3c\xb2\xa1") else ">"
+    records, at = collections.Counter(), 24
+    while at < len(data):
+        captured = struct.unpack(order + "I", data[at + 8:at + 12])[0]
+        records[data[at:at + 16 + captured]] += 1
+        at += 16 + captured
+    return records
+
+
+def check_extract(qelhost, work, inputs, options, parts, what):
+    """-w in each part writes that part's frames: together, each frame of the whole run's once."""
+    qelhost.run(["-q", "-o", "/dev/null", "-w", work / "whole-w.pcap"] + options + inputs)
+    together = collections.Counter()
+    for k in range(parts):
+        qelhost.run(["-q", "-o", "/dev/null", "-w", work / f"w{k}.pcap", "--partition", f"{k}/{parts}"] + options +
+                    inputs)
+        together += pcap_records(work / f"w{k}.pcap")
+    expect(together == pcap_records(work / "whole-w.pcap"), f"{what}: the parts' -w frames are not the whole run's")
 
 
 def check_csv(qelhost, work, inputs, options, json_parts, what):
