@@ -5,7 +5,8 @@
 # TUNNELS tunnels (default 1,000) over PAIRS PCF-PDSN address pairs (default
 # 250), made by bench/make_bench_inputs.py --calls, times (best of RUNS,
 # default 3): the whole run with --report; PARTS (default 8) --partition runs at
-# once, as plain background processes, each with --report; their merge; and a
+# once, as plain background processes and under GNU parallel (-j PARTS), each
+# with --report; their merge; and a
 # bare libpcap read of the capture (the floor bench/run.sh measures). The ideal
 # for the parts is the whole run's time / PARTS plus one bare read (every part
 # reads the whole file); the ratio of the parts' wall time to it is the figure
@@ -38,6 +39,12 @@ for ((k = 0; k < parts; k++)); do
   parts_cmd+=" $bin/qelhost -q -o /dev/null --partition $k/$parts --report $work/part-$k $capture &"
 done
 parts_cmd+=" wait"
+# The same parts as GNU parallel runs them (the recipe's engine), when it is installed.
+parallel_cmd=""
+if command -v parallel >/dev/null; then
+  parallel_cmd="rm -rf $work/pp-*; parallel --will-cite -j $parts $bin/qelhost -q -o /dev/null --partition {}/$parts"
+  parallel_cmd+=" --report $work/pp-{} $capture ::: $(seq -s ' ' 0 $((parts - 1)))"
+fi
 folders=()
 for ((k = 0; k < parts; k++)); do folders+=("$work/part-$k"); done
 merge_cmd="rm -rf $work/merged && $bin/qelhost merge ${folders[*]} --report $work/merged"
@@ -49,8 +56,9 @@ reads_cmd+=" wait"
 
 declare -A best cpu
 for ((run = 1; run <= runs; run++)); do
-  for name in whole parts merge read reads; do
+  for name in whole parts parallel merge read reads; do
     var=${name}_cmd
+    [ -n "${!var}" ] || continue
     read -r seconds cpu_seconds < <(measure "${!var}")
     if [ -z "${best[$name]:-}" ] || awk "BEGIN{exit !($seconds < ${best[$name]})}"; then
       best[$name]=$seconds
@@ -68,14 +76,16 @@ echo "| what | seconds | against the whole run | CPU seconds |"
 echo "|---|---|---|---|"
 awk -v w="${best[whole]}" -v p="${best[parts]}" -v m="${best[merge]}" -v r="${best[read]}" -v rs="${best[reads]}" \
     -v i="$ideal" -v n="$parts" -v cw="${cpu[whole]}" -v cp="${cpu[parts]}" -v cm="${cpu[merge]}" \
-    -v cr="${cpu[read]}" -v crs="${cpu[reads]}" 'BEGIN{
+    -v cr="${cpu[read]}" -v crs="${cpu[reads]}" -v pp="${best[parallel]:-}" -v cpp="${cpu[parallel]:-}" 'BEGIN{
   printf "| whole run, --report | %.3f | 1.00 | %.3f |\n", w, cw;
   printf "| %d parts at once, --report each | %.3f | %.2f | %.3f |\n", n, p, p / w, cp;
+  if (pp != "") printf "| %d parts under GNU parallel -j %d | %.3f | %.2f | %.3f |\n", n, n, pp, pp / w, cpp;
   printf "| ideal: whole / %d + one bare read | %.3f | %.2f | |\n", n, i, i / w;
   printf "| merge of the %d parts | %.3f | %.2f | %.3f |\n", n, m, m / w, cm;
   printf "| floor: libpcap read loop | %.3f | %.2f | %.3f |\n", r, r / w, cr;
   printf "| %d bare reads at once | %.3f | %.2f | %.3f |\n", n, rs, rs / w, crs;
   printf "\nparts / ideal: %.2f (aimed at 1.5 or less)\n", p / i;
+  if (pp != "") printf "parts under GNU parallel / ideal: %.2f (aimed at 1.5 or less)\n", pp / i;
   printf "parts CPU / (whole CPU + %d more bare reads): %.2f (what partitioning adds, whatever the machine load)\n", n - 1, cp / (cw + (n - 1) * cr);
   printf "%d bare reads at once / one: %.2f (what running %d processes at once costs on this machine)\n", n, rs / r, n }'
 echo "merged report is the whole run's, file for file: $same"
