@@ -41,8 +41,11 @@ constexpr std::size_t kInitialParserCapacity = std::size_t{64} << 10;
 // A parser's buffers beyond this are given back once the lines are short again.
 constexpr std::size_t kKeptParserCapacity = std::size_t{1} << 20;
 // Arrays and objects inside one another, the line's object included, as deep as
-// the DOM parser takes them (its default limit).
+// the DOM parser takes them (its default limit). The reader counts them itself;
+// the on-demand parser, which counts the document as one more, is given room
+// beyond (its checks in a debug build stop at its own limit).
 constexpr std::size_t kMaxDepth = simdjson::DEFAULT_MAX_DEPTH;
+constexpr std::size_t kParserDepth = kMaxDepth + 2;
 
 bool IsBlankOrComment(std::string_view line)
 {
@@ -164,6 +167,22 @@ struct CLineValue {
     std::int32_t m_status = kQelStatusOk;
 };
 
+// The name of a member: as the line spells it when it holds no escape, which
+// most names do, so that it need not be copied out unescaped.
+simdjson::error_code NameOf(od::field& field, std::string_view& name)
+{
+    const char* const raw = field.key().raw();
+    const char* end = raw;
+    // The line's strings were checked whole before reading: a name ends at its first quote.
+    while (*end != '"' && *end != '\\')
+        ++end;
+    if (*end == '"') {
+        name = std::string_view(raw, static_cast<std::size_t>(end - raw));
+        return simdjson::SUCCESS;
+    }
+    return field.unescaped_key().get(name);
+}
+
 // Why reading a line stopped: what the line does wrong as a recording (the
 // message is set), or what simdjson found wrong with its JSON.
 struct CLineFault {
@@ -174,8 +193,7 @@ struct CLineFault {
 // compiler may fold the steps of every member's value into one another.
 class CMemberReader {
 public:
-    CMemberReader(CDataState& state, CArrayAttributes& arrays, CKindHints& hints, std::string& error,
-                  CLineFault& fault)
+    CMemberReader(CDataState& state, CArrayAttributes& arrays, CKindHints& hints, std::string& error, CLineFault& fault)
         : m_state(state), m_arrays(arrays), m_hints(hints), m_error(error), m_fault(fault)
     {
     }
@@ -295,7 +313,7 @@ bool CMemberReader::PassOver(od::value value, std::size_t depth)
         for (auto member : object) {
             od::field field;
             std::string_view key;
-            if (!Check(std::move(member).get(field)) || !Check(field.unescaped_key().get(key)) ||
+            if (!Check(std::move(member).get(field)) || !Check(NameOf(field, key)) ||
                 !PassOver(field.value(), depth + 1))
                 return false;
         }
@@ -405,11 +423,10 @@ bool CMemberReader::ReadTyped(od::object object, CLineValue& value)
     for (auto member : object) {
         od::field field;
         std::string_view key;
-        if (!Check(std::move(member).get(field)) || !Check(field.unescaped_key().get(key)))
+        if (!Check(std::move(member).get(field)) || !Check(NameOf(field, key)))
             return false;
         if (key == kStatusMember) {
-            if (field.value().get_int64().get(status) != simdjson::SUCCESS || status < INT32_MIN ||
-                status > INT32_MAX)
+            if (field.value().get_int64().get(status) != simdjson::SUCCESS || status < INT32_MIN || status > INT32_MAX)
                 return Fail("a status must be a 32-bit integer");
             continue;
         }
@@ -528,8 +545,7 @@ struct CRecordParser::CImpl {
 
 private:
     // Reads the line's members in order; false with the error or the fault.
-    bool ReadLine(std::string_view line, CDataState& state, ERecordKind& kind, std::string& error,
-                  CLineFault& fault);
+    bool ReadLine(std::string_view line, CDataState& state, ERecordKind& kind, std::string& error, CLineFault& fault);
     // The "@ts" member's number text, checked; `rawName` is its name as the line spells it.
     bool ReadTime(const char* rawName, od::value value, std::string& error, CLineFault& fault);
     // What is wrong with a line that reading stopped at. A line that is not valid
@@ -587,8 +603,8 @@ simdjson::error_code CRecordParser::CImpl::Reserve(std::size_t length)
     if (length <= capacity && (capacity <= kKeptParserCapacity || length > kKeptParserCapacity))
         return simdjson::SUCCESS;
     if (length <= kKeptParserCapacity)
-        return m_parser.allocate(std::max(length, kInitialParserCapacity));
-    return m_parser.allocate(std::max({length, 2 * capacity, kInitialParserCapacity}));
+        return m_parser.allocate(std::max(length, kInitialParserCapacity), kParserDepth);
+    return m_parser.allocate(std::max({length, 2 * capacity, kInitialParserCapacity}), kParserDepth);
 }
 
 void CRecordParser::CImpl::NameFault(std::string_view line, const CLineFault& fault, std::string& error)
@@ -625,8 +641,8 @@ bool CRecordParser::CImpl::ReadLine(std::string_view line, CDataState& state, ER
     CMemberReader reader(state, m_arrays, m_hints, error, fault);
     od::document document;
     if (!reader.Check(Reserve(line.size())) ||
-        !reader.Check(m_parser.iterate(line.data(), line.size(), line.size() + CLineReader::kLinePadding)
-                          .get(document)))
+        !reader.Check(
+            m_parser.iterate(line.data(), line.size(), line.size() + CLineReader::kLinePadding).get(document)))
         return false;
     od::object object;
     if (document.get_object().get(object) != simdjson::SUCCESS) {
@@ -645,7 +661,7 @@ bool CRecordParser::CImpl::ReadLine(std::string_view line, CDataState& state, ER
         // The name as the line spells it, before it is unescaped.
         const char* const rawName = field.key().raw();
         std::string_view name;
-        if (!reader.Check(field.unescaped_key().get(name)))
+        if (!reader.Check(NameOf(field, name)))
             return false;
         if (name == kControlMember) {
             if (hasControl)
