@@ -107,16 +107,16 @@ bool ParseHex(std::string_view digits, std::string& bytes)
     return true;
 }
 
-// Whether `key` is `name`, a kind's name of a few bytes: compared in line, which a
-// call to memcmp would cost more than.
-bool IsShortName(std::string_view key, std::string_view name)
+// Whether the member name spelt from `raw` on (just after its opening quote) is
+// `name`, a kind's name of a few bytes without escapes: compared in line, which a
+// call to memcmp would cost more than. A shorter name ends within the line, which
+// is followed by its padding, so every byte compared can be read.
+bool IsSpeltName(const char* raw, std::string_view name)
 {
-    if (key.size() != name.size())
-        return false;
     for (std::size_t i = 0; i < name.size(); ++i)
-        if (key[i] != name[i])
+        if (raw[i] != name[i])
             return false;
-    return true;
+    return raw[name.size()] == '"';
 }
 
 // The kind each attribute's latest typed value named, kept from line to line.
@@ -168,16 +168,17 @@ struct CLineValue {
 };
 
 // The name of a member: as the line spells it when it holds no escape, which
-// most names do, so that it need not be copied out unescaped.
-simdjson::error_code NameOf(od::field& field, std::string_view& name)
+// most names do, so that it need not be copied out unescaped. `lineEnd` ends the
+// line the name lies in.
+simdjson::error_code NameOf(od::field& field, const char* lineEnd, std::string_view& name)
 {
     const char* const raw = field.key().raw();
-    const char* end = raw;
-    // The line's strings were checked whole before reading: a name ends at its first quote.
-    while (*end != '"' && *end != '\\')
-        ++end;
-    if (*end == '"') {
-        name = std::string_view(raw, static_cast<std::size_t>(end - raw));
+    // The line's strings were checked whole before reading: a name without escapes
+    // ends at its first quote.
+    const void* const quote = std::memchr(raw, '"', static_cast<std::size_t>(lineEnd - raw));
+    const auto length = static_cast<std::size_t>(static_cast<const char*>(quote) - raw);
+    if (quote != nullptr && std::memchr(raw, '\\', length) == nullptr) {
+        name = std::string_view(raw, length);
         return simdjson::SUCCESS;
     }
     return field.unescaped_key().get(name);
@@ -193,8 +194,10 @@ struct CLineFault {
 // compiler may fold the steps of every member's value into one another.
 class CMemberReader {
 public:
-    CMemberReader(CDataState& state, CArrayAttributes& arrays, CKindHints& hints, std::string& error, CLineFault& fault)
-        : m_state(state), m_arrays(arrays), m_hints(hints), m_error(error), m_fault(fault)
+    CMemberReader(std::string_view line, CDataState& state, CArrayAttributes& arrays, CKindHints& hints,
+                  std::string& error, CLineFault& fault)
+        : m_pLineEnd(line.data() + line.size()), m_state(state), m_arrays(arrays), m_hints(hints), m_error(error),
+          m_fault(fault)
     {
     }
 
@@ -223,6 +226,7 @@ private:
     bool ReadInteger(const CValueKind& kind, od::value element, CLineValue& value);
     static void Assign(QelRetVal& element, const CLineValue& value);
 
+    const char* m_pLineEnd;
     CDataState& m_state;
     CArrayAttributes& m_arrays;
     CKindHints& m_hints;
@@ -259,16 +263,17 @@ bool CMemberReader::Read(std::string_view name, std::int32_t id, od::value value
         return true;
     }
     m_arrays.Mark(id);
-    // The elements are counted first, so that the array's storage is found once and
-    // holds nothing but its records; elements past the most an array holds are still
+    // The array's storage grows as its elements are read, by doubling, from room
+    // for a typical array; it is the data state's, kept from message to message, so
+    // growing seldom allocates. Elements past the most an array holds are still
     // read, so that whatever is wrong with one of them is what the error names.
     constexpr std::size_t kMostElements = static_cast<std::size_t>(kQelMaxElementIndex) + 1;
+    constexpr std::size_t kFirstRoom = 32;
     od::array items;
-    std::size_t count = 0;
-    if (!Check(value.get_array().get(items)) || !Check(items.count_elements().get(count)))
+    if (!Check(value.get_array().get(items)))
         return false;
-    const std::size_t stored = std::min(count, kMostElements);
-    QelRetVal* const elements = m_state.PutElements(id, stored);
+    QelRetVal* elements = nullptr;
+    std::size_t room = 0;
     std::size_t index = 0;
     for (auto item : items) {
         od::value itemValue;
@@ -278,10 +283,17 @@ bool CMemberReader::Read(std::string_view name, std::int32_t id, od::value value
         CLineValue element;
         if (!ReadElement(itemValue, element))
             return false;
-        if (index == stored)
+        if (index == kMostElements)
             return Fail("an array holds at most " + std::to_string(kMostElements) + " elements");
+        if (index == room) {
+            room = std::min(room == 0 ? kFirstRoom : 2 * room, kMostElements);
+            elements = m_state.PutElements(id, room);
+        }
         Assign(elements[index++], element);
     }
+    // The elements read, without the room beyond them (an empty array holds none).
+    if (index != 0)
+        m_state.PutElements(id, index);
     return true;
 }
 
@@ -313,7 +325,7 @@ bool CMemberReader::PassOver(od::value value, std::size_t depth)
         for (auto member : object) {
             od::field field;
             std::string_view key;
-            if (!Check(std::move(member).get(field)) || !Check(NameOf(field, key)) ||
+            if (!Check(std::move(member).get(field)) || !Check(NameOf(field, m_pLineEnd, key)) ||
                 !PassOver(field.value(), depth + 1))
                 return false;
         }
@@ -422,17 +434,23 @@ bool CMemberReader::ReadTyped(od::object object, CLineValue& value)
     std::int64_t status = kQelStatusOk;
     for (auto member : object) {
         od::field field;
-        std::string_view key;
-        if (!Check(std::move(member).get(field)) || !Check(NameOf(field, key)))
+        if (!Check(std::move(member).get(field)))
             return false;
-        if (key == kStatusMember) {
-            if (field.value().get_int64().get(status) != simdjson::SUCCESS || status < INT32_MIN || status > INT32_MAX)
-                return Fail("a status must be a 32-bit integer");
-            continue;
+        const CValueKind* named = hint;
+        if (hint == nullptr || !IsSpeltName(field.key().raw(), hint->m_name)) {
+            std::string_view key;
+            if (!Check(NameOf(field, m_pLineEnd, key)))
+                return false;
+            if (key == kStatusMember) {
+                if (field.value().get_int64().get(status) != simdjson::SUCCESS || status < INT32_MIN ||
+                    status > INT32_MAX)
+                    return Fail("a status must be a 32-bit integer");
+                continue;
+            }
+            named = FindValueKind(key);
+            if (named == nullptr)
+                return Fail("unknown kind " + JsonString(key));
         }
-        const CValueKind* named = hint != nullptr && IsShortName(key, hint->m_name) ? hint : FindValueKind(key);
-        if (named == nullptr)
-            return Fail("unknown kind " + JsonString(key));
         if (kind != nullptr)
             return Fail("a typed value holds one kind");
         kind = named;
@@ -638,7 +656,7 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
 bool CRecordParser::CImpl::ReadLine(std::string_view line, CDataState& state, ERecordKind& kind, std::string& error,
                                     CLineFault& fault)
 {
-    CMemberReader reader(state, m_arrays, m_hints, error, fault);
+    CMemberReader reader(line, state, m_arrays, m_hints, error, fault);
     od::document document;
     if (!reader.Check(Reserve(line.size())) ||
         !reader.Check(
@@ -661,7 +679,7 @@ bool CRecordParser::CImpl::ReadLine(std::string_view line, CDataState& state, ER
         // The name as the line spells it, before it is unescaped.
         const char* const rawName = field.key().raw();
         std::string_view name;
-        if (!reader.Check(NameOf(field, name)))
+        if (!reader.Check(NameOf(field, line.data() + line.size(), name)))
             return false;
         if (name == kControlMember) {
             if (hasControl)
