@@ -70,7 +70,7 @@ CHost& Host()
     return host;
 }
 
-// A reader and qelhost's parser of its lines, many at a time. The reader starts
+// A reader and qelhost's parser of its lines, given the reader. The reader starts
 // small, so that its bytes move, and its lines parse, across many windows.
 struct CReading {
     explicit CReading(std::size_t capacity) : m_reader(capacity), m_parser(GetSchema(), Host().m_arrays, &m_reader) {}
