@@ -69,14 +69,14 @@ bool CLineReader::Fill(std::string& error)
         m_end -= m_begin;
         m_scanned -= m_begin;
         m_begin = 0;
-        }
+    }
     if (m_end == m_capacity) {
         const std::size_t capacity = m_capacity * 2;
         std::unique_ptr<char[]> grown(new char[capacity + kLinePadding]());
         std::memcpy(grown.get(), m_buffer.get(), m_end);
         m_buffer = std::move(grown);
         m_capacity = capacity;
-        }
+    }
     for (;;) {
         // A stop signal ends the input where it stands; an unfinished line is not taken.
         if (StopRequested()) {

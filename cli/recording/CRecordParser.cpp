@@ -167,6 +167,14 @@ struct CLineValue {
     std::int32_t m_status = kQelStatusOk;
 };
 
+// The value an iteration step of simdjson gives, or what is wrong with it.
+template <class T> simdjson::error_code Take(const simdjson::simdjson_result<T>& result, T& value)
+{
+    if (result.error() == simdjson::SUCCESS)
+        value = result.value_unsafe();
+    return result.error();
+}
+
 // The name of a member: as the line spells it when it holds no escape, which
 // most names do, so that it need not be copied out unescaped. `lineEnd` ends the
 // line the name lies in.
@@ -277,7 +285,7 @@ bool CMemberReader::Read(std::string_view name, std::int32_t id, od::value value
     std::size_t index = 0;
     for (auto item : items) {
         od::value itemValue;
-        if (!Check(std::move(item).get(itemValue)))
+        if (!Check(Take(item, itemValue)))
             return false;
         // A null element stays in its place as an absent record.
         CLineValue element;
@@ -311,7 +319,7 @@ bool CMemberReader::PassOver(od::value value, std::size_t depth)
             return false;
         for (auto item : items) {
             od::value itemValue;
-            if (!Check(std::move(item).get(itemValue)) || !PassOver(itemValue, depth + 1))
+            if (!Check(Take(item, itemValue)) || !PassOver(itemValue, depth + 1))
                 return false;
         }
         return true;
@@ -325,7 +333,7 @@ bool CMemberReader::PassOver(od::value value, std::size_t depth)
         for (auto member : object) {
             od::field field;
             std::string_view key;
-            if (!Check(std::move(member).get(field)) || !Check(NameOf(field, m_pLineEnd, key)) ||
+            if (!Check(Take(member, field)) || !Check(NameOf(field, m_pLineEnd, key)) ||
                 !PassOver(field.value(), depth + 1))
                 return false;
         }
@@ -434,7 +442,7 @@ bool CMemberReader::ReadTyped(od::object object, CLineValue& value)
     std::int64_t status = kQelStatusOk;
     for (auto member : object) {
         od::field field;
-        if (!Check(std::move(member).get(field)))
+        if (!Check(Take(member, field)))
             return false;
         const CValueKind* named = hint;
         if (hint == nullptr || !IsSpeltName(field.key().raw(), hint->m_name)) {
@@ -674,7 +682,7 @@ bool CRecordParser::CImpl::ReadLine(std::string_view line, CDataState& state, ER
     m_ids.BeginLine();
     for (auto member : object) {
         od::field field;
-        if (!reader.Check(std::move(member).get(field)))
+        if (!reader.Check(Take(member, field)))
             return false;
         // The name as the line spells it, before it is unescaped.
         const char* const rawName = field.key().raw();
