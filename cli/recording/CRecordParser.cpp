@@ -230,6 +230,10 @@ private:
     // A scalar or typed value; a null leaves `value` absent.
     bool ReadElement(od::value element, CLineValue& value);
     bool ReadTyped(od::object object, CLineValue& value);
+    // A typed value spelt exactly {"kind":INTEGER}, the kind the hint's and an
+    // integer kind, read from its text at `text`; false for any other, and for one
+    // out of its kind's range, which are read as JSON.
+    bool ReadSpeltInteger(const char* text, CLineValue& value) const;
     bool ReadKindValue(const CValueKind& kind, od::value element, CLineValue& value);
     bool ReadInteger(const CValueKind& kind, od::value element, CLineValue& value);
     static void Assign(QelRetVal& element, const CLineValue& value);
@@ -423,6 +427,10 @@ bool CMemberReader::ReadElement(od::value element, CLineValue& value)
         return Check(element.is_null().get(isNull)) && (isNull || Check(simdjson::N_ATOM_ERROR));
     }
     case od::json_type::object: {
+        // Left unread, a typed value read from its text is passed over by the
+        // iteration it lies in.
+        if (ReadSpeltInteger(element.raw_json_token().data(), value))
+            return true;
         od::object object;
         return Check(element.get_object().get(object)) && ReadTyped(object, value);
     }
@@ -430,6 +438,33 @@ bool CMemberReader::ReadElement(od::value element, CLineValue& value)
         break;
     }
     return Fail("an array cannot hold arrays");
+}
+
+bool CMemberReader::ReadSpeltInteger(const char* text, CLineValue& value) const
+{
+    // At most 18 digits: every such integer fits 64 bits. The text is valid JSON
+    // when it matches (the line's strings were checked whole before reading), and
+    // its number is one as JSON spells it: no leading zero, nothing after the digits.
+    constexpr std::size_t kMostDigits = 18;
+    const CValueKind* const kind = *m_ppKind;
+    if (kind == nullptr || kind->m_class != EValueClass::kInteger || text[0] != '{' || text[1] != '"' ||
+        !IsSpeltName(text + 2, kind->m_name) || text[kind->m_name.size() + 3] != ':')
+        return false;
+    const char* digits = text + kind->m_name.size() + 4;
+    const bool negative = *digits == '-';
+    digits += negative ? 1 : 0;
+    std::uint64_t magnitude = 0;
+    std::size_t count = 0;
+    for (; count <= kMostDigits && digits[count] >= '0' && digits[count] <= '9'; ++count)
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(digits[count] - '0');
+    if (count == 0 || count > kMostDigits || (digits[0] == '0' && count > 1) || digits[count] != '}')
+        return false;
+    const std::int64_t integer =
+        negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    if (integer < 0 ? integer < kind->m_min : magnitude > kind->m_max)
+        return false;
+    value.SetNumeric(kind->m_typeCode, static_cast<std::uint64_t>(integer) & KindMask(*kind));
+    return true;
 }
 
 bool CMemberReader::ReadTyped(od::object object, CLineValue& value)
