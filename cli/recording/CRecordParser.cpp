@@ -22,8 +22,8 @@
 // read from the line's text as they are reached, with no tape of them in
 // between, so a line costs its index of structural characters (4 bytes each)
 // and the records kept of it. Refused lines are parsed once more by the DOM
-// parser, so that what is wrong is named as before, whichever part of the line
-// it lies in.
+// parser, so that what is wrong is named in its words, whichever part of the
+// line it lies in.
 namespace od = simdjson::ondemand;
 namespace dom = simdjson::dom;
 
@@ -33,7 +33,6 @@ namespace {
 
 constexpr std::string_view kControlMember = "@";
 constexpr std::string_view kTimeMember = "@ts";
-constexpr std::string_view kQuotedTimeMember = "\"@ts\"";
 constexpr std::string_view kStatusMember = "status";
 constexpr std::string_view kInitializeRecord = "initialize";
 constexpr std::string_view kResetRecord = "reset";
@@ -108,8 +107,8 @@ bool ParseHex(std::string_view digits, std::string& bytes)
 }
 
 // Whether the member name spelt from `raw` on (just after its opening quote) is
-// `name`, a kind's name of a few bytes without escapes: compared in line, which a
-// call to memcmp would cost more than. A shorter name ends within the line, which
+// `name`, spelt without escapes (a kind's name or "@ts", a few bytes): compared in
+// line, which a call to memcmp would cost more than. A shorter name ends within the line, which
 // is followed by its padding, so every byte compared can be read.
 bool IsSpeltName(const char* raw, std::string_view name)
 {
@@ -637,7 +636,7 @@ bool CRecordParser::CImpl::ReadTime(const char* rawName, od::value value, std::s
     if (value.type().get(type) != simdjson::SUCCESS)
         type = od::json_type::null;
     if (type == od::json_type::number) {
-        if (std::memcmp(rawName, kQuotedTimeMember.data() + 1, kQuotedTimeMember.size() - 1) != 0) {
+        if (!IsSpeltName(rawName, kTimeMember)) {
             error = "\"@ts\" must be spelt without escapes";
             return false;
         }

@@ -20,8 +20,8 @@ enum class ERecordKind {
 
 class CRecordParser {
 public:
-    // Each line is parsed alone, as Parse is given it; the reader, which an earlier
-    // parser read ahead in, is taken for callers that still pass it. A filter is asked
+    // Each line is parsed alone, as Parse is given it, so the reader the lines come
+    // from is not needed; it may be given all the same. A filter is asked
     // about every distinct attribute name the first time a line holds it; the names it
     // does not keep are passed over.
     CRecordParser(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader = nullptr,
