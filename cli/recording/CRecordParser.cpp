@@ -175,16 +175,17 @@ template <class T> simdjson::error_code Take(const simdjson::simdjson_result<T>&
 }
 
 // The name of a member: as the line spells it when it holds no escape, which
-// most names do, so that it need not be copied out unescaped. `lineEnd` ends the
-// line the name lies in.
-simdjson::error_code NameOf(od::field& field, const char* lineEnd, std::string_view& name)
+// most names do, so that it need not be copied out unescaped.
+simdjson::error_code NameOf(od::field& field, std::string_view& name)
 {
     const char* const raw = field.key().raw();
-    // The line's strings were checked whole before reading: a name without escapes
-    // ends at its first quote.
-    const void* const quote = std::memchr(raw, '"', static_cast<std::size_t>(lineEnd - raw));
-    const auto length = static_cast<std::size_t>(static_cast<const char*>(quote) - raw);
-    if (quote != nullptr && std::memchr(raw, '\\', length) == nullptr) {
+    // The name's closing quote is the last quote before its value: only white
+    // space and the colon lie between them.
+    const char* quote = field.value().raw_json_token().data();
+    while (*--quote != '"') {
+    }
+    const auto length = static_cast<std::size_t>(quote - raw);
+    if (std::memchr(raw, '\\', length) == nullptr) {
         name = std::string_view(raw, length);
         return simdjson::SUCCESS;
     }
@@ -201,10 +202,8 @@ struct CLineFault {
 // compiler may fold the steps of every member's value into one another.
 class CMemberReader {
 public:
-    CMemberReader(std::string_view line, CDataState& state, CArrayAttributes& arrays, CKindHints& hints,
-                  std::string& error, CLineFault& fault)
-        : m_pLineEnd(line.data() + line.size()), m_state(state), m_arrays(arrays), m_hints(hints), m_error(error),
-          m_fault(fault)
+    CMemberReader(CDataState& state, CArrayAttributes& arrays, CKindHints& hints, std::string& error, CLineFault& fault)
+        : m_state(state), m_arrays(arrays), m_hints(hints), m_error(error), m_fault(fault)
     {
     }
 
@@ -237,7 +236,6 @@ private:
     bool ReadInteger(const CValueKind& kind, od::value element, CLineValue& value);
     static void Assign(QelRetVal& element, const CLineValue& value);
 
-    const char* m_pLineEnd;
     CDataState& m_state;
     CArrayAttributes& m_arrays;
     CKindHints& m_hints;
@@ -336,8 +334,7 @@ bool CMemberReader::PassOver(od::value value, std::size_t depth)
         for (auto member : object) {
             od::field field;
             std::string_view key;
-            if (!Check(Take(member, field)) || !Check(NameOf(field, m_pLineEnd, key)) ||
-                !PassOver(field.value(), depth + 1))
+            if (!Check(Take(member, field)) || !Check(NameOf(field, key)) || !PassOver(field.value(), depth + 1))
                 return false;
         }
         return true;
@@ -481,7 +478,7 @@ bool CMemberReader::ReadTyped(od::object object, CLineValue& value)
         const CValueKind* named = hint;
         if (hint == nullptr || !IsSpeltName(field.key().raw(), hint->m_name)) {
             std::string_view key;
-            if (!Check(NameOf(field, m_pLineEnd, key)))
+            if (!Check(NameOf(field, key)))
                 return false;
             if (key == kStatusMember) {
                 if (field.value().get_int64().get(status) != simdjson::SUCCESS || status < INT32_MIN ||
@@ -698,7 +695,7 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
 bool CRecordParser::CImpl::ReadLine(std::string_view line, CDataState& state, ERecordKind& kind, std::string& error,
                                     CLineFault& fault)
 {
-    CMemberReader reader(line, state, m_arrays, m_hints, error, fault);
+    CMemberReader reader(state, m_arrays, m_hints, error, fault);
     od::document document;
     if (!reader.Check(Reserve(line.size())) ||
         !reader.Check(
@@ -721,7 +718,7 @@ bool CRecordParser::CImpl::ReadLine(std::string_view line, CDataState& state, ER
         // The name as the line spells it, before it is unescaped.
         const char* const rawName = field.key().raw();
         std::string_view name;
-        if (!reader.Check(NameOf(field, line.data() + line.size(), name)))
+        if (!reader.Check(NameOf(field, name)))
             return false;
         if (name == kControlMember) {
             if (hasControl)
