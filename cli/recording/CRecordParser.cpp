@@ -429,10 +429,12 @@ bool CMemberReader::ReadElement(od::value element, CLineValue& value)
         return true;
     }
     case od::json_type::string: {
-        // Left unread, a text without escapes read in place is passed over by the
-        // iteration it lies in.
+        // A text without escapes is read in place; taking it raw moves past it
+        // without copying it out.
         std::string_view text;
-        if (SpeltText(element.raw_json_token().data(), text) == nullptr && !Check(element.get_string().get(text)))
+        od::raw_json_string raw;
+        if (SpeltText(element.raw_json_token().data(), text) != nullptr ? !Check(element.get_raw_json_string().get(raw))
+                                                                        : !Check(element.get_string().get(text)))
             return false;
         value.SetText(text);
         return true;
