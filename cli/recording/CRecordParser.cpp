@@ -236,6 +236,12 @@ public:
     bool PassOver(od::value value, std::size_t depth);
     // Sets the error about the attribute named `name`.
     bool Fail(std::string_view name, std::string_view what);
+    // Reads a null: a value that begins as one and is not one is JSON's fault.
+    bool ReadNull(od::value value)
+    {
+        bool isNull = false;
+        return Check(value.is_null().get(isNull)) && (isNull || Check(simdjson::N_ATOM_ERROR));
+    }
     // Keeps what simdjson found wrong; false unless `code` is success.
     bool Check(simdjson::error_code code)
     {
@@ -335,10 +341,10 @@ bool CMemberReader::PassOver(od::value value, std::size_t depth)
     od::json_type type{};
     if (!Check(value.type().get(type)))
         return false;
+    if ((type == od::json_type::array || type == od::json_type::object) && depth + 1 > kMaxDepth)
+        return Check(simdjson::DEPTH_ERROR);
     switch (type) {
     case od::json_type::array: {
-        if (depth + 1 > kMaxDepth)
-            return Check(simdjson::DEPTH_ERROR);
         od::array items;
         if (!Check(value.get_array().get(items)))
             return false;
@@ -350,8 +356,6 @@ bool CMemberReader::PassOver(od::value value, std::size_t depth)
         return true;
     }
     case od::json_type::object: {
-        if (depth + 1 > kMaxDepth)
-            return Check(simdjson::DEPTH_ERROR);
         od::object object;
         if (!Check(value.get_object().get(object)))
             return false;
@@ -375,10 +379,8 @@ bool CMemberReader::PassOver(od::value value, std::size_t depth)
         bool flag = false;
         return Check(value.get_bool().get(flag));
     }
-    case od::json_type::null: {
-        bool isNull = false;
-        return Check(value.is_null().get(isNull)) && (isNull || Check(simdjson::N_ATOM_ERROR));
-    }
+    case od::json_type::null:
+        return ReadNull(value);
     }
     return Check(simdjson::TAPE_ERROR);
 }
@@ -446,10 +448,8 @@ bool CMemberReader::ReadElement(od::value element, CLineValue& value)
         value.SetNumeric(kQelTypeUInt8, flag ? 1 : 0);
         return true;
     }
-    case od::json_type::null: {
-        bool isNull = false;
-        return Check(element.is_null().get(isNull)) && (isNull || Check(simdjson::N_ATOM_ERROR));
-    }
+    case od::json_type::null:
+        return ReadNull(element);
     case od::json_type::object: {
         // Left unread, a typed value read from its text is passed over by the
         // iteration it lies in.
