@@ -184,7 +184,7 @@ struct CLineValue {
     EForm m_form = EForm::kAbsent;
     std::uint32_t m_typeCode = 0;
     std::uint64_t m_bits = 0;
-    std::string_view m_text; // lives in the JSON parser until the next line
+    std::string_view m_text; // in the line, the JSON parser or the reader, until the next line
     std::int32_t m_status = kQelStatusOk;
 };
 
