@@ -24,18 +24,13 @@ template <typename Values, typename Append> void AppendArray(CTextBuffer& out, c
 
 } // namespace
 
-void CJsonRecordLine::Begin()
+void CJsonRecordLine::StartLine()
 {
-    m_line.Clear();
     m_line.Push('{');
     m_bFirst = true;
 }
 
-std::string_view CJsonRecordLine::End()
-{
-    m_line.Append("}\n");
-    return m_line.View();
-}
+void CJsonRecordLine::EndLine() { m_line.Append("}\n"); }
 
 // `, "text": ` or `"text": `, or the quoted text alone: one reservation, one copy.
 void CJsonRecordLine::AppendQuoted(std::string_view text, bool comma, bool colon)
@@ -85,7 +80,7 @@ void CJsonRecordLine::Integer(std::string_view name, std::int64_t value)
 void CJsonRecordLine::Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals)
 {
     Name(name);
-    AppendDecimal(m_line, scaled, decimals);
+    AppendJsonDecimal(m_line, scaled, decimals);
 }
 
 void CJsonRecordLine::Text(std::string_view name, std::string_view value)

@@ -7,8 +7,6 @@
 
 class CJsonRecordLine final : public CRecordLine {
 public:
-    void Begin() override;
-    std::string_view End() override;
     const char* Extension() const override { return "jsonl"; }
 
     void Null(std::string_view name) override;
@@ -23,10 +21,11 @@ public:
     void DirectionCounts(std::string_view name, const TDirectionCounts& counts) override;
 
 private:
+    void StartLine() override;
+    void EndLine() override;
     void Name(std::string_view name);
     void AppendQuoted(std::string_view text, bool comma, bool colon);
     template <typename Map> void AppendCounts(const Map& counts);
 
-    CTextBuffer m_line;
     bool m_bFirst = true;
 };

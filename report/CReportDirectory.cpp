@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr std::size_t kFileBufferBytes = std::size_t{1} << 18;
+// Records are small and many: a file's lines are held until this many bytes go out in one write.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
 
 } // namespace
 
@@ -33,8 +34,6 @@ bool CReportDirectory::Open(const std::string& folder, std::string& error)
             error = file.m_path + ": cannot open for writing: " + std::strerror(errno);
             return false;
         }
-        // Records are small and many: they go out in large blocks.
-        std::setvbuf(file.m_pFile, nullptr, _IOFBF, kFileBufferBytes);
     }
     return true;
 }
@@ -44,6 +43,7 @@ bool CReportDirectory::Close(std::string& error)
     for (CFile& file : m_files) {
         if (file.m_pFile == nullptr)
             continue;
+        WriteHeld(file);
         if (std::fclose(file.m_pFile) != 0 && m_strError.empty())
             m_strError = file.m_path + ": cannot write: " + std::strerror(errno);
         file.m_pFile = nullptr;
@@ -62,12 +62,20 @@ IRecordFields& CReportDirectory::BeginRecord(EReportFile file)
 void CReportDirectory::EndRecord()
 {
     CFile& file = *m_pCurrent;
-    const std::string_view line = file.m_pLine->End();
+    file.m_pLine->End();
     if (!file.m_bHeaderWritten) {
+        // Nothing is held before the first record: the header goes out ahead of it.
         Write(file, file.m_pLine->Header());
         file.m_bHeaderWritten = true;
     }
-    Write(file, line);
+    if (file.m_pLine->Held().size() >= kBlockBytes)
+        WriteHeld(file);
+}
+
+void CReportDirectory::WriteHeld(CFile& file)
+{
+    Write(file, file.m_pLine->Held());
+    file.m_pLine->Clear();
 }
 
 void CReportDirectory::Write(CFile& file, std::string_view text)

@@ -36,6 +36,8 @@ private:
     };
 
     void Write(CFile& file, std::string_view text);
+    // Writes the lines the file's record line holds.
+    void WriteHeld(CFile& file);
 
     EReportFormat m_format;
     std::array<CFile, kReportFileCount> m_files;

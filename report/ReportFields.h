@@ -49,12 +49,13 @@ inline void WordOrNull(IRecordFields& fields, std::string_view name, const char*
         fields.Null(name);
 }
 
-// A session or task ID: 64 bits, written as its decimal digits so that no reader rounds it.
+// A session or task ID: 64 bits, written as its decimal digits so that no reader rounds it (a word:
+// digits and a sign need no escaping in any form).
 inline void IdOrNull(IRecordFields& fields, std::string_view name, const std::optional<std::int64_t>& id)
 {
     char digits[24]; // "-9223372036854775808"
     if (id)
-        fields.Text(name,
+        fields.Word(name,
                     std::string_view(digits, static_cast<std::size_t>(
                                                  std::to_chars(digits, digits + sizeof digits, *id).ptr - digits)));
     else

@@ -18,6 +18,8 @@ void AppendHex(CTextBuffer& out, std::string_view bytes);
 // The text as a JSON string.
 std::string JsonString(std::string_view text);
 void AppendJsonInteger(CTextBuffer& out, std::int64_t value);
+// `scaled` / 10^decimals with exactly `decimals` decimals ("-0.250" for -250, 3).
+void AppendJsonDecimal(CTextBuffer& out, std::int64_t scaled, std::uint8_t decimals);
 void AppendJsonUnsigned(CTextBuffer& out, std::uint64_t value);
 // Shortest text that reads back as the same value, with a point or an exponent, so
 // that it reads back as a floating-point number; null for infinities and NaN.
