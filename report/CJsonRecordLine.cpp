@@ -7,8 +7,22 @@
 
 namespace {
 
+// What a field's name adds to it: `, "` and `": `.
+constexpr std::size_t kNameBytes = 6;
+
+char* WriteQuotedInteger(char* at, std::int64_t value)
+{
+    *at++ = '"';
+    at = WriteJsonInteger(at, value);
+    *at++ = '"';
+    return at;
+}
+
 void AppendKey(CTextBuffer& out, const std::string& key) { AppendJsonString(out, key); }
-void AppendKey(CTextBuffer& out, std::int64_t key) { AppendJsonString(out, std::to_string(key)); }
+void AppendKey(CTextBuffer& out, std::int64_t key)
+{
+    out.AppendWritten(kJsonIntegerBytes + 2, [key](char* at) { return WriteQuotedInteger(at, key); });
+}
 
 // A JSON array of the values, each appended by `append`.
 template <typename Values, typename Append> void AppendArray(CTextBuffer& out, const Values& values, Append append)
@@ -32,55 +46,62 @@ void CJsonRecordLine::StartLine()
 
 void CJsonRecordLine::EndLine() { m_line.Append("}\n"); }
 
-// `, "text": ` or `"text": `, or the quoted text alone: one reservation, one copy.
-void CJsonRecordLine::AppendQuoted(std::string_view text, bool comma, bool colon)
+char* CJsonRecordLine::WriteName(char* at, std::string_view name)
 {
-    m_line.AppendWritten(text.size() + 6, [&](char* at) {
-        if (comma) {
-            *at++ = ',';
-            *at++ = ' ';
-        }
-        *at++ = '"';
-        std::memcpy(at, text.data(), text.size());
-        at += text.size();
-        *at++ = '"';
-        if (colon) {
-            *at++ = ':';
-            *at++ = ' ';
-        }
-        return at;
-    });
+    // Field names are the report's own plain words: nothing in them needs escaping.
+    if (!m_bFirst) {
+        *at++ = ',';
+        *at++ = ' ';
+    }
+    m_bFirst = false;
+    *at++ = '"';
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    *at++ = '"';
+    *at++ = ':';
+    *at++ = ' ';
+    return at;
+}
+
+template <typename Value> void CJsonRecordLine::Field(std::string_view name, std::size_t most, Value&& value)
+{
+    m_line.AppendWritten(name.size() + kNameBytes + most, [&](char* at) { return value(WriteName(at, name)); });
 }
 
 void CJsonRecordLine::Name(std::string_view name)
 {
-    // Field names are the report's own plain words: nothing in them needs escaping.
-    AppendQuoted(name, !m_bFirst, true);
-    m_bFirst = false;
+    Field(name, 0, [](char* at) { return at; });
 }
 
 void CJsonRecordLine::Word(std::string_view name, std::string_view value)
 {
-    Name(name);
-    AppendQuoted(value, false, false);
+    Field(name, value.size() + 2, [value](char* at) {
+        *at++ = '"';
+        std::memcpy(at, value.data(), value.size());
+        at += value.size();
+        *at++ = '"';
+        return at;
+    });
 }
 
 void CJsonRecordLine::Null(std::string_view name)
 {
-    Name(name);
-    m_line.Append("null");
+    constexpr std::string_view kNull = "null";
+    Field(name, kNull.size(), [kNull](char* at) {
+        std::memcpy(at, kNull.data(), kNull.size());
+        return at + kNull.size();
+    });
 }
 
 void CJsonRecordLine::Integer(std::string_view name, std::int64_t value)
 {
-    Name(name);
-    AppendJsonInteger(m_line, value);
+    Field(name, kJsonIntegerBytes, [value](char* at) { return WriteJsonInteger(at, value); });
 }
 
 void CJsonRecordLine::Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals)
 {
-    Name(name);
-    AppendJsonDecimal(m_line, scaled, decimals);
+    Field(name, kJsonIntegerBytes + decimals + 2,
+          [scaled, decimals](char* at) { return WriteJsonDecimal(at, scaled, decimals); });
 }
 
 void CJsonRecordLine::Text(std::string_view name, std::string_view value)
@@ -110,8 +131,11 @@ template <typename Map> void CJsonRecordLine::AppendCounts(const Map& counts)
             m_line.Append(", ");
         first = false;
         AppendKey(m_line, key);
-        m_line.Append(": ");
-        AppendJsonUnsigned(m_line, count);
+        m_line.AppendWritten(kJsonIntegerBytes + 2, [count = count](char* at) {
+            *at++ = ':';
+            *at++ = ' ';
+            return WriteJsonUnsigned(at, count);
+        });
     }
     m_line.Push('}');
 }

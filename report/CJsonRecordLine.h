@@ -23,8 +23,11 @@ public:
 private:
     void StartLine() override;
     void EndLine() override;
+    // `, "name": ` (no comma before the first field) at `at`; where it ends.
+    char* WriteName(char* at, std::string_view name);
+    // The field's name and then what `value` writes, at most `most` bytes, in one reservation.
+    template <typename Value> void Field(std::string_view name, std::size_t most, Value&& value);
     void Name(std::string_view name);
-    void AppendQuoted(std::string_view text, bool comma, bool colon);
     template <typename Map> void AppendCounts(const Map& counts);
 
     bool m_bFirst = true;

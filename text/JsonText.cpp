@@ -81,8 +81,7 @@ void AppendEscaped(CTextBuffer& out, unsigned char byte)
     }
 }
 
-// Room for any integer, "-9223372036854775808".
-constexpr std::size_t kLongestInteger = 24;
+constexpr std::size_t kLongestInteger = kJsonIntegerBytes;
 
 // The last `length` digits of `value` at `to`, written two at a time from the end; where they end.
 char* WriteDigits(char* to, std::uint32_t value, int length)
@@ -118,20 +117,23 @@ char* WriteUnsigned(char* to, std::uint64_t value)
     return std::to_chars(to, to + kLongestInteger, value).ptr;
 }
 
+char* WriteSigned(char* to, std::int64_t value)
+{
+    if (value >= -static_cast<std::int64_t>(UINT32_MAX) && value <= static_cast<std::int64_t>(UINT32_MAX)) {
+        if (value < 0)
+            *to++ = '-';
+        return WriteDecimal(to, static_cast<std::uint32_t>(value < 0 ? -value : value));
+    }
+    return std::to_chars(to, to + kLongestInteger, value).ptr;
+}
+
 template <typename T> void AppendNumber(CTextBuffer& out, T value)
 {
     out.AppendWritten(kLongestInteger, [value](char* start) {
-        if constexpr (std::is_unsigned_v<T>) {
+        if constexpr (std::is_unsigned_v<T>)
             return WriteUnsigned(start, value);
-        } else {
-            if (value >= -static_cast<std::int64_t>(UINT32_MAX) && value <= static_cast<std::int64_t>(UINT32_MAX)) {
-                if (value < 0)
-                    *start++ = '-';
-                return WriteDecimal(start, static_cast<std::uint32_t>(value < 0 ? -static_cast<std::int64_t>(value)
-                                                                                : static_cast<std::int64_t>(value)));
-            }
-            return std::to_chars(start, start + kLongestInteger, value).ptr;
-        }
+        else
+            return WriteSigned(start, value);
     });
 }
 
@@ -254,39 +256,46 @@ void AppendJsonInteger(CTextBuffer& out, std::int64_t value) { AppendNumber(out,
 
 void AppendJsonUnsigned(CTextBuffer& out, std::uint64_t value) { AppendNumber(out, value); }
 
-void AppendJsonDecimal(CTextBuffer& out, std::int64_t scaled, std::uint8_t decimals)
+char* WriteJsonInteger(char* at, std::int64_t value) { return WriteSigned(at, value); }
+
+char* WriteJsonUnsigned(char* at, std::uint64_t value) { return WriteUnsigned(at, value); }
+
+char* WriteJsonDecimal(char* at, std::int64_t scaled, std::uint8_t decimals)
 {
     const std::uint64_t magnitude =
         scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
-    out.AppendWritten(kLongestInteger + decimals + 2, [&](char* at) {
-        if (scaled < 0)
-            *at++ = '-';
-        // The fraction as a 32-bit value, written in place: up to nine decimals.
-        constexpr std::uint8_t kMostFastDecimals = 9;
-        if (decimals <= kMostFastDecimals) {
-            std::uint32_t unit = 1;
-            for (std::uint8_t i = 0; i < decimals; ++i)
-                unit *= 10;
-            at = WriteUnsigned(at, magnitude / unit);
-            if (decimals == 0)
-                return at;
-            *at++ = '.';
-            return WriteDigits(at, static_cast<std::uint32_t>(magnitude % unit), decimals);
-        }
-        // More: the digits, split at the point, "0." and zeros before them when they are fewer.
-        char digits[kLongestInteger];
-        const auto given = static_cast<std::size_t>(WriteUnsigned(digits, magnitude) - digits);
-        const std::size_t whole = given > decimals ? given - decimals : 0;
-        if (whole == 0)
-            *at++ = '0';
-        std::memcpy(at, digits, whole);
-        at += whole;
+    if (scaled < 0)
+        *at++ = '-';
+    // The fraction as a 32-bit value, written in place: up to nine decimals.
+    constexpr std::uint8_t kMostFastDecimals = 9;
+    if (decimals <= kMostFastDecimals) {
+        std::uint32_t unit = 1;
+        for (std::uint8_t i = 0; i < decimals; ++i)
+            unit *= 10;
+        at = WriteUnsigned(at, magnitude / unit);
+        if (decimals == 0)
+            return at;
         *at++ = '.';
-        for (std::size_t zeros = given - whole; zeros < decimals; ++zeros)
-            *at++ = '0';
-        std::memcpy(at, digits + whole, given - whole);
-        return at + (given - whole);
-    });
+        return WriteDigits(at, static_cast<std::uint32_t>(magnitude % unit), decimals);
+    }
+    // More: the digits, split at the point, "0." and zeros before them when they are fewer.
+    char digits[kLongestInteger];
+    const auto given = static_cast<std::size_t>(WriteUnsigned(digits, magnitude) - digits);
+    const std::size_t whole = given > decimals ? given - decimals : 0;
+    if (whole == 0)
+        *at++ = '0';
+    std::memcpy(at, digits, whole);
+    at += whole;
+    *at++ = '.';
+    for (std::size_t zeros = given - whole; zeros < decimals; ++zeros)
+        *at++ = '0';
+    std::memcpy(at, digits + whole, given - whole);
+    return at + (given - whole);
+}
+
+void AppendJsonDecimal(CTextBuffer& out, std::int64_t scaled, std::uint8_t decimals)
+{
+    out.AppendWritten(kLongestInteger + decimals + 2, [&](char* at) { return WriteJsonDecimal(at, scaled, decimals); });
 }
 
 void AppendJsonDouble(CTextBuffer& out, double value) { AppendFloating(out, value); }

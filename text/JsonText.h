@@ -2,6 +2,7 @@
 // escaped and bytes that are not well-formed UTF-8 become U+FFFD.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +21,14 @@ std::string JsonString(std::string_view text);
 void AppendJsonInteger(CTextBuffer& out, std::int64_t value);
 // `scaled` / 10^decimals with exactly `decimals` decimals ("-0.250" for -250, 3).
 void AppendJsonDecimal(CTextBuffer& out, std::int64_t scaled, std::uint8_t decimals);
+
+// The same numbers written in place, for a writer that reserves room for several
+// pieces at once (CTextBuffer::AppendWritten): each returns where it stopped.
+constexpr std::size_t kJsonIntegerBytes = 24; // "-9223372036854775808" and then some
+char* WriteJsonInteger(char* at, std::int64_t value);
+char* WriteJsonUnsigned(char* at, std::uint64_t value);
+// At most kJsonIntegerBytes + decimals + 2 bytes.
+char* WriteJsonDecimal(char* at, std::int64_t scaled, std::uint8_t decimals);
 void AppendJsonUnsigned(CTextBuffer& out, std::uint64_t value);
 // Shortest text that reads back as the same value, with a point or an exponent, so
 // that it reads back as a floating-point number; null for infinities and NaN.
