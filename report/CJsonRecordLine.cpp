@@ -110,6 +110,20 @@ void CJsonRecordLine::Text(std::string_view name, std::string_view value)
     AppendJsonString(m_line, value);
 }
 
+void CJsonRecordLine::RepeatedText(std::string_view name, std::string_view value)
+{
+    if (m_repeatedJson.Size() == 0 || value != m_strRepeated) {
+        m_strRepeated.assign(value.data(), value.size());
+        m_repeatedJson.Clear();
+        AppendJsonString(m_repeatedJson, value);
+    }
+    const std::string_view json = m_repeatedJson.View();
+    Field(name, json.size(), [json](char* at) {
+        std::memcpy(at, json.data(), json.size());
+        return at + json.size();
+    });
+}
+
 void CJsonRecordLine::Texts(std::string_view name, const std::vector<std::string>& values)
 {
     Name(name);

@@ -3,6 +3,8 @@
 // IDs come as strings already, so no reader rounds them.
 #pragma once
 
+#include <string>
+
 #include "CRecordLine.h"
 
 class CJsonRecordLine final : public CRecordLine {
@@ -13,6 +15,7 @@ public:
     void Integer(std::string_view name, std::int64_t value) override;
     void Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals) override;
     void Text(std::string_view name, std::string_view value) override;
+    void RepeatedText(std::string_view name, std::string_view value) override;
     void Word(std::string_view name, std::string_view value) override;
     void Texts(std::string_view name, const std::vector<std::string>& values) override;
     void Integers(std::string_view name, const std::vector<std::int64_t>& values) override;
@@ -31,4 +34,6 @@ private:
     template <typename Map> void AppendCounts(const Map& counts);
 
     bool m_bFirst = true;
+    std::string m_strRepeated;  // the latest repeated text,
+    CTextBuffer m_repeatedJson; // and its JSON spelling
 };

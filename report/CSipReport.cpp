@@ -1,6 +1,7 @@
 #include "CSipReport.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "CMessageView.h"
 #include "CTunnelReport.h"
@@ -41,14 +42,21 @@ std::string_view MethodText(const std::optional<std::uint32_t>& method)
 }
 
 // An endpoint as it goes into a dialogue's key: its address and port bytes, absent ones as a mark.
-void AppendEndpointKey(std::string& key, const CMessageView::CEndpoint& endpoint)
+constexpr std::size_t kEndpointKeyBytes = 1 + sizeof(std::uint32_t) + 1 + sizeof(std::uint16_t);
+
+char* WriteEndpointKey(char* at, const CMessageView::CEndpoint& endpoint)
 {
-    key.push_back('\n');
-    if (endpoint.m_address)
-        key.append(reinterpret_cast<const char*>(&*endpoint.m_address), sizeof *endpoint.m_address);
-    key.push_back(endpoint.m_port ? ':' : '-');
-    if (endpoint.m_port)
-        key.append(reinterpret_cast<const char*>(&*endpoint.m_port), sizeof *endpoint.m_port);
+    *at++ = '\n';
+    if (endpoint.m_address) {
+        std::memcpy(at, &*endpoint.m_address, sizeof *endpoint.m_address);
+        at += sizeof *endpoint.m_address;
+    }
+    *at++ = endpoint.m_port ? ':' : '-';
+    if (endpoint.m_port) {
+        std::memcpy(at, &*endpoint.m_port, sizeof *endpoint.m_port);
+        at += sizeof *endpoint.m_port;
+    }
+    return at;
 }
 
 const char* TransportOf(const std::optional<std::uint8_t>& protocol)
@@ -129,11 +137,15 @@ void CSipReport::OnMessage(const CMessageView& view, const CMessagePlace& place,
         view.Endpoint(EReportAttribute::kIpSourceAddress, EReportAttribute::kUdpSourcePort);
     const CMessageView::CEndpoint dst = view.Endpoint(EReportAttribute::kIpDestAddress, EReportAttribute::kUdpDestPort);
     // Both ways of the connection give one key: the Call-ID, the transport, then the lower end first.
+    char tail[1 + 3 + 2 * kEndpointKeyBytes];
+    char* at = tail;
+    *at++ = '\n';
+    const std::size_t transportLength = std::strlen(transport);
+    std::memcpy(at, transport, transportLength);
+    at = WriteEndpointKey(at + transportLength, std::min(src, dst));
+    at = WriteEndpointKey(at, std::max(src, dst));
     m_strKey.assign(callId->data(), callId->size());
-    m_strKey.push_back('\n');
-    m_strKey += transport;
-    AppendEndpointKey(m_strKey, std::min(src, dst));
-    AppendEndpointKey(m_strKey, std::max(src, dst));
+    m_strKey.append(tail, static_cast<std::size_t>(at - tail));
     const std::optional<std::int64_t> session = SessionIdOf(view);
     const std::optional<std::uint32_t> method = view.Get<std::uint32_t>(EReportAttribute::kSipMethod);
     const bool request = !view.Has(EReportAttribute::kSipStatusCode);
@@ -155,7 +167,7 @@ void CSipReport::OnMessage(const CMessageView& view, const CMessagePlace& place,
     }
     Update(dialogue, view, place, created);
     m_live.Table().Touch(id, place.m_time, dialogue.m_bComplete);
-    WriteMessage(dialogue, view, place);
+    WriteMessage(dialogue, view, place, session);
     if (const std::optional<std::int64_t> task = view.Get<std::int64_t>(EReportAttribute::kNewTaskId)) {
         ++m_counts.m_tasks;
         if (dialogue.m_vecTasks.size() < kMaxTasksPerDialogue)
@@ -164,7 +176,7 @@ void CSipReport::OnMessage(const CMessageView& view, const CMessagePlace& place,
             ++m_counts.m_tasksNotKept;
         if (dialogue.m_tunnel)
             m_tunnels.CountTask(*dialogue.m_tunnel);
-        WriteTask(dialogue, view, place, *task);
+        WriteTask(dialogue, view, place, session, *task);
     }
 }
 
@@ -364,7 +376,8 @@ void CSipReport::Write(const CDialogue& dialogue)
         m_onWritten(dialogue);
 }
 
-void CSipReport::WriteMessage(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place)
+void CSipReport::WriteMessage(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place,
+                              const std::optional<std::int64_t>& session)
 {
     CMessage message;
     message.m_time = place.m_time;
@@ -384,7 +397,7 @@ void CSipReport::WriteMessage(const CDialogue& dialogue, const CMessageView& vie
     IntegerOrNull(fields, "cseq", view.Get<std::uint32_t>(EReportAttribute::kSipCSeq));
     fields.Word("direction", message.m_direction);
     IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
-    IdOrNull(fields, "session_id", SessionIdOf(view));
+    IdOrNull(fields, "session_id", session);
     IdOrNull(fields, "task_id", message.m_taskId);
     m_sink.EndRecord();
     if (m_onMessageWritten)
@@ -392,12 +405,12 @@ void CSipReport::WriteMessage(const CDialogue& dialogue, const CMessageView& vie
 }
 
 void CSipReport::WriteTask(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place,
-                           std::int64_t taskId)
+                           const std::optional<std::int64_t>& session, std::int64_t taskId)
 {
     IRecordFields& fields = m_sink.BeginRecord(EReportFile::kTasks);
     PlaceFields(fields, place.m_time, place.m_pFile, place.m_frame);
     IdOrNull(fields, "task_id", taskId);
-    IdOrNull(fields, "session_id", SessionIdOf(view));
+    IdOrNull(fields, "session_id", session);
     fields.Text("call_id", dialogue.m_callId);
     fields.Integer("dialogue", static_cast<std::int64_t>(dialogue.m_number));
     IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);

@@ -85,9 +85,11 @@ private:
     void Update(CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place, bool first);
     void Close(CDialogue&& dialogue, EClose reason);
     void Write(const CDialogue& dialogue);
-    void WriteMessage(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place);
+    // `session`: the message's session ID.
+    void WriteMessage(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place,
+                      const std::optional<std::int64_t>& session);
     void WriteTask(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place,
-                   std::int64_t taskId);
+                   const std::optional<std::int64_t>& session, std::int64_t taskId);
 
     IReportSink& m_sink;
     const CReportSettings& m_settings;

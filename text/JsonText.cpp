@@ -98,33 +98,35 @@ char* WriteDigits(char* to, std::uint32_t value, int length)
     return end;
 }
 
-// The digits of a value below 2^32 at `to`, counted first; where they end. Most
-// numbers printed are this small, and 32-bit arithmetic serves them on every
-// platform, the 32-bit ones too.
-char* WriteDecimal(char* to, std::uint32_t value)
+// How many digits a value below 2^32 has: a few comparisons.
+int DigitCount(std::uint32_t value)
 {
-    constexpr int kMostDigits = 10;
-    int length = 1;
-    for (std::uint32_t bound = 10; length < kMostDigits && value >= bound; bound *= 10)
-        ++length;
-    return WriteDigits(to, value, length);
+    if (value < 100000)
+        return value < 100 ? (value < 10 ? 1 : 2) : (value < 1000 ? 3 : value < 10000 ? 4 : 5);
+    return value < 10000000 ? (value < 1000000 ? 6 : 7) : (value < 100000000 ? 8 : value < 1000000000 ? 9 : 10);
 }
 
+// The digits of a value below 2^32 at `to`; where they end. Most numbers printed are
+// this small, and 32-bit arithmetic serves them on every platform, the 32-bit ones too.
+char* WriteDecimal(char* to, std::uint32_t value) { return WriteDigits(to, value, DigitCount(value)); }
+
+// A larger value in pieces of eight digits, each with 32-bit arithmetic.
 char* WriteUnsigned(char* to, std::uint64_t value)
 {
+    constexpr std::uint32_t kPiece = 100000000;
+    constexpr int kPieceDigits = 8;
     if (value <= UINT32_MAX)
         return WriteDecimal(to, static_cast<std::uint32_t>(value));
-    return std::to_chars(to, to + kLongestInteger, value).ptr;
+    const auto low = static_cast<std::uint32_t>(value % kPiece);
+    to = WriteUnsigned(to, value / kPiece);
+    return WriteDigits(to, low, kPieceDigits);
 }
 
 char* WriteSigned(char* to, std::int64_t value)
 {
-    if (value >= -static_cast<std::int64_t>(UINT32_MAX) && value <= static_cast<std::int64_t>(UINT32_MAX)) {
-        if (value < 0)
-            *to++ = '-';
-        return WriteDecimal(to, static_cast<std::uint32_t>(value < 0 ? -value : value));
-    }
-    return std::to_chars(to, to + kLongestInteger, value).ptr;
+    if (value < 0)
+        *to++ = '-';
+    return WriteUnsigned(to, value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value));
 }
 
 template <typename T> void AppendNumber(CTextBuffer& out, T value)
