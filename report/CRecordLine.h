@@ -30,6 +30,8 @@ public:
     // The lines held, in order, and forgetting them once they are written.
     std::string_view Held() const { return m_line.View(); }
     void Clear() { m_line.Clear(); }
+    // Room for `bytes` of lines, made once.
+    void Reserve(std::size_t bytes) { m_line.Reserve(bytes); }
     // What the file begins with, once its first record is written: CSV's header row; empty for none.
     virtual std::string_view Header() const { return {}; }
     // The files' name ending, without its point: "jsonl", "csv".

@@ -28,6 +28,8 @@ bool CReportDirectory::Open(const std::string& folder, std::string& error)
     for (std::size_t i = 0; i < kReportFileCount; ++i) {
         CFile& file = m_files[i];
         file.m_pLine = MakeRecordLine(m_format);
+        // A block and the record that fills it: a file that takes long to fill one does not grow by steps.
+        file.m_pLine->Reserve(2 * kBlockBytes);
         file.m_path = folder + '/' + kReportFileStems[i] + '.' + file.m_pLine->Extension();
         file.m_pFile = std::fopen(file.m_path.c_str(), "wb");
         if (file.m_pFile == nullptr) {

@@ -35,6 +35,13 @@ public:
         m_size += static_cast<std::size_t>(write(start) - start);
     }
 
+    // Room for `capacity` bytes in all, so that appends up to it never allocate.
+    void Reserve(std::size_t capacity)
+    {
+        if (capacity > m_capacity)
+            Grow(capacity - m_size);
+    }
+
     std::string_view View() const { return {m_pData.get(), m_size}; }
     std::size_t Size() const { return m_size; }
     void Clear() { m_size = 0; }
