@@ -100,8 +100,26 @@ void CJsonRecordLine::Integer(std::string_view name, std::int64_t value)
 
 void CJsonRecordLine::Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals)
 {
-    Field(name, kJsonIntegerBytes + decimals + 2,
-          [scaled, decimals](char* at) { return WriteJsonDecimal(at, scaled, decimals); });
+    constexpr std::int64_t kPerSecond = 1000000;
+    if (decimals != kMicrosecondDecimals || scaled < 0) {
+        Field(name, kJsonIntegerBytes + decimals + 2,
+              [scaled, decimals](char* at) { return WriteJsonDecimal(at, scaled, decimals); });
+        return;
+    }
+    // Times: record after record in the same second, whose digits are written once.
+    const std::int64_t second = scaled / kPerSecond;
+    if (second != m_second || m_secondDigits.Size() == 0) {
+        m_second = second;
+        m_secondDigits.Clear();
+        AppendJsonInteger(m_secondDigits, second);
+        m_secondDigits.Push('.');
+    }
+    const std::string_view digits = m_secondDigits.View();
+    Field(name, digits.size() + kMicrosecondDecimals, [&](char* at) {
+        std::memcpy(at, digits.data(), digits.size());
+        return WriteFixedDigits(at + digits.size(), static_cast<std::uint32_t>(scaled % kPerSecond),
+                                kMicrosecondDecimals);
+    });
 }
 
 void CJsonRecordLine::Text(std::string_view name, std::string_view value)

@@ -34,6 +34,8 @@ private:
     template <typename Map> void AppendCounts(const Map& counts);
 
     bool m_bFirst = true;
+    std::int64_t m_second = 0;  // the second of the latest time,
+    CTextBuffer m_secondDigits; // and its digits and point
     std::string m_strRepeated;  // the latest repeated text,
     CTextBuffer m_repeatedJson; // and its JSON spelling
 };

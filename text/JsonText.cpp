@@ -260,6 +260,8 @@ void AppendJsonUnsigned(CTextBuffer& out, std::uint64_t value) { AppendNumber(ou
 
 char* WriteJsonInteger(char* at, std::int64_t value) { return WriteSigned(at, value); }
 
+char* WriteFixedDigits(char* at, std::uint32_t value, int count) { return WriteDigits(at, value, count); }
+
 char* WriteJsonUnsigned(char* at, std::uint64_t value) { return WriteUnsigned(at, value); }
 
 char* WriteJsonDecimal(char* at, std::int64_t scaled, std::uint8_t decimals)

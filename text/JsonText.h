@@ -27,6 +27,8 @@ void AppendJsonDecimal(CTextBuffer& out, std::int64_t scaled, std::uint8_t decim
 constexpr std::size_t kJsonIntegerBytes = 24; // "-9223372036854775808" and then some
 char* WriteJsonInteger(char* at, std::int64_t value);
 char* WriteJsonUnsigned(char* at, std::uint64_t value);
+// The last `count` decimal digits of `value`, zeros before them where it has fewer: a fraction's digits.
+char* WriteFixedDigits(char* at, std::uint32_t value, int count);
 // At most kJsonIntegerBytes + decimals + 2 bytes.
 char* WriteJsonDecimal(char* at, std::int64_t scaled, std::uint8_t decimals);
 void AppendJsonUnsigned(CTextBuffer& out, std::uint64_t value);
