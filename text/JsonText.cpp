@@ -84,7 +84,7 @@ void AppendEscaped(CTextBuffer& out, unsigned char byte)
 constexpr std::size_t kLongestInteger = kJsonIntegerBytes;
 
 // The last `length` digits of `value` at `to`, written two at a time from the end; where they end.
-char* WriteDigits(char* to, std::uint32_t value, int length)
+inline char* WriteDigits(char* to, std::uint32_t value, int length)
 {
     char* const end = to + length;
     char* at = end;
@@ -108,18 +108,28 @@ int DigitCount(std::uint32_t value)
 
 // The digits of a value below 2^32 at `to`; where they end. Most numbers printed are
 // this small, and 32-bit arithmetic serves them on every platform, the 32-bit ones too.
-char* WriteDecimal(char* to, std::uint32_t value) { return WriteDigits(to, value, DigitCount(value)); }
+inline char* WriteDecimal(char* to, std::uint32_t value) { return WriteDigits(to, value, DigitCount(value)); }
 
-// A larger value in pieces of eight digits, each with 32-bit arithmetic.
-char* WriteUnsigned(char* to, std::uint64_t value)
+// A value of 2^32 or more in pieces of eight digits, each with 32-bit arithmetic.
+char* WriteLarge(char* to, std::uint64_t value)
 {
     constexpr std::uint32_t kPiece = 100000000;
     constexpr int kPieceDigits = 8;
-    if (value <= UINT32_MAX)
-        return WriteDecimal(to, static_cast<std::uint32_t>(value));
     const auto low = static_cast<std::uint32_t>(value % kPiece);
-    to = WriteUnsigned(to, value / kPiece);
+    value /= kPiece;
+    if (value > UINT32_MAX) {
+        const auto middle = static_cast<std::uint32_t>(value % kPiece);
+        to = WriteDecimal(to, static_cast<std::uint32_t>(value / kPiece));
+        to = WriteDigits(to, middle, kPieceDigits);
+    } else {
+        to = WriteDecimal(to, static_cast<std::uint32_t>(value));
+    }
     return WriteDigits(to, low, kPieceDigits);
+}
+
+inline char* WriteUnsigned(char* to, std::uint64_t value)
+{
+    return value <= UINT32_MAX ? WriteDecimal(to, static_cast<std::uint32_t>(value)) : WriteLarge(to, value);
 }
 
 char* WriteSigned(char* to, std::int64_t value)
