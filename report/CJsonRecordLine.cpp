@@ -55,7 +55,7 @@ char* CJsonRecordLine::WriteName(char* at, std::string_view name)
     }
     m_bFirst = false;
     *at++ = '"';
-    std::memcpy(at, name.data(), name.size());
+    CopyShort(at, name.data(), name.size());
     at += name.size();
     *at++ = '"';
     *at++ = ':';
@@ -77,7 +77,7 @@ void CJsonRecordLine::Word(std::string_view name, std::string_view value)
 {
     Field(name, value.size() + 2, [value](char* at) {
         *at++ = '"';
-        std::memcpy(at, value.data(), value.size());
+        CopyShort(at, value.data(), value.size());
         at += value.size();
         *at++ = '"';
         return at;
@@ -116,7 +116,7 @@ void CJsonRecordLine::Decimal(std::string_view name, std::int64_t scaled, std::u
     }
     const std::string_view digits = m_secondDigits.View();
     Field(name, digits.size() + kMicrosecondDecimals, [&](char* at) {
-        std::memcpy(at, digits.data(), digits.size());
+        CopyShort(at, digits.data(), digits.size());
         return WriteFixedDigits(at + digits.size(), static_cast<std::uint32_t>(scaled % kPerSecond),
                                 kMicrosecondDecimals);
     });
@@ -137,7 +137,7 @@ void CJsonRecordLine::RepeatedText(std::string_view name, std::string_view value
     }
     const std::string_view json = m_repeatedJson.View();
     Field(name, json.size(), [json](char* at) {
-        std::memcpy(at, json.data(), json.size());
+        CopyShort(at, json.data(), json.size());
         return at + json.size();
     });
 }

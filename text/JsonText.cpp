@@ -83,69 +83,13 @@ void AppendEscaped(CTextBuffer& out, unsigned char byte)
 
 constexpr std::size_t kLongestInteger = kJsonIntegerBytes;
 
-// The last `length` digits of `value` at `to`, written two at a time from the end; where they end.
-inline char* WriteDigits(char* to, std::uint32_t value, int length)
-{
-    char* const end = to + length;
-    char* at = end;
-    while (at - to >= 2) {
-        at -= 2;
-        std::memcpy(at, &kDigitPairs[2 * (value % 100)], 2);
-        value /= 100;
-    }
-    if (at != to)
-        *--at = static_cast<char>('0' + value % 10);
-    return end;
-}
-
-// How many digits a value below 2^32 has: a few comparisons.
-int DigitCount(std::uint32_t value)
-{
-    if (value < 100000)
-        return value < 100 ? (value < 10 ? 1 : 2) : (value < 1000 ? 3 : value < 10000 ? 4 : 5);
-    return value < 10000000 ? (value < 1000000 ? 6 : 7) : (value < 100000000 ? 8 : value < 1000000000 ? 9 : 10);
-}
-
-// The digits of a value below 2^32 at `to`; where they end. Most numbers printed are
-// this small, and 32-bit arithmetic serves them on every platform, the 32-bit ones too.
-inline char* WriteDecimal(char* to, std::uint32_t value) { return WriteDigits(to, value, DigitCount(value)); }
-
-// A value of 2^32 or more in pieces of eight digits, each with 32-bit arithmetic.
-char* WriteLarge(char* to, std::uint64_t value)
-{
-    constexpr std::uint32_t kPiece = 100000000;
-    constexpr int kPieceDigits = 8;
-    const auto low = static_cast<std::uint32_t>(value % kPiece);
-    value /= kPiece;
-    if (value > UINT32_MAX) {
-        const auto middle = static_cast<std::uint32_t>(value % kPiece);
-        to = WriteDecimal(to, static_cast<std::uint32_t>(value / kPiece));
-        to = WriteDigits(to, middle, kPieceDigits);
-    } else {
-        to = WriteDecimal(to, static_cast<std::uint32_t>(value));
-    }
-    return WriteDigits(to, low, kPieceDigits);
-}
-
-inline char* WriteUnsigned(char* to, std::uint64_t value)
-{
-    return value <= UINT32_MAX ? WriteDecimal(to, static_cast<std::uint32_t>(value)) : WriteLarge(to, value);
-}
-
-char* WriteSigned(char* to, std::int64_t value)
-{
-    if (value < 0)
-        *to++ = '-';
-    return WriteUnsigned(to, value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value));
-}
-
 template <typename T> void AppendNumber(CTextBuffer& out, T value)
 {
     out.AppendWritten(kLongestInteger, [value](char* start) {
         if constexpr (std::is_unsigned_v<T>)
-            return WriteUnsigned(start, value);
+            return WriteJsonUnsigned(start, value);
         else
-            return WriteSigned(start, value);
+            return WriteJsonInteger(start, value);
     });
 }
 
@@ -268,11 +212,21 @@ void AppendJsonInteger(CTextBuffer& out, std::int64_t value) { AppendNumber(out,
 
 void AppendJsonUnsigned(CTextBuffer& out, std::uint64_t value) { AppendNumber(out, value); }
 
-char* WriteJsonInteger(char* at, std::int64_t value) { return WriteSigned(at, value); }
-
-char* WriteFixedDigits(char* at, std::uint32_t value, int count) { return WriteDigits(at, value, count); }
-
-char* WriteJsonUnsigned(char* at, std::uint64_t value) { return WriteUnsigned(at, value); }
+char* WriteLargeDecimal(char* to, std::uint64_t value)
+{
+    constexpr std::uint32_t kPiece = 100000000;
+    constexpr int kPieceDigits = 8;
+    const auto low = static_cast<std::uint32_t>(value % kPiece);
+    value /= kPiece;
+    if (value > UINT32_MAX) {
+        const auto middle = static_cast<std::uint32_t>(value % kPiece);
+        to = WriteJsonUnsigned(to, value / kPiece);
+        to = WriteFixedDigits(to, middle, kPieceDigits);
+    } else {
+        to = WriteJsonUnsigned(to, value);
+    }
+    return WriteFixedDigits(to, low, kPieceDigits);
+}
 
 char* WriteJsonDecimal(char* at, std::int64_t scaled, std::uint8_t decimals)
 {
@@ -286,15 +240,15 @@ char* WriteJsonDecimal(char* at, std::int64_t scaled, std::uint8_t decimals)
         std::uint32_t unit = 1;
         for (std::uint8_t i = 0; i < decimals; ++i)
             unit *= 10;
-        at = WriteUnsigned(at, magnitude / unit);
+        at = WriteJsonUnsigned(at, magnitude / unit);
         if (decimals == 0)
             return at;
         *at++ = '.';
-        return WriteDigits(at, static_cast<std::uint32_t>(magnitude % unit), decimals);
+        return WriteFixedDigits(at, static_cast<std::uint32_t>(magnitude % unit), decimals);
     }
     // More: the digits, split at the point, "0." and zeros before them when they are fewer.
     char digits[kLongestInteger];
-    const auto given = static_cast<std::size_t>(WriteUnsigned(digits, magnitude) - digits);
+    const auto given = static_cast<std::size_t>(WriteJsonUnsigned(digits, magnitude) - digits);
     const std::size_t whole = given > decimals ? given - decimals : 0;
     if (whole == 0)
         *at++ = '0';

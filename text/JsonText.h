@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "CTextBuffer.h"
+#include "DecimalDigits.h"
 #include "QelRetVal.h"
 
 // Invalid UTF-8 in the text becomes U+FFFD.
@@ -22,14 +23,7 @@ void AppendJsonInteger(CTextBuffer& out, std::int64_t value);
 // `scaled` / 10^decimals with exactly `decimals` decimals ("-0.250" for -250, 3).
 void AppendJsonDecimal(CTextBuffer& out, std::int64_t scaled, std::uint8_t decimals);
 
-// The same numbers written in place, for a writer that reserves room for several
-// pieces at once (CTextBuffer::AppendWritten): each returns where it stopped.
-constexpr std::size_t kJsonIntegerBytes = 24; // "-9223372036854775808" and then some
-char* WriteJsonInteger(char* at, std::int64_t value);
-char* WriteJsonUnsigned(char* at, std::uint64_t value);
-// The last `count` decimal digits of `value`, zeros before them where it has fewer: a fraction's digits.
-char* WriteFixedDigits(char* at, std::uint32_t value, int count);
-// At most kJsonIntegerBytes + decimals + 2 bytes.
+// The same decimal written in place (see DecimalDigits.h): at most kJsonIntegerBytes + decimals + 2 bytes.
 char* WriteJsonDecimal(char* at, std::int64_t scaled, std::uint8_t decimals);
 void AppendJsonUnsigned(CTextBuffer& out, std::uint64_t value);
 // Shortest text that reads back as the same value, with a point or an exponent, so
