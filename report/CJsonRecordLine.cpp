@@ -10,6 +10,16 @@ namespace {
 // What a field's name adds to it: `, "` and `": `.
 constexpr std::size_t kNameBytes = 6;
 
+// A word of the report's own (a field's name, a state, a direction) quoted: nothing in it needs escaping.
+char* WriteQuotedWord(char* at, std::string_view word)
+{
+    *at++ = '"';
+    CopyShort(at, word.data(), word.size());
+    at += word.size();
+    *at++ = '"';
+    return at;
+}
+
 char* WriteQuotedInteger(char* at, std::int64_t value)
 {
     *at++ = '"';
@@ -54,10 +64,7 @@ char* CJsonRecordLine::WriteName(char* at, std::string_view name)
         *at++ = ' ';
     }
     m_bFirst = false;
-    *at++ = '"';
-    CopyShort(at, name.data(), name.size());
-    at += name.size();
-    *at++ = '"';
+    at = WriteQuotedWord(at, name);
     *at++ = ':';
     *at++ = ' ';
     return at;
@@ -75,13 +82,7 @@ void CJsonRecordLine::Name(std::string_view name)
 
 void CJsonRecordLine::Word(std::string_view name, std::string_view value)
 {
-    Field(name, value.size() + 2, [value](char* at) {
-        *at++ = '"';
-        CopyShort(at, value.data(), value.size());
-        at += value.size();
-        *at++ = '"';
-        return at;
-    });
+    Field(name, value.size() + 2, [value](char* at) { return WriteQuotedWord(at, value); });
 }
 
 void CJsonRecordLine::Null(std::string_view name)
@@ -196,8 +197,14 @@ void CJsonRecordLine::DirectionCounts(std::string_view name, const TDirectionCou
         if (!first)
             m_line.Append(", ");
         first = false;
-        AppendJsonString(m_line, kReportDirectionNames[direction]);
-        m_line.Append(": ");
+        // The directions' names are plain words.
+        const std::string_view word = kReportDirectionNames[direction];
+        m_line.AppendWritten(word.size() + 4, [word](char* at) {
+            at = WriteQuotedWord(at, word);
+            *at++ = ':';
+            *at++ = ' ';
+            return at;
+        });
         AppendCounts(byIndication);
     }
     m_line.Push('}');
