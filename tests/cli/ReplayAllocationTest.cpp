@@ -37,6 +37,23 @@ std::string Recording(int rounds)
     return text;
 }
 
+// The allocations of replaying `shorter`, then `longer`, each its own analysis, after both have been
+// replayed once to warm every buffer; false when a replay fails.
+bool CountAllocations(CReplay& replay, const std::string& shorter, const std::string& longer, std::size_t (&counts)[2])
+{
+    for (const std::string& path : {longer, shorter})
+        if (replay.ReplayInputs({path}) != kExitOk)
+            return false;
+    int position = 0;
+    for (const std::string& path : {shorter, longer}) {
+        const CHeapCounter counter;
+        if (replay.ReplayInputs({path}) != kExitOk)
+            return false;
+        counts[position++] = counter.Count();
+    }
+    return true;
+}
+
 TEST(ReplayAllocation, NoAllocationPerMessageOnceWarm)
 {
     std::string error;
@@ -58,17 +75,9 @@ TEST(ReplayAllocation, NoAllocationPerMessageOnceWarm)
     options.m_bReportUnread = true;
     CReplay replay(GetListenerFactory(), GetSchema(), arrays, writer, sink, progress, options);
 
-    // The first inputs warm every buffer; each input then costs the same few
-    // allocations for its analysis, however many messages it holds.
-    for (const std::string& path : {longer, shorter})
-        ASSERT_EQ(replay.ReplayInputs({path}), kExitOk);
+    // Once warm, each input costs the same few allocations for its analysis, however many messages it holds.
     std::size_t counts[2] = {};
-    int position = 0;
-    for (const std::string& path : {shorter, longer}) {
-        const CHeapCounter counter;
-        ASSERT_EQ(replay.ReplayInputs({path}), kExitOk);
-        counts[position++] = counter.Count();
-    }
+    ASSERT_TRUE(CountAllocations(replay, shorter, longer, counts));
     EXPECT_EQ(counts[0], counts[1]);
     EXPECT_EQ(progress.Counts().m_messages, 3u * (1000 + 500 + 500 + 1000));
 }
@@ -123,14 +132,7 @@ TEST(ReplayAllocation, ReportAddsNoAllocationPerMessageOnceWarm)
         CReplayOptions options;
         options.m_pReport = reported != 0 ? &report : nullptr;
         CReplay replay(GetListenerFactory(), GetSchema(), arrays, writer, sink, progress, options);
-        for (const std::string& path : {longer, shorter})
-            ASSERT_EQ(replay.ReplayInputs({path}), kExitOk);
-        int position = 0;
-        for (const std::string& path : {shorter, longer}) {
-            const CHeapCounter counter;
-            ASSERT_EQ(replay.ReplayInputs({path}), kExitOk);
-            counts[reported][position++] = counter.Count();
-        }
+        ASSERT_TRUE(CountAllocations(replay, shorter, longer, counts[reported]));
     }
     EXPECT_EQ(counts[1][0] - counts[0][0], counts[1][1] - counts[0][1]);
     std::string closed;
