@@ -2,7 +2,7 @@
 """Writes the large inputs the benchmark replays: a recording and a capture.
 
 usage: /usr/bin/python3 bench/make_bench_inputs.py OUT_DIR [MESSAGES] [FRAMES]
-       /usr/bin/python3 bench/make_bench_inputs.py --calls FRAMES [TUNNELS] > calls.pcap
+       /usr/bin/python3 bench/make_bench_inputs.py --calls FRAMES [TUNNELS [PAIRS [SHARE]]] > calls.pcap
 
 recording.jsonl: MESSAGES (default 1,000,000) messages mixing both listeners'
 traffic: A11 registrations, GRE-carried SIP (indication 7 INVITE and 200, an
@@ -12,6 +12,11 @@ indication-8 200 that reads the carried session ID), RTP-like packets
 arrays.jsonl: MESSAGES neighbour-list messages, CDMA and EV-DO by turns, each
 with a 20-element array of typed u16 pilot PNs: the typed-array read at its
 most common size.
+
+--calls: FRAMES frames of short calls round TUNNELS tunnels (default 100),
+the tunnels spread over PAIRS PCF-PDSN address pairs (default 1: one PCF, one
+PDSN; more give each pair a PCF of its own), every SHARE-th call (default 0:
+none) under the Call-ID of the call before it, which runs in another tunnel.
 
 capture.pcap: FRAMES (default 500,000) frames of push-to-talk calls: the
 example call's A11 signalling and GRE/PPP-carried SIP, each call under its own
@@ -137,10 +142,16 @@ TEMPLATE_KEY = 0x5A5A0000
 CALL_SECONDS = 0.010  # between frames
 
 
-def short_call_template():
-    """One short call in a tunnel keyed TEMPLATE_KEY: INVITE, 100, 200, ACK, BYE, 200, each in bare PPP over
-    GRE (no frame check sequence, so the Call-ID can be changed in place)."""
-    net = mc.Network()
+def pair_network(pair):
+    """The tunnel ends of address pair `pair`: pair 0 the example's, others a PCF of their own."""
+    if pair == 0:
+        return mc.Network()
+    return mc.Network(pcf="192.168.%d.%d" % (100 + pair // 250, 1 + pair % 250))
+
+
+def short_call_template(net):
+    """One short call in a tunnel keyed TEMPLATE_KEY between the ends of `net`: INVITE, 100, 200, ACK, BYE,
+    200, each in bare PPP over GRE (no frame check sequence, so the Call-ID can be changed in place)."""
     tunnel = mc.Tunnel(net, [], TEMPLATE_KEY, mc.MOBILE, mc.IMSI)
     call = mc.Call(tunnel, CALL_ID_MARK.decode(), uplink=False)
     texts = []
@@ -161,15 +172,15 @@ def short_call_template():
     return frames
 
 
-def registration_frames(key, n):
-    net = mc.Network()
+def registration_frames(net, key, n):
     return [bytes(net.a11(True, mc.registration_request(key, 1800, n))),
             bytes(net.a11(False, mc.registration_reply(key, 1800, n)))]
 
 
-def calls_capture(out, frames, tunnels):
-    """FRAMES frames of short calls, round the TUNNELS tunnels (each registered first), to `out`."""
-    template = short_call_template()
+def calls_capture(out, frames, tunnels, pairs=1, share=0):
+    """FRAMES frames of short calls, round the TUNNELS tunnels (each registered first; tunnel t between the
+    ends of pair t mod PAIRS), to `out`; every SHARE-th call takes the Call-ID of the call before it."""
+    templates = [short_call_template(pair_network(pair)) for pair in range(min(pairs, tunnels))]
     old_key = struct.pack("!I", TEMPLATE_KEY)
     out.write(struct.pack("<IHHiIII", 0xA1B2C3D4, 2, 4, 0, 0, 65535, mc.LINKTYPE_ETHERNET))
     written = 0
@@ -183,14 +194,16 @@ def calls_capture(out, frames, tunnels):
         written += 1
 
     for tunnel in range(tunnels):
-        for data in registration_frames(0x30000000 + tunnel, tunnel + 1):
+        for data in registration_frames(pair_network(tunnel % len(templates)), 0x30000000 + tunnel, tunnel + 1):
             if written < frames:
                 emit(data)
     call = 0
     while written < frames:
-        key = struct.pack("!I", 0x30000000 + call % tunnels)
-        call_id = b"call-%09d@10.200.0.15" % call
-        for data in template:
+        tunnel = call % tunnels
+        key = struct.pack("!I", 0x30000000 + tunnel)
+        shared = share > 0 and call > 0 and call % share == 0
+        call_id = b"call-%09d@10.200.0.15" % (call - 1 if shared else call)
+        for data in templates[tunnel % len(templates)]:
             if written == frames:
                 break
             emit(data.replace(old_key, key).replace(CALL_ID_MARK, call_id))
@@ -201,7 +214,9 @@ def main():
     if sys.argv[1] == "--calls":
         frames = int(sys.argv[2])
         tunnels = int(sys.argv[3]) if len(sys.argv) > 3 else 100
-        calls_capture(sys.stdout.buffer, frames, tunnels)
+        pairs = int(sys.argv[4]) if len(sys.argv) > 4 else 1
+        share = int(sys.argv[5]) if len(sys.argv) > 5 else 0
+        calls_capture(sys.stdout.buffer, frames, tunnels, pairs, share)
         return
     out_dir = pathlib.Path(sys.argv[1])
     messages = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "DialogueStates.h"
 #include "common/Diagnostics.h"
 #include "common/ExitStatus.h"
 #include "common/SameFile.h"
@@ -24,7 +26,9 @@ constexpr const char* kDescription =
     "printing what the listeners write.";
 
 constexpr const char* kReportJsonLines = "jsonl";
+constexpr const char* kReportJson = "json"; // the same as jsonl
 constexpr const char* kReportCsv = "csv";
+constexpr const char* kMergeCommand = "merge";
 constexpr const char* kPppFcs16 = "16";
 constexpr const char* kPppFcsNone = "none";
 
@@ -53,6 +57,16 @@ Output:
   message); -w writes their frames as they were captured, in input order, and an empty capture
   when the selection picks nothing (said on standard error).
 
+Partitioned runs:
+  qelhost --partition K/N --report PART_DIR [OPTION...] FILE... analyses part K (0 to N-1) of N: the
+  tunnels whose PCF-PDSN address pair falls in it (32-bit FNV-1a of the two addresses, the smaller
+  first, modulo N) and, in part 0, everything outside a tunnel; the other frames are counted and
+  skipped unread. Frame numbers, files and times stay the whole capture's; PART_DIR also gets
+  partition.json, what the merge reads of the part.
+  qelhost merge PART_DIR... --report DIR [--report-format jsonl|csv] [--html FILE] makes the N
+  parts' folders the report one run writes (qelhost merge --help); only dialogues whose Call-ID runs
+  in several parts may differ, counted as cross-partition-call-id.
+
 Exit status:
   0  done
   1  malformed line, unknown control record or damaged capture
@@ -61,6 +75,24 @@ Exit status:
   4  module not loaded
   5  a listener failed
   6  any other failure
+)";
+
+constexpr const char* kMergeDescription =
+    "Merges the report folders that the parts of a partitioned run (qelhost --partition K/N --report PART_DIR)\n"
+    "wrote into one report, as one run over the same inputs would have written it.";
+
+constexpr const char* kMergeFooter =
+    R"(Every part 0 to N-1 of one run must be given once. The records of each file are put in the
+report's order (closing time, file, frame; messages and tasks in input order), the dialogues
+numbered again as one run numbers them, and the counts made from the records. The summary on
+standard error names, as cross-partition-call-id, the dialogues whose Call-ID appears in more
+than one part: only they (and what GetValue2 carried between them) can differ from a single run.
+
+Exit status:
+  0  merged
+  1  a part's file malformed or cut short, or parts of different runs
+  2  bad command line
+  3  a part's file not read, or the merged report not written
 )";
 
 // What --help and --version printed must have reached standard output, or the run fails.
@@ -86,6 +118,39 @@ bool OverwritesInput(const char* option, const std::string& output, const std::v
         }
     }
     return false;
+}
+
+// The report's state names, as --state takes them.
+std::string StateNames()
+{
+    std::string names;
+    for (const char* name : kWrittenStateNames)
+        names += (names.empty() ? "" : ", ") + std::string(name);
+    return names;
+}
+
+// Reading the inputs twice needs files it can open again: refuses standard input, pipes and -l.
+bool ReadableTwice(const CHostOptions& options, const std::string& option)
+{
+    const std::string why = option + " reads the inputs twice (a first pass learns how each call ends)";
+    if (options.m_bFlushEachMessage) {
+        ReportProblem(why + ", so it cannot give results as they come (-l)");
+        return false;
+    }
+    for (const std::string& input : options.m_vecInputs) {
+        struct stat status = {};
+        if (input == "-") {
+            ReportProblem(why + ": standard input cannot be read again; give the capture as a file");
+            return false;
+        }
+        // A file that does not exist is reported when the run opens it.
+        if (::stat(input.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+            ReportProblem(input, why + ", and this is not a regular file that can be read again (a pipe?); "
+                                       "give the capture as a file");
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -142,13 +207,24 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
                    "A11 registrations of their tunnels")
         ->type_name("FILE");
     std::vector<std::string> selected[kSelectionKindCount];
+    constexpr const char* kSelectionGroup =
+        "Selection (repeated: any value; several kinds: all of them; lines, report and -w alike)";
     for (std::size_t kind = 0; kind < kSelectionKindCount; ++kind) {
         const CSelectionOption& row = kSelectionOptions[kind];
-        app.add_option(row.m_option, selected[kind], std::string(row.m_help) + " (repeatable)")
+        // The states are the report's own names.
+        const std::string values =
+            static_cast<ESelectionKind>(kind) == ESelectionKind::kState ? "; STATE one of " + StateNames() : "";
+        app.add_option(row.m_option, selected[kind], std::string(row.m_help) + values + " (repeatable)")
             ->type_name(row.m_valueName)
             ->allow_extra_args(false)
-            ->group("Selection (repeated: any value; several kinds: all of them; lines, report and -w alike)");
+            ->group(kSelectionGroup);
     }
+    bool withTunnel = false;
+    app.add_flag("--with-tunnel", withTunnel,
+                 "Widen each selected SIP call to its tunnel: the A11 registrations and deregistration of its key, "
+                 "and every GRE packet of the key from the call's first to its last message, both included (reads "
+                 "the inputs twice: files only)")
+        ->group(kSelectionGroup);
     app.add_flag("--skip-bad", options.m_bSkipBad, "Report and skip malformed lines instead of stopping");
     app.add_flag("-q,--quiet", options.m_bQuiet, "No summary or progress on standard error");
     app.add_option("-e", options.m_vecFields,
@@ -172,8 +248,8 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
                        "neighbours, one record per line (made when missing; its files are replaced)")
             ->type_name("DIR")
             ->excludes("--show-input");
-    app.add_option("--report-format", reportFormat, "The report files' form: jsonl (JSON Lines) or csv")
-        ->check(CLI::IsMember({kReportJsonLines, kReportCsv}))
+    app.add_option("--report-format", reportFormat, "The report files' form: jsonl (JSON Lines; also json) or csv")
+        ->check(CLI::IsMember({kReportJsonLines, kReportJson, kReportCsv}))
         ->capture_default_str()
         ->needs(report);
     app.add_option("--idle-timeout", idleSeconds,
@@ -195,6 +271,12 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         ->excludes(trace)
         ->excludes("--show-input")
         ->excludes("--calls");
+    std::string partition;
+    app.add_option("--partition", partition,
+                   "Analyse only the tunnels in part K of N (0 to N-1), by a fixed hash of their PCF-PDSN address "
+                   "pair, and in part 0 everything outside a tunnel; the other frames are skipped unread; the parts' "
+                   "--report folders make one report with qelhost merge (README: Scale)")
+        ->type_name("K/N");
 
     try {
         app.parse(argc, argv);
@@ -206,22 +288,43 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         errno = 0; // what a failed write of the text sets is reported
         return app.exit(error) == 0 ? PrintedStatus() : kExitUsage;
     }
+    if (app.count("--partition") != 0) {
+        std::string error;
+        if (!ParsePartition(partition, options.m_partition, error)) {
+            ReportProblem("--partition " + partition, error);
+            return kExitUsage;
+        }
+        options.m_bPartitioned = true;
+    }
     for (const char* captureOnly : {"--ppp-fcs", "--indication", "-w", "-f"})
         if (app.count(captureOnly) != 0)
             options.m_strCaptureOptions += (options.m_strCaptureOptions.empty() ? "" : ", ") + std::string(captureOnly);
     for (std::size_t kind = 0; kind < kSelectionKindCount; ++kind) {
         for (const std::string& value : selected[kind]) {
             std::string error;
+            EWrittenState state = EWrittenState::kSetup;
+            if (static_cast<ESelectionKind>(kind) == ESelectionKind::kState && !FindWrittenState(value, state)) {
+                ReportProblem("--state " + value, "not a state of the session report; one of " + StateNames());
+                return kExitUsage;
+            }
             if (!options.m_selection.Add(static_cast<ESelectionKind>(kind), value, error)) {
                 ReportProblem(std::string(kSelectionOptions[kind].m_option) + " " + value, error);
                 return kExitUsage;
             }
         }
     }
+    if (withTunnel) {
+        if (options.m_selection.Empty()) {
+            ReportProblem("--with-tunnel widens the calls a selection picks: give one (--call, --state, ...)");
+            return kExitUsage;
+        }
+        options.m_selection.WidenToTunnels();
+    }
     if (options.m_bShowInput &&
-        (options.m_selection.Has(ESelectionKind::kSession) || options.m_selection.Has(ESelectionKind::kTask))) {
-        ReportProblem("--session and --task select by what the session tracker writes, and --show-input runs no "
-                      "listener");
+        (options.m_selection.Has(ESelectionKind::kSession) || options.m_selection.Has(ESelectionKind::kTask) ||
+         options.m_selection.NeedsFirstPass())) {
+        ReportProblem("--session, --task, --state and --with-tunnel select by what the session tracker and report "
+                      "learn, and --show-input runs no listener");
         return kExitUsage;
     }
     for (const std::string& mapping : indications) {
@@ -231,6 +334,18 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
             return kExitUsage;
         }
     }
+    // As --option=VALUE words, so that a value beginning with '-' stays a value.
+    std::vector<std::string>& analysis = options.m_vecAnalysisArguments;
+    for (const std::string& module : options.m_vecModules)
+        analysis.push_back("--module=" + module);
+    if (app.count("--ppp-fcs") != 0)
+        analysis.push_back("--ppp-fcs=" + pppFcs);
+    for (const std::string& mapping : indications)
+        analysis.push_back("--indication=" + mapping);
+    if (app.count("--idle-timeout") != 0)
+        analysis.push_back("--idle-timeout=" + std::to_string(idleSeconds));
+    if (options.m_bOneAnalysis)
+        analysis.emplace_back("--one-analysis");
     options.m_decoder.m_pppFcs = pppFcs == kPppFcsNone ? EPppFcs::kNone : EPppFcs::kFcs16;
     options.m_reportFormat = reportFormat == kReportCsv ? EReportFormat::kCsv : EReportFormat::kJsonLines;
     options.m_report.m_idleMicroseconds = idleSeconds * kMicrosecondsPerSecond;
@@ -244,6 +359,9 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         }
         options.m_vecInputs.emplace_back("-");
     }
+    if (options.m_selection.NeedsFirstPass() && !options.m_bList &&
+        !ReadableTwice(options, options.m_selection.Has(ESelectionKind::kState) ? "--state" : "--with-tunnel"))
+        return kExitUsage;
     if (OverwritesInput("-o", options.m_strOutput, options.m_vecInputs) ||
         OverwritesInput("-w", options.m_strCaptureOutput, options.m_vecInputs) ||
         OverwritesInput("--html", options.m_strHtml, options.m_vecInputs))
@@ -257,5 +375,50 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
         ReportProblem("-w " + options.m_strCaptureOutput, "is also the output of -o");
         return kExitUsage;
     }
+    return -1;
+}
+
+bool IsMergeCommand(int argc, char** argv) { return argc > 1 && std::strcmp(argv[1], kMergeCommand) == 0; }
+
+int ParseMergeCommandLine(int argc, char** argv, CMergeOptions& options)
+{
+    CLI::App app{kMergeDescription, "qelhost merge"};
+    app.footer(kMergeFooter);
+    app.get_formatter()->column_width(42);
+    app.add_option("PART_DIR", options.m_vecParts, "The report folders of the parts, each written with --partition K/N")
+        ->type_name("PART_DIR")
+        ->required();
+    app.add_option("--report", options.m_strReportFolder,
+                   "Write the merged report into DIR (made when missing; its files are replaced)")
+        ->type_name("DIR")
+        ->required();
+    app.add_option("--report-format", options.m_strFormat,
+                   "The merged files' form: jsonl (JSON Lines; also json) or csv; by default the parts' own (CSV parts "
+                   "make CSV only, without --html)")
+        ->check(CLI::IsMember({kReportJsonLines, kReportJson, kReportCsv}));
+    app.add_option("--html", options.m_strHtml,
+                   "Also write the merged report as the self-contained HTML page --html of a run writes")
+        ->type_name("FILE");
+    try {
+        app.parse(argc - 1, argv + 1);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() != 0) {
+            ReportProblem(std::string(error.what()) + " (qelhost merge --help lists the options)");
+            return kExitUsage;
+        }
+        errno = 0;
+        return app.exit(error) == 0 ? PrintedStatus() : kExitUsage;
+    }
+    if (options.m_strFormat == kReportJson)
+        options.m_strFormat = kReportJsonLines;
+    for (const std::string& part : options.m_vecParts) {
+        if (IsSameFile(part, options.m_strReportFolder)) {
+            ReportProblem("--report " + options.m_strReportFolder,
+                          "is also a part's folder (" + part + "): its files would be replaced while read");
+            return kExitUsage;
+        }
+    }
+    if (OverwritesInput("--html", options.m_strHtml, options.m_vecParts))
+        return kExitUsage;
     return -1;
 }

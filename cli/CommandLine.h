@@ -7,6 +7,7 @@
 #include "CFrameDecoder.h"
 #include "CRecordLine.h"
 #include "CSelection.h"
+#include "PartitionKey.h"
 #include "ReportSettings.h"
 
 struct CHostOptions {
@@ -32,6 +33,19 @@ struct CHostOptions {
     CReportSettings m_report; // --idle-timeout
     bool m_bCalls = false;    // --calls: a table of the dialogues at the end, no message lines
     std::string m_strLadder;  // --ladder: the Call-ID whose ladder is drawn at the end, no message lines
+    // The options given that shape the analysis (--module, --ppp-fcs, --indication, --idle-timeout,
+    // --one-analysis), each one word (--option=VALUE): what the report page's extraction command repeats.
+    std::vector<std::string> m_vecAnalysisArguments;
+    CPartition m_partition;   // --partition K/N: only the tunnels of part K; 0/1 (the default) is the whole run
+    bool m_bPartitioned = false;
+};
+
+// qelhost merge PART_DIR... --report OUT_DIR: the report folders of a partitioned run's parts made one.
+struct CMergeOptions {
+    std::vector<std::string> m_vecParts;
+    std::string m_strReportFolder;
+    std::string m_strFormat; // --report-format; empty: the parts' own
+    std::string m_strHtml;   // --html: the merged report's page; empty for none
 };
 
 // Fills `options` from the arguments. Returns -1 when the run goes on, else the
@@ -39,3 +53,8 @@ struct CHostOptions {
 // an output that is also an input, a selection value no message could match, or no
 // input given while standard input is a terminal.
 int ParseCommandLine(int argc, char** argv, CHostOptions& options);
+
+// Whether the arguments ask for the merge (`qelhost merge ...`).
+bool IsMergeCommand(int argc, char** argv);
+// As ParseCommandLine, for `qelhost merge` (argv[1] is "merge").
+int ParseMergeCommandLine(int argc, char** argv, CMergeOptions& options);

@@ -10,13 +10,17 @@
 #include "CCaptureWriter.h"
 #include "CDiscardedRecords.h"
 #include "CExtraction.h"
+#include "CLearntCalls.h"
 #include "CListenerFactory.h"
 #include "CModuleLoader.h"
+#include "CPartManifest.h"
+#include "CPartitionFilter.h"
 #include "CReportDirectory.h"
 #include "CSchema.h"
 #include "CSessionReport.h"
 #include "CommandLine.h"
 #include "DecodeAttributes.h"
+#include "MergeCommand.h"
 #include "common/COutputSink.h"
 #include "common/Diagnostics.h"
 #include "common/ExitStatus.h"
@@ -36,6 +40,7 @@
 #include "run/CRunProgress.h"
 #include "run/ListenerCall.h"
 #include "run/ModulePaths.h"
+#include "select/CCallLearner.h"
 
 namespace {
 
@@ -120,6 +125,47 @@ std::unique_ptr<IResultWriter> MakeWriter(const CHostOptions& options, COutputSi
     return std::make_unique<CMessageWriter>(sink, schema, arrays, writerOptions);
 }
 
+// How the run replays its inputs, whichever pass it makes.
+CReplayOptions ReplayOptionsOf(const CHostOptions& options, const CWriterOptions& writerOptions)
+{
+    CReplayOptions replayOptions;
+    replayOptions.m_carriedIdleMicroseconds = options.m_report.m_idleMicroseconds;
+    replayOptions.m_bSkipBad = options.m_bSkipBad;
+    replayOptions.m_bOneAnalysis = options.m_bOneAnalysis;
+    replayOptions.m_bFlushEachMessage = options.m_bFlushEachMessage;
+    replayOptions.m_bReportUnread = !options.m_bShowInput;
+    replayOptions.m_vecAlsoRead = writerOptions.m_vecFields;
+    replayOptions.m_decoder = options.m_decoder;
+    return replayOptions;
+}
+
+// The first pass of a selection that needs to know how calls end: the whole analysis, every message
+// shown to a session report that keeps no record, with the selection but the states. It writes
+// nothing, says nothing and counts in no summary; the second pass meets whatever went wrong again.
+void LearnCalls(const CHostOptions& options, const CWriterOptions& writerOptions, const CSelection& selection,
+                CLearntCalls& learnt)
+{
+    CSchema& schema = GetSchema();
+    CArrayAttributes arrays(schema);
+    CNoMessageLines noLines;
+    CDiscardedRecords noFiles;
+    CSessionReport report(schema, noFiles, options.m_report);
+    const CSelection first = selection.FirstPass();
+    CExtraction extraction(first, nullptr, schema);
+    CCallLearner learner(selection, learnt);
+    learner.Attach(report, extraction);
+    COutputSink unwritten;
+    CRunProgress quiet(true);
+    CReplayOptions replayOptions = ReplayOptionsOf(options, writerOptions);
+    replayOptions.m_bFlushEachMessage = false;
+    replayOptions.m_pReport = &report;
+    replayOptions.m_pExtraction = &extraction;
+    replayOptions.m_bFirstPass = true;
+    CReplay replay(GetListenerFactory(), schema, arrays, noLines, unwritten, quiet, replayOptions);
+    replay.ReplayInputs(options.m_vecInputs);
+    learner.Finish();
+}
+
 // `page`: the report page's sink, when --html asks for one; `extraction`: the selection, when given.
 int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutputSink& sink, CRunProgress& progress,
         IReportSink* page, CExtraction* extraction)
@@ -168,16 +214,15 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
                 });
         }
     }
-    CReplayOptions replayOptions;
+    CReplayOptions replayOptions = ReplayOptionsOf(options, writerOptions);
     replayOptions.m_pReport = report.get();
-    replayOptions.m_carriedIdleMicroseconds = options.m_report.m_idleMicroseconds;
-    replayOptions.m_bSkipBad = options.m_bSkipBad;
-    replayOptions.m_bOneAnalysis = options.m_bOneAnalysis;
-    replayOptions.m_bFlushEachMessage = options.m_bFlushEachMessage;
-    replayOptions.m_bReportUnread = !options.m_bShowInput;
-    replayOptions.m_vecAlsoRead = writerOptions.m_vecFields;
-    replayOptions.m_decoder = options.m_decoder;
     replayOptions.m_pExtraction = extraction;
+    std::unique_ptr<CPartitionFilter> partition;
+    if (options.m_bPartitioned) {
+        partition = std::make_unique<CPartitionFilter>(options.m_partition, schema);
+        replayOptions.m_decoder.m_pOuterFilter = partition.get();
+        replayOptions.m_pPartition = partition.get();
+    }
     CReplay replay(factory, schema, arrays, *writer, sink, progress, replayOptions);
     const int status = replay.ReplayInputs(options.m_vecInputs);
     if (report)
@@ -199,17 +244,50 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     return status;
 }
 
+// The decoder's counts by name, as the summary names them.
+TTextCounts DecoderCounts(const CRunCounts& counts)
+{
+    TTextCounts named;
+    counts.m_decoded.ForEachOutcome([&named](const char* name, std::uint64_t count) { named[name] += count; });
+    for (const auto& [linkType, count] : counts.m_unreadLinkTypes)
+        named["unsupported-link-type " + std::to_string(linkType)] += count;
+    return named;
+}
+
 // What the report page's header shows of the run.
 CPageRun PageRun(const CHostOptions& options, const CRunCounts& counts)
 {
     CPageRun run;
     run.m_vecInputs = options.m_vecInputs;
+    run.m_vecArguments = options.m_vecAnalysisArguments;
     run.m_messages = counts.m_messages;
     run.m_frames = counts.m_decoded.m_frames;
-    counts.m_decoded.ForEachOutcome([&run](const char* name, std::uint64_t count) { run.m_mapDecoder[name] += count; });
-    for (const auto& [linkType, count] : counts.m_unreadLinkTypes)
-        run.m_mapDecoder["unsupported-link-type " + std::to_string(linkType)] += count;
+    run.m_mapDecoder = DecoderCounts(counts);
     return run;
+}
+
+// A part's report folder gets the manifest the merge reads (partition/CPartManifest.h).
+bool WriteManifest(const CHostOptions& options, const CRunCounts& counts)
+{
+    CPartManifest manifest;
+    manifest.m_partition = options.m_partition;
+    manifest.m_vecInputs = options.m_vecInputs;
+    manifest.m_vecInputBytes = InputBytes(options.m_vecInputs);
+    manifest.m_bOneAnalysis = options.m_bOneAnalysis;
+    manifest.m_vecArguments = options.m_vecAnalysisArguments;
+    manifest.m_strFormat = options.m_reportFormat == EReportFormat::kCsv ? "csv" : "jsonl";
+    manifest.m_messages = counts.m_messages;
+    manifest.m_messagesLeft = counts.m_messagesLeft;
+    manifest.m_frames = counts.m_decoded.m_frames;
+    manifest.m_framesLeft = counts.m_decoded.m_otherParts;
+    manifest.m_mapDecoder = DecoderCounts(counts);
+    if (counts.m_report)
+        manifest.m_report = *counts.m_report;
+    std::string error;
+    if (WritePartManifest(options.m_strReportFolder, manifest, error))
+        return true;
+    ReportProblem(error);
+    return false;
 }
 
 // What the selection picked, on standard error: always when it picked nothing, else with the summary.
@@ -274,8 +352,13 @@ int LoadAndRun(const CHostOptions& options)
     if (writesCapture || !selection.Empty())
         extraction = std::make_unique<CExtraction>(selection, writesCapture ? &captureWriter : nullptr, GetSchema());
     CRunProgress progress(options.m_bQuiet || options.m_bList);
+    CLearntCalls learnt;
     int status = kExitOk;
     try {
+        if (selection.NeedsFirstPass() && !options.m_bList) {
+            LearnCalls(options, writerOptions, selection, learnt);
+            selection.UseLearnt(&learnt);
+        }
         status = Run(options, writerOptions, sink, progress, options.m_strHtml.empty() ? nullptr : &page.Sink(),
                      extraction.get());
     } catch (const CListenerFailure& failure) {
@@ -283,6 +366,12 @@ int LoadAndRun(const CHostOptions& options)
         ReportProblem("listener", failure.what());
         return kExitListener;
     }
+    // A part's report stands as a whole run's does (damage or an unread input ends neither), and so does its
+    // manifest.
+    const bool reported = status == kExitOk || status == kExitBadInput || (status == kExitIo && !sink.Failed());
+    if (options.m_bPartitioned && !options.m_strReportFolder.empty() && reported &&
+        !WriteManifest(options, progress.Counts()) && status == kExitOk)
+        status = kExitIo;
     if (!options.m_strHtml.empty() && !page.Write(PageRun(options, progress.Counts()), error)) {
         ReportProblem(options.m_strHtml, "cannot write the report page: " + error);
         if (status == kExitOk)
@@ -322,6 +411,18 @@ int Checked(int status)
 int main(int argc, char** argv)
 {
     OpenClosedStandardDescriptors();
+    if (IsMergeCommand(argc, argv)) {
+        CMergeOptions merge;
+        const int parsed = ParseMergeCommandLine(argc, argv, merge);
+        if (parsed >= 0)
+            return Checked(parsed);
+        try {
+            return Checked(RunMerge(merge));
+        } catch (const std::exception& failure) {
+            ReportProblem("failure", failure.what());
+            return kExitFailure;
+        }
+    }
     CHostOptions options;
     const int parsed = ParseCommandLine(argc, argv, options);
     if (parsed >= 0)

@@ -52,6 +52,22 @@ void CFrameDecoder::Decode(const CCaptureFrame& frame, FMessageSink onMessage)
     Decode(frame.m_linkType, frame.m_bytes, onMessage);
 }
 
+bool CFrameDecoder::Skips(const CCaptureFrame& frame)
+{
+    if (m_options.m_pOuterFilter == nullptr)
+        return false;
+    const CLinkFrame link = DecodeLink(frame.m_linkType, frame.m_bytes);
+    CIpv4Packet ipv4;
+    if (link.m_outcome == EDecodeOutcome::kOk)
+        ipv4 = DecodeIpv4(link.m_ipv4);
+    const bool usable = link.m_outcome == EDecodeOutcome::kOk && !IsUnusable(ipv4.m_outcome);
+    if (m_options.m_pOuterFilter->Keeps(usable ? &ipv4 : nullptr))
+        return false;
+    ++m_counters.m_frames;
+    ++m_counters.m_otherParts;
+    return true;
+}
+
 void CFrameDecoder::Finish()
 {
     const auto count = [this](EDecodeOutcome outcome) { Count(outcome); };

@@ -35,6 +35,7 @@
 #include "DecodeAttributes.h"
 #include "DecodeOutcome.h"
 #include "FunctionRef.h"
+#include "IOuterFilter.h"
 #include "SourceFrames.h"
 #include "defrag/CIpv4Reassembler.h"
 #include "indication/CIndicationMap.h"
@@ -47,6 +48,7 @@ struct CCaptureFrame;
 struct CDecoderOptions {
     EPppFcs m_pppFcs = EPppFcs::kFcs16; // HDLC-framed PPP ends in an FCS-16, checked and removed
     CIndicationMap m_indications;
+    IOuterFilter* m_pOuterFilter = nullptr; // when given, the frames it does not keep are skipped (Skips)
 };
 
 class CFrameDecoder {
@@ -61,6 +63,9 @@ public:
     // Decodes one frame of the given link type (kLinkType*, LinkLayer.h) and hands on its messages.
     void Decode(std::int32_t linkType, CByteView frame, FMessageSink onMessage);
     void Decode(const CCaptureFrame& frame, FMessageSink onMessage);
+    // Whether the outer filter leaves the frame to another run: such a frame is counted (its number stays
+    // taken, in m_frames and m_otherParts) and must not be decoded.
+    bool Skips(const CCaptureFrame& frame);
     // At the end of a capture: gives up (and counts) the PPP frames and IPv4 datagrams still in progress.
     void Finish();
     // During the callback: the frames (1-based, counted by this decoder) the message came from, ascending;

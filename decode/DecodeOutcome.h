@@ -121,6 +121,7 @@ struct CDecodeCounters {
     std::uint64_t m_messages = 0;      // data states handed on (at least one per frame)
     std::uint64_t m_decoded = 0;       // frames that gave their messages with no outcome counted
     std::uint64_t m_pppFcsChecked = 0; // PPP frames whose FCS-16 was checked
+    std::uint64_t m_otherParts = 0;    // frames skipped as another run's (CDecoderOptions::m_pOuterFilter)
     std::array<std::uint64_t, kDecodeOutcomeCount> m_outcomes{};
 
     std::uint64_t Count(EDecodeOutcome outcome) const { return m_outcomes[static_cast<std::size_t>(outcome)]; }
@@ -136,6 +137,7 @@ struct CDecodeCounters {
         m_messages += other.m_messages;
         m_decoded += other.m_decoded;
         m_pppFcsChecked += other.m_pppFcsChecked;
+        m_otherParts += other.m_otherParts;
         for (std::size_t i = 0; i < kDecodeOutcomeCount; ++i)
             m_outcomes[i] += other.m_outcomes[i];
         return *this;

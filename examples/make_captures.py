@@ -301,13 +301,14 @@ def lcp_echo_request():
 class Network:
     """Builds the frames of both tunnel ends with running IP identifications and GRE sequence numbers."""
 
-    def __init__(self):
+    def __init__(self, pcf=PCF, pdsn=PDSN):
         self.ip_id = 0x3100
         self.gre_sequence = {True: 0, False: 0}
+        self.pcf, self.pdsn = pcf, pdsn
 
     def outer(self, uplink, protocol, payload):
         self.ip_id += 1
-        src, dst = (PCF, PDSN) if uplink else (PDSN, PCF)
+        src, dst = (self.pcf, self.pdsn) if uplink else (self.pdsn, self.pcf)
         src_mac, dst_mac = (PCF_MAC, PDSN_MAC) if uplink else (PDSN_MAC, PCF_MAC)
         return Ether(src=src_mac, dst=dst_mac) / IP(src=src, dst=dst, id=self.ip_id, ttl=64, proto=protocol) / payload
 
@@ -331,9 +332,10 @@ UPLINK = True
 DOWNLINK = False
 
 
-def ptt_call():
-    """The example call: registration, SIP call set-up and release in the tunnel, registration update."""
-    net = Network()
+def ptt_call(net=None):
+    """The example call: registration, SIP call set-up and release in the tunnel, registration update.
+    `net` lets a caller build further frames of the same tunnel ends."""
+    net = net or Network()
     invite_ok = ppp_frame(PPP_IPV4, net.inner_sip(UPLINK, SIP_INVITE_OK))
     split = len(invite_ok) // 2
     return [

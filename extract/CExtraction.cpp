@@ -1,5 +1,7 @@
 #include "CExtraction.h"
 
+#include <algorithm>
+
 #include "CCaptureWriter.h"
 #include "CDataState.h"
 #include "CFrameFilter.h"
@@ -67,8 +69,14 @@ CExtraction::CHeld* CExtraction::Find(std::uint64_t number)
 {
     if (m_dequeHeld.empty() || number < m_dequeHeld.front().m_number || number > m_dequeHeld.back().m_number)
         return nullptr;
-    // Every frame of the analysis is held in turn, so numbers run without a gap.
-    return &m_dequeHeld[static_cast<std::size_t>(number - m_dequeHeld.front().m_number)];
+    // Frames are held in turn, so numbers ascend; they run without a gap unless frames of other parts of a
+    // partitioned run were skipped.
+    const auto at = static_cast<std::size_t>(number - m_dequeHeld.front().m_number);
+    if (at < m_dequeHeld.size() && m_dequeHeld[at].m_number == number)
+        return &m_dequeHeld[at];
+    const auto found = std::lower_bound(m_dequeHeld.begin(), m_dequeHeld.end(), number,
+                                        [](const CHeld& held, std::uint64_t wanted) { return held.m_number < wanted; });
+    return found != m_dequeHeld.end() && found->m_number == number ? &*found : nullptr;
 }
 
 bool CExtraction::AnyPassed(const CSourceFrames& frames)
@@ -148,11 +156,14 @@ void CExtraction::WriteTunnel(const CDataState& state)
     m_mapRegistrations.erase(held);
 }
 
-bool CExtraction::OnCaptureMessage(const CDataState& state, const CSourceFrames& frames, const CCaptureTime& time)
+bool CExtraction::OnCaptureMessage(const CDataState& state, std::uint64_t number, const CSourceFrames& frames,
+                                   const CCaptureTime& time)
 {
     ++m_counts.m_messages;
-    const bool picked = m_selection.Picks(state, &time, m_pFilter != nullptr && AnyPassed(frames));
+    const bool picked = m_selection.Picks(state, number, &time, m_pFilter != nullptr && AnyPassed(frames));
     m_counts.m_picked += picked ? 1 : 0;
+    if (m_observe)
+        m_observe(number, picked, &time);
     if (m_pWriter == nullptr)
         return picked;
     if (picked) {
@@ -164,12 +175,14 @@ bool CExtraction::OnCaptureMessage(const CDataState& state, const CSourceFrames&
     return picked;
 }
 
-bool CExtraction::OnRecordMessage(const CDataState& state, std::string_view time)
+bool CExtraction::OnRecordMessage(const CDataState& state, std::uint64_t number, std::string_view time)
 {
     ++m_counts.m_messages;
     CCaptureTime read;
     const bool hasTime = !time.empty() && ReadEpochText(time, read);
-    const bool picked = m_selection.Picks(state, hasTime ? &read : nullptr, false);
+    const bool picked = m_selection.Picks(state, number, hasTime ? &read : nullptr, false);
     m_counts.m_picked += picked ? 1 : 0;
+    if (m_observe)
+        m_observe(number, picked, hasTime ? &read : nullptr);
     return picked;
 }

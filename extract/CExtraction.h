@@ -62,11 +62,16 @@ public:
     void BeginAnalysis();
     // Before a frame is decoded; `number` is the one its decoder gives it.
     void OnFrame(std::uint64_t number, const CCaptureFrame& frame);
-    // After the listeners handled a capture's message: whether it is picked. A picked message's
-    // frames go to the writer.
-    bool OnCaptureMessage(const CDataState& state, const CSourceFrames& frames, const CCaptureTime& time);
+    // After the listeners handled a capture's message, `number` its number in the run: whether it is
+    // picked. A picked message's frames go to the writer.
+    bool OnCaptureMessage(const CDataState& state, std::uint64_t number, const CSourceFrames& frames,
+                          const CCaptureTime& time);
     // The same for a recording's message, `time` its "@ts" text (empty for none).
-    bool OnRecordMessage(const CDataState& state, std::string_view time);
+    bool OnRecordMessage(const CDataState& state, std::uint64_t number, std::string_view time);
+
+    // Told of every message looked at, with its time (null for none): what a first pass learns from.
+    using FObserve = std::function<void(std::uint64_t number, bool picked, const CCaptureTime* time)>;
+    void Observe(FObserve observe) { m_observe = std::move(observe); }
 
     const CExtractionCounts& Counts() const { return m_counts; }
 
@@ -98,6 +103,7 @@ private:
     std::int32_t m_a11KeyId;
     std::int32_t m_greKeyId;
     FReport m_report;
+    FObserve m_observe;
     CExtractionCounts m_counts;
     std::deque<CHeld> m_dequeHeld;
     std::size_t m_heldBytes = 0;

@@ -5,6 +5,7 @@
 
 #include "CDataState.h"
 #include "CFrameFilter.h"
+#include "CLearntCalls.h"
 #include "DecodeAttributes.h"
 #include "PacketDataCodes.h"
 #include "QelRetValAccess.h"
@@ -18,12 +19,6 @@ constexpr const char* kSipSessionIdName = "ATTR_ID_SIP_SESSION_ID";
 constexpr const char* kApplicationSessionIdName = "ATTR_ID_APPLAY_SERV_SESS_ID";
 constexpr const char* kTaskIdName = "ATTR_ID_CDMA_PTT_NEW_TASK_SESSION_ID";
 constexpr const char* kDirectionName = "ATTR_ID_IP_DIR";
-
-bool Earlier(const CCaptureTime& left, const CCaptureTime& right)
-{
-    return left.m_seconds != right.m_seconds ? left.m_seconds < right.m_seconds
-                                             : left.m_nanoseconds < right.m_nanoseconds;
-}
 
 template <typename T> bool Contains(const std::vector<T>& values, const T& value)
 {
@@ -88,6 +83,12 @@ bool CSelection::Add(ESelectionKind kind, std::string_view text, std::string& er
         if (read)
             (kind == ESelectionKind::kFrom ? m_vecFrom : m_vecUntil).push_back(time);
         break;
+    case ESelectionKind::kState:
+        read = !text.empty();
+        error = "an empty state matches no dialogue";
+        if (read)
+            m_vecStates.emplace_back(text);
+        break;
     case ESelectionKind::kFilter:
         read = CFrameFilter::Check(std::string(text), error);
         if (read)
@@ -151,8 +152,38 @@ void CSelection::TunnelEnds(const CDataState& state, std::uint32_t& pcf, std::ui
     pdsn = direction == kDirectionUplink ? dest : source;
 }
 
-bool CSelection::Picks(const CDataState& state, const CCaptureTime* time, bool filterPassed) const
+CSelection CSelection::FirstPass() const
 {
+    CSelection first = *this;
+    first.m_given[static_cast<std::size_t>(ESelectionKind::kState)] = false;
+    first.m_vecStates.clear();
+    first.m_bWithTunnel = false;
+    first.m_pLearnt = nullptr;
+    return first;
+}
+
+bool CSelection::Picks(const CDataState& state, std::uint64_t number, const CCaptureTime* time, bool filterPassed) const
+{
+    return PicksByKinds(state, number, time, filterPassed) || InSelectedTunnel(state, time);
+}
+
+bool CSelection::InSelectedTunnel(const CDataState& state, const CCaptureTime* time) const
+{
+    if (!m_bWithTunnel || m_pLearnt == nullptr)
+        return false;
+    std::uint32_t key = 0;
+    // Every A11 message of the tunnel: its registrations, their updates and its deregistration.
+    if (ReadPresent(state, m_ids.m_a11Key, key))
+        return m_pLearnt->HoldsTunnel(key);
+    return time != nullptr && time->m_bKnown && ReadPresent(state, m_ids.m_greKey, key) &&
+           m_pLearnt->InSpan(key, *time);
+}
+
+bool CSelection::PicksByKinds(const CDataState& state, std::uint64_t number, const CCaptureTime* time,
+                              bool filterPassed) const
+{
+    if (Has(ESelectionKind::kState) && (m_pLearnt == nullptr || !m_pLearnt->HoldsMessage(number)))
+        return false;
     if (Has(ESelectionKind::kCall) && !CallIdIn(state, m_ids.m_callId, m_vecCalls))
         return false;
     if (Has(ESelectionKind::kSession) && !ReadIn(state, m_ids.m_sipSessionId, m_vecSessions) &&
@@ -175,11 +206,11 @@ bool CSelection::Picks(const CDataState& state, const CCaptureTime* time, bool f
     const auto known = time != nullptr && time->m_bKnown;
     if (Has(ESelectionKind::kFrom) &&
         (!known || std::none_of(m_vecFrom.begin(), m_vecFrom.end(),
-                                [&](const CCaptureTime& from) { return !Earlier(*time, from); })))
+                                [&](const CCaptureTime& from) { return !CaptureTimeBefore(*time, from); })))
         return false;
     if (Has(ESelectionKind::kUntil) &&
         (!known || std::none_of(m_vecUntil.begin(), m_vecUntil.end(),
-                                [&](const CCaptureTime& until) { return !Earlier(until, *time); })))
+                                [&](const CCaptureTime& until) { return !CaptureTimeBefore(until, *time); })))
         return false;
     return !Has(ESelectionKind::kFilter) || filterPassed;
 }

@@ -20,6 +20,9 @@
       "Select the messages at TIME or later: seconds as \"ts\" prints them, or ISO 8601 (2023-11-14T22:13:20.5Z; "     \
       "UTC without an offset)")                                                                                        \
     X(Until, "--until", "TIME", "Select the messages at TIME or earlier (as --from)")                                  \
+    X(State, "--state", "STATE",                                                                                       \
+      "Select the SIP messages of the dialogues whose state in the session report is STATE (reads the inputs twice: "  \
+      "files only)")                                                                                                   \
     X(Filter, "-f", "FILTER",                                                                                          \
       "Select the messages with a frame that passes the read filter FILTER (tcpdump's language, compiled by libpcap "  \
       "for the frame's link type)")

@@ -1,7 +1,8 @@
 #!/bin/sh
 # What help2man reads as qelhost's help: the program's own, with the footer's
-# "Input:", "Output:" and "Exit status:" marked as sections of their own and
-# the prose under the first two taken out of the indented-list form.
+# "Input:", "Output:", "Partitioned runs:" and "Exit status:" marked as sections
+# of their own and the prose under the first three taken out of the indented-list form.
 # $QELHOST names the program.
 set -e
-"$QELHOST" "$@" | sed -e '/^\(Input\|Output\):$/,/^$/s/^  //' -e 's/^\(Input\|Output\|Exit status\):$/*\1*/'
+"$QELHOST" "$@" | sed -e '/^\(Input\|Output\|Partitioned runs\):$/,/^$/s/^  //' \
+  -e 's/^\(Input\|Output\|Partitioned runs\|Exit status\):$/*\1*/'

@@ -27,6 +27,8 @@ public:
         EndLine();
         return m_line.View().substr(m_start);
     }
+    // A line spelt elsewhere, held after the others.
+    void Hold(std::string_view line) { m_line.Append(line); }
     // The lines held, in order, and forgetting them once they are written.
     std::string_view Held() const { return m_line.View(); }
     void Clear() { m_line.Clear(); }

@@ -74,6 +74,15 @@ void CReportDirectory::EndRecord()
         WriteHeld(file);
 }
 
+void CReportDirectory::WriteLine(EReportFile file, std::string_view line)
+{
+    // After the lines held before it, as a record's line would be.
+    CFile& held = m_files[static_cast<std::size_t>(file)];
+    held.m_pLine->Hold(line);
+    if (held.m_pLine->Held().size() >= kBlockBytes)
+        WriteHeld(held);
+}
+
 void CReportDirectory::WriteHeld(CFile& file)
 {
     Write(file, file.m_pLine->Held());

@@ -26,6 +26,9 @@ public:
 
     IRecordFields& BeginRecord(EReportFile file) override;
     void EndRecord() override;
+    // A record already spelt as a line of the folder's form, its newline included (JSON Lines: a CSV
+    // file's header comes from a record's fields).
+    void WriteLine(EReportFile file, std::string_view line);
 
 private:
     struct CFile {

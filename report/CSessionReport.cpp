@@ -22,6 +22,12 @@ void CSessionReport::OnMessage(const CDataState& state, const CMessagePlace& pla
     m_neighbours.OnMessage(view, place);
 }
 
+void CSessionReport::PassTime(const TReportTime& time)
+{
+    m_tunnels.Expire(time);
+    m_sip.Expire(time);
+}
+
 void CSessionReport::EndAnalysis()
 {
     // The dialogues first: their counts go into the tunnels' records.

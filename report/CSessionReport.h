@@ -24,6 +24,10 @@ public:
     CSessionReport(IQelSchemaAccessor2& schema, IReportSink& sink, const CReportSettings& settings);
 
     void OnMessage(const CDataState& state, const CMessagePlace& place);
+    // The time of a message the run does not hand on (another part's): what has lingered or idled out
+    // by then leaves, and an open record closed at the end of the input closes at the latest time seen,
+    // as in a run that handed on every message.
+    void PassTime(const TReportTime& time);
     // Writes every record still open, each with its state as it stands.
     void EndAnalysis();
 

@@ -87,24 +87,31 @@ std::optional<std::int64_t> SessionIdOf(const CMessageView& view)
 
 } // namespace
 
-const char* DialogueStateName(const CSipReport::CDialogue& dialogue)
+EWrittenState WrittenStateOf(const CSipReport::CDialogue& dialogue)
 {
     if (dialogue.m_bUnknownStart)
-        return "unknown-start";
+        return EWrittenState::kUnknownStart;
     switch (dialogue.m_state) {
     case EDialogueState::kSetup:
         // Given up on for lack of an answer, rather than cut off by the end of the input.
-        return dialogue.m_closedBy == EClose::kIdle || dialogue.m_closedBy == EClose::kGaveWay ? "unanswered" : "setup";
+        return dialogue.m_closedBy == EClose::kIdle || dialogue.m_closedBy == EClose::kGaveWay
+                   ? EWrittenState::kUnanswered
+                   : EWrittenState::kSetup;
     case EDialogueState::kInCall:
-        return "in-call";
+        return EWrittenState::kInCall;
     case EDialogueState::kCompleted:
-        return "completed";
+        return EWrittenState::kCompleted;
     case EDialogueState::kRejected:
-        return "rejected";
+        return EWrittenState::kRejected;
     case EDialogueState::kCancelled:
-        return "cancelled";
+        return EWrittenState::kCancelled;
     }
-    return "setup";
+    return EWrittenState::kSetup;
+}
+
+const char* DialogueStateName(const CSipReport::CDialogue& dialogue)
+{
+    return WrittenStateName(WrittenStateOf(dialogue));
 }
 
 std::optional<std::int64_t> SetupMicroseconds(const CSipReport::CDialogue& dialogue)
@@ -386,6 +393,7 @@ void CSipReport::WriteMessage(const CDialogue& dialogue, const CSipRead& read, c
     CMessage message;
     message.m_time = place.m_time;
     message.m_frame = place.m_frame;
+    message.m_number = place.m_number;
     message.m_method = MethodText(read.m_method);
     message.m_status = read.m_status;
     message.m_direction = DirectionName(read.m_direction);

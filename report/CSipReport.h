@@ -16,6 +16,7 @@
 #include "CLiveRecords.h"
 #include "CMessageView.h"
 #include "CRecordTable.h"
+#include "DialogueStates.h"
 #include "IReportSink.h"
 #include "ReportSettings.h"
 
@@ -67,7 +68,8 @@ public:
     struct CMessage {
         TReportTime m_time;
         std::uint64_t m_frame = 0;
-        std::string_view m_method; // a response's is its CSeq's; empty when unknown
+        std::uint64_t m_number = 0; // in the run, as the message's output line's "n"
+        std::string_view m_method;  // a response's is its CSeq's; empty when unknown
         std::optional<std::uint32_t> m_status;
         const char* m_direction = nullptr;
         std::optional<std::int64_t> m_taskId;
@@ -108,7 +110,8 @@ private:
     std::string m_strKey; // the current message's connection key, reused
 };
 
-// The name a dialogue's state is written with, given how it was closed.
+// The state a dialogue is written with, given how it was closed, and its name.
+EWrittenState WrittenStateOf(const CSipReport::CDialogue& dialogue);
 const char* DialogueStateName(const CSipReport::CDialogue& dialogue);
 // From its first request to the final 2xx; none when it was not answered or began mid-way.
 std::optional<std::int64_t> SetupMicroseconds(const CSipReport::CDialogue& dialogue);

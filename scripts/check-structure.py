@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that includes follow the project's layering: each folder includes only
 the folders below it, and qelhost's stages only the stages before them
-(common <- input <- recording <- run <- output <- main); version/ (what --version
+(common <- input <- recording <- run <- select <- output <- main); version/ (what --version
 prints) comes first and includes no stage.
 
     scripts/check-structure.py        # exits 1 and names every include that runs back up
@@ -27,9 +27,10 @@ ALLOWED = {
     "text": {"host", "runtime"},
     "report": {"host", "runtime", "decode", "text"},
     "extract": {"host", "runtime", "decode"},
-    "cli": {"host", "runtime", "decode", "text", "report", "extract", "hashing"},
+    "partition": {"host", "runtime", "decode", "text", "report", "hashing"},
+    "cli": {"host", "runtime", "decode", "text", "report", "extract", "partition", "hashing"},
 }
-CLI_STAGES = ["version", "common", "input", "recording", "run", "output"]
+CLI_STAGES = ["version", "common", "input", "recording", "run", "select", "output"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

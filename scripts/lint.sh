@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Formatting, layering and clang-tidy over the tracked sources; exits non-zero on any finding.
+# Formatting, layering and clang-tidy over the tracked sources, shellcheck over the recipes; exits non-zero on any finding.
 #   scripts/lint.sh [BUILD_DIR]     BUILD_DIR holds compile_commands.json (default build/ci)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +9,9 @@ echo "clang-format: ${#sources[@]} files"
 clang-format --dry-run -Werror "${sources[@]}"
 echo "layering"
 python3 scripts/check-structure.py
-mapfile -t units < <(git ls-files '*.cpp' | grep -E '^(host|runtime|listener|module|ptt|neighbours|decode|text|report|extract|cli)/')
+echo "shellcheck: the recipes and their test"
+shellcheck partition/recipes/qelhost-* tests/recipes/*.sh
+mapfile -t units < <(git ls-files '*.cpp' | grep -E '^(host|runtime|listener|module|ptt|neighbours|decode|text|report|extract|partition|cli)/')
 echo "clang-tidy: ${#units[@]} files"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -11,6 +11,9 @@ packages=(
   tshark python3-scapy valgrind clang-format clang-tidy jq
   help2man man-db groff dpkg-dev lintian
   nodejs chromium
+  # The partitioned-run recipes, their tests and lint: GNU parallel, ssh to an sshd of the
+  # test's own, a one-node Slurm with munge, shellcheck.
+  parallel openssh-client openssh-server slurm-wlm munge shellcheck
 )
 # Extra sets, asked for by name: bench, captures, fuzz, m32, windows.
 for extra in "$@"; do

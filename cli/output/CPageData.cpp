@@ -157,7 +157,26 @@ void CPageData::DirectionCounts(std::string_view name, const TDirectionCounts& c
 // ("d6"). A differenced column holds each value as its difference from the previous one
 // that is not null, which keeps capture times and frame numbers short; a column is
 // differenced only where that is shorter.
-void CPageData::AppendColumn(CTextBuffer& out, const CColumn& column) const
+std::vector<std::int64_t> CPageData::StringOrder(std::vector<const std::string*>& strings) const
+{
+    std::vector<std::int64_t> order(m_vecStrings.size(), 0);
+    strings.assign(1, nullptr);
+    for (const CFile& file : m_files) {
+        for (const CColumn& column : file.m_columns) {
+            if (column.m_kind != EKind::kText && column.m_kind != EKind::kJson)
+                continue;
+            for (const std::int64_t value : column.m_values) {
+                if (value == kNull || order[static_cast<std::size_t>(value)] != 0)
+                    continue;
+                order[static_cast<std::size_t>(value)] = static_cast<std::int64_t>(strings.size());
+                strings.push_back(m_vecStrings[static_cast<std::size_t>(value)]);
+            }
+        }
+    }
+    return order;
+}
+
+void CPageData::AppendColumn(CTextBuffer& out, const CColumn& column, const std::vector<std::int64_t>& order) const
 {
     bool differenced = false;
     if (column.m_kind == EKind::kInteger || column.m_kind == EKind::kDecimal) {
@@ -191,7 +210,10 @@ void CPageData::AppendColumn(CTextBuffer& out, const CColumn& column) const
             out.Append(indexed ? "0" : "null");
             continue;
         }
-        AppendJsonInteger(out, differenced ? value - previous : value);
+        if (indexed)
+            AppendJsonInteger(out, order[static_cast<std::size_t>(value)]);
+        else
+            AppendJsonInteger(out, differenced ? value - previous : value);
         previous = value;
     }
     out.Append("]]");
@@ -202,6 +224,8 @@ void CPageData::Append(CTextBuffer& out, const CPageRun& run) const
     CTextBuffer scratch;
     out.Append("{\"v\":1,\"run\":{\"inputs\":");
     AppendNameList(out, run.m_vecInputs, scratch);
+    out.Append(",\"arguments\":");
+    AppendNameList(out, run.m_vecArguments, scratch);
     out.Append(",\"messages\":");
     AppendJsonUnsigned(out, run.m_messages);
     out.Append(",\"frames\":");
@@ -210,6 +234,8 @@ void CPageData::Append(CTextBuffer& out, const CPageRun& run) const
     CJsonRecordLine json;
     AppendScriptSafe(out, JsonValue(json, [&run](IRecordFields& fields) { fields.TextCounts("", run.m_mapDecoder); }));
     out.Append("},\"files\":{");
+    std::vector<const std::string*> strings;
+    const std::vector<std::int64_t> order = StringOrder(strings);
     for (std::size_t f = 0; f < kReportFileCount; ++f) {
         if (f != 0)
             out.Push(',');
@@ -220,14 +246,14 @@ void CPageData::Append(CTextBuffer& out, const CPageRun& run) const
         for (std::size_t c = 0; c < m_files[f].m_columns.size(); ++c) {
             if (c != 0)
                 out.Push(',');
-            AppendColumn(out, m_files[f].m_columns[c]);
+            AppendColumn(out, m_files[f].m_columns[c], order);
         }
         out.Append("]}");
     }
     out.Append("},\"strings\":[null");
-    for (std::size_t i = 1; i < m_vecStrings.size(); ++i) {
+    for (std::size_t i = 1; i < strings.size(); ++i) {
         out.Push(',');
-        AppendScriptSafeString(out, *m_vecStrings[i], scratch);
+        AppendScriptSafeString(out, *strings[i], scratch);
     }
     out.Append("]}");
 }

@@ -21,6 +21,7 @@ class CTextBuffer;
 // What the page's header shows of the run beside the records.
 struct CPageRun {
     std::vector<std::string> m_vecInputs;
+    std::vector<std::string> m_vecArguments; // the options that shape the analysis, for repeating it
     std::uint64_t m_messages = 0;
     std::uint64_t m_frames = 0;
     TTextCounts m_mapDecoder; // the decoder's counts by outcome name
@@ -59,7 +60,12 @@ private:
     CColumn& Column(std::string_view name, EKind kind, std::uint8_t decimals = 0);
     void Put(std::string_view name, EKind kind, std::int64_t value) { Column(name, kind).m_values.push_back(value); }
     std::int64_t Intern(std::string_view text);
-    void AppendColumn(CTextBuffer& out, const CColumn& column) const;
+    // `order`: each string's index in the table written (StringOrder).
+    void AppendColumn(CTextBuffer& out, const CColumn& column, const std::vector<std::int64_t>& order) const;
+    // The strings in order of first use, file by file and column by column (not in the order records came
+    // in), so that the page of a report is the same however its files' records were interleaved: the new
+    // index of each string, and `strings` by their new index.
+    std::vector<std::int64_t> StringOrder(std::vector<const std::string*>& strings) const;
 
     void Null(std::string_view name) override;
     void Integer(std::string_view name, std::int64_t value) override;

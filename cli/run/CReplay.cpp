@@ -5,6 +5,7 @@
 
 #include "CCarriedValues.h"
 #include "CExtraction.h"
+#include "CPartitionFilter.h"
 #include "CSchema.h"
 #include "CSessionReport.h"
 #include "JsonText.h"
@@ -251,6 +252,10 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
     CCaptureFrame frame;
     while (status == kExitOk && !StopRequested() && source.Next(frame)) {
         m_frame = frame.m_number;
+        if (decoder.Skips(frame)) {
+            PassTime(run, CaptureMicroseconds(frame.m_time));
+            continue;
+        }
         m_writer.SetFrame(m_frame);
         m_writer.SetTime(m_timeText.Write(frame.m_time));
         CountUnreadLinkType(frame);
@@ -322,22 +327,41 @@ bool CReplay::HandleLine(std::string_view line, CAnalysisRun& run, int& status)
     return false;
 }
 
+void CReplay::PassTime(CAnalysisRun& run, const TReportTime& time)
+{
+    if (!time)
+        return;
+    run.m_carried.SetTime(*time, m_options.m_carriedIdleMicroseconds);
+    // With a selection the report sees only the picked messages, whose times alone move it.
+    if (m_options.m_pReport != nullptr && m_options.m_pExtraction == nullptr)
+        m_options.m_pReport->PassTime(time);
+}
+
 void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportTime& time)
 {
     CRunCounts& counts = m_progress.Counts();
+    if (m_options.m_pPartition != nullptr && !m_bCapture && !m_options.m_pPartition->KeepsMessage(state)) {
+        ++counts.m_messagesLeft;
+        PassTime(run, time);
+        return;
+    }
     ++counts.m_messages;
+    // A message's number counts those left to other parts, so that it is the one a whole run gives.
+    const std::uint64_t number = counts.m_messages + counts.m_messagesLeft;
     if (time)
         run.m_carried.SetTime(*time, m_options.m_carriedIdleMicroseconds);
     run.m_carried.SelectFor(state);
     run.m_analysis.HandleMessage(state, m_vecWrites);
     counts.m_writes += state.WriteLog().size();
-    // The selection, when given, keeps a message out of the lines and the report alike.
-    if (m_options.m_pExtraction == nullptr || Picked(state)) {
-        m_writer.WriteMessage(counts.m_messages, state, m_vecWrites);
+    // The selection, when given, keeps a message out of the lines and the report alike; a first pass
+    // shows the report every message, for it learns how each call ends.
+    const bool picked = m_options.m_pExtraction == nullptr || Picked(state);
+    if (picked || m_options.m_bFirstPass) {
+        m_writer.WriteMessage(number, state, m_vecWrites);
         if (m_options.m_pReport != nullptr) {
             const std::uint64_t frame = m_bCapture ? m_frame : m_reader.LineNumber();
-            m_options.m_pReport->OnMessage(state, CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame,
-                                                                m_inFrame, counts.m_messages});
+            m_options.m_pReport->OnMessage(
+                state, CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame, m_inFrame, number});
             ++m_inFrame;
         }
     }
@@ -350,9 +374,10 @@ void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportT
 bool CReplay::Picked(const CDataState& state)
 {
     CExtraction& extraction = *m_options.m_pExtraction;
+    const std::uint64_t number = m_progress.Counts().m_messages;
     if (m_pFrame != nullptr && m_pMessageFrames != nullptr)
-        return extraction.OnCaptureMessage(state, *m_pMessageFrames, m_pFrame->m_time);
-    return extraction.OnRecordMessage(state, m_parser.Time());
+        return extraction.OnCaptureMessage(state, number, *m_pMessageFrames, m_pFrame->m_time);
+    return extraction.OnRecordMessage(state, number, m_parser.Time());
 }
 
 void CReplay::InitializeWithEmptyState(CAnalysisRun& run)
@@ -398,12 +423,16 @@ std::string CReplay::Place() const
 
 void CReplay::Report(std::string_view where, std::string_view what)
 {
+    if (m_options.m_bFirstPass)
+        return;
     m_sink.Flush();
     ReportProblem(where, what);
 }
 
 void CReplay::Report(std::string_view problem)
 {
+    if (m_options.m_bFirstPass)
+        return;
     m_sink.Flush();
     ReportProblem(problem);
 }

@@ -20,6 +20,7 @@
 #include "run/IResultWriter.h"
 
 class CArrayAttributes;
+class CPartitionFilter;
 class CExtraction;
 class CSessionReport;
 class CListenerFactory;
@@ -39,6 +40,12 @@ struct CReplayOptions {
     // Capture time after which an idle dialogue's carried values may be forgotten (CCarriedValues).
     std::int64_t m_carriedIdleMicroseconds = kDefaultIdleSeconds * kMicrosecondsPerSecond;
     CExtraction* m_pExtraction = nullptr; // the selection of messages and their frames; null: every message
+    // A first pass of a selection that reads the inputs twice: the report sees every message, and
+    // nothing is said on standard error (the second pass says it).
+    bool m_bFirstPass = false;
+    // --partition: a recording's messages of other parts are skipped by it (a capture's frames by the
+    // decoder's outer filter, m_decoder.m_pOuterFilter); null: every message.
+    const CPartitionFilter* m_pPartition = nullptr;
 };
 
 class CReplay {
@@ -69,6 +76,8 @@ private:
     // Handles one line; false ends the input (`status` says why).
     bool HandleLine(std::string_view line, CAnalysisRun& run, int& status);
     void HandleMessage(CDataState& state, CAnalysisRun& run, const TReportTime& time);
+    // A message or frame left to another part still moves the analysis's clock, as it would in one run.
+    void PassTime(CAnalysisRun& run, const TReportTime& time);
     // Whether the selection keeps the message just handled.
     bool Picked(const CDataState& state);
     void InitializeWithEmptyState(CAnalysisRun& run);

@@ -44,6 +44,9 @@ void CRunProgress::Finish()
     std::fprintf(stderr, "qelhost: %llu messages, %llu writes, %.3f s, %.0f messages/s",
                  static_cast<unsigned long long>(m_counts.m_messages),
                  static_cast<unsigned long long>(m_counts.m_writes), seconds, rate);
+    if (m_counts.m_messagesLeft != 0)
+        std::fprintf(stderr, ", %llu messages left to other parts",
+                     static_cast<unsigned long long>(m_counts.m_messagesLeft));
     if (m_counts.m_skipped != 0)
         std::fprintf(stderr, ", %llu bad lines skipped", static_cast<unsigned long long>(m_counts.m_skipped));
     if (m_counts.m_carriedForgotten != 0)
@@ -89,6 +92,9 @@ void CRunProgress::PrintDecoded() const
     std::fprintf(stderr, "qelhost: %llu frames, %llu decoded",
                  static_cast<unsigned long long>(m_counts.m_decoded.m_frames),
                  static_cast<unsigned long long>(m_counts.m_decoded.m_decoded));
+    if (m_counts.m_decoded.m_otherParts != 0)
+        std::fprintf(stderr, ", %llu left to other parts",
+                     static_cast<unsigned long long>(m_counts.m_decoded.m_otherParts));
     bool anyOutcome = false;
     m_counts.m_decoded.ForEachOutcome([&anyOutcome](const char* name, std::uint64_t count) {
         std::fprintf(stderr, "%s%s %llu", anyOutcome ? ", " : " (", name, static_cast<unsigned long long>(count));

@@ -21,6 +21,7 @@ struct CNoFcsCapture {
 
 struct CRunCounts {
     std::uint64_t m_messages = 0;
+    std::uint64_t m_messagesLeft = 0; // a recording's messages left to other parts (--partition)
     std::uint64_t m_writes = 0;
     std::uint64_t m_skipped = 0; // bad lines skipped with --skip-bad
     std::uint64_t m_captures = 0;

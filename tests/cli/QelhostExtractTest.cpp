@@ -52,16 +52,6 @@ std::vector<CReadFrame> FramesAt(const std::vector<CReadFrame>& frames, const st
     return picked;
 }
 
-// The "frame" member of every output line.
-std::set<std::uint64_t> LineFrames(const std::string& out)
-{
-    static const std::regex kFrame("\"frame\": (\\d+)");
-    std::set<std::uint64_t> frames;
-    for (std::sregex_iterator at(out.begin(), out.end(), kFrame), end; at != end; ++at)
-        frames.insert(std::stoull((*at)[1]));
-    return frames;
-}
-
 std::string Magic(const std::filesystem::path& path) { return ReadFile(path).substr(0, 4); }
 
 const std::string kPcapMagic("\xD4\xC3\xB2\xA1", 4);
@@ -219,7 +209,8 @@ TEST_F(QelhostExtractTest, ValuesThatCannotMatchAreUsageErrors)
         {{"--until", "2023-02-29T00:00:00Z", "in.pcap"}, "qelhost: --until 2023-02-29T00:00:00Z: expected"},
         {{"--call", "", "in.pcap"}, "qelhost: --call : an empty Call-ID matches no message"},
         {{"-f", "port nonsense", "in.pcap"}, "qelhost: -f port nonsense: "},
-        {{"--session", "1", "--show-input", "in.pcap"}, "qelhost: --session and --task select by what"},
+        {{"--session", "1", "--show-input", "in.pcap"},
+         "qelhost: --session, --task, --state and --with-tunnel select by"},
         {{"-w", "out.pcap", "in.jsonl"}, "qelhost: -w: only for captures, and every input is a recording"},
         {{"-f", "udp", "in.jsonl"}, "qelhost: -f: only for captures"},
         {{"-w", "in.pcap", "in.pcap"}, "qelhost: -w in.pcap: is also an input (in.pcap): it would be overwritten"},

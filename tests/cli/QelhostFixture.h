@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,16 @@
 inline std::size_t CountLines(const std::string& text)
 {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The "frame" member of every output line.
+inline std::set<std::uint64_t> LineFrames(const std::string& out)
+{
+    static const std::regex kFrame("\"frame\": (\\d+)");
+    std::set<std::uint64_t> frames;
+    for (std::sregex_iterator at(out.begin(), out.end(), kFrame), end; at != end; ++at)
+        frames.insert(std::stoull((*at)[1]));
+    return frames;
 }
 
 class QelhostTest : public ::testing::Test {

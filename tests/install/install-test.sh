@@ -51,6 +51,11 @@ tree)
   for doc in README.md copyright examples/ptt-call.pcap examples/plugin/CMakeLists.txt; do
     [ -f "$work/moved/share/doc/cdma-listeners/$doc" ] || fail "share/doc/cdma-listeners/$doc not installed"
   done
+  # The GNU parallel recipe as installed: its job script beside it, qelhost found on PATH.
+  PATH=$work/moved/bin:$PATH qelhost-parallel --parts 2 --report "$work/parts" -- "$capture" 2>"$work/recipe.log" ||
+    fail "qelhost-parallel: $(cat "$work/recipe.log")"
+  "$work/moved/bin/qelhost" -q -o /dev/null --report "$work/serial" "$capture"
+  diff -r "$work/serial" "$work/parts" || fail "qelhost-parallel's report differs from a serial run's"
   ;;
 plugin)
   # The example plug-in as shipped, built out of tree by CMake and by pkg-config

@@ -1,6 +1,7 @@
 // The selected dialogue: its summary, its ladder diagram and the record of the message clicked.
 import { select } from 'd3-selection';
 import { definitions, el, emptyNote } from './dom.js';
+import { copyText, extractCommand } from './extract-command.js';
 import { formatDuration, formatMs, formatNumber, formatSince, formatTime } from './format.js';
 import { kLadderSizes, ladderLayout, messageLabel } from './ladder-layout.js';
 
@@ -34,7 +35,8 @@ export function createDetail(container, model) {
                 ['Setup', `${formatMs(d.setup_ms[row])} ms`], ['Duration', formatDuration(d.duration_s[row])],
                 ['Tasks', tasks.length ? tasks.join(', ') : 'none'],
                 ['First message', `${d.file[row] ?? '—'} frame ${formatNumber(d.frame[row])}`],
-            ], { class: 'compact' }));
+            ], { class: 'compact' }),
+            extractBlock(model, row));
         drawLadder(row);
         record.replaceChildren(emptyNote('Click an arrow to see its message.'));
     }
@@ -119,6 +121,31 @@ export function createDetail(container, model) {
     }
 
     return { show };
+}
+
+// How long the button says what it did.
+const kCopiedMs = 2000;
+
+// The qelhost command that writes the dialogue's frames to a capture of their own, and a button copying it.
+function extractBlock(model, row) {
+    const d = model.dialogues;
+    const command = extractCommand(model.run, d.call_id[row], d.dialogue[row]);
+    const code = el('code', { id: 'dlg-command' }, command);
+    const button = el('button', { type: 'button', id: 'dlg-copy', 'data-state': 'idle' }, 'Copy');
+    let timer = null;
+    button.addEventListener('click', async () => {
+        const how = await copyText(command, code);
+        button.dataset.state = how;
+        button.textContent = how === 'copied' ? 'Copied' : 'Selected: press Ctrl+C to copy';
+        clearTimeout(timer);
+        timer = setTimeout(() => {
+            button.dataset.state = 'idle';
+            button.textContent = 'Copy';
+        }, kCopiedMs);
+    });
+    return el('div', { class: 'extract-command' },
+        el('p', {}, 'Its frames as a capture of their own (every dialogue of this Call-ID, with its tunnel\'s registrations):'),
+        el('pre', {}, code), button);
 }
 
 // A record's value as text: times as UTC clock times, lists and counts as JSON.

@@ -7,7 +7,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -65,8 +65,9 @@ function generated(name, calls, ...args) {
 }
 
 // Opens a page, failing on any console error or page error, and on any request that is not the page itself.
-async function open(file) {
-    const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+// `context` adds options of the page's browser context (permissions).
+async function open(file, context = {}) {
+    const page = await browser.newPage({ viewport: { width: 1400, height: 1000 }, ...context });
     const problems = [];
     page.on('console', (m) => {
         if (m.type() === 'error' || m.type() === 'warning') problems.push(`console ${m.type()}: ${m.text()}`);
@@ -314,4 +315,54 @@ test('neighbour lists: a heat map per list with a row per PN it held', async () 
     await shot(page, 'neighbours-heatmap', '#neighbours');
     assert.deepEqual(problems, []);
     await page.close();
+});
+
+test('the selected dialogue\'s extraction command: copied as shown, and run, it extracts the dialogue', async () => {
+    // A Call-ID and an input whose names hold a quote and a space, which the command must keep.
+    const callId = "it's call 1@10.64.1.1";
+    const folder = join(work, "calls 'in' here");
+    mkdirSync(folder);
+    const capture = join(folder, "three calls's.pcap");
+    copyFileSync(generated('extract', 3, '1', callId, 'sip:310012345600001@10.64.1.1'), capture);
+    const { page: file, records } = report('extract', capture);
+    const row = records.sip.findIndex((d) => d.call_id === callId);
+    assert.ok(row >= 0, 'the Call-ID reaches the report');
+
+    const { page, problems } = await open(file, { permissions: ['clipboard-read', 'clipboard-write'] });
+    await page.click(`#dlg-table tbody tr[data-row="${row}"]`);
+    const command = await page.textContent('#dlg-command');
+    assert.ok(command.startsWith('qelhost --call '), command);
+    await page.click('#dlg-copy');
+    await page.waitForSelector('#dlg-copy[data-state=copied]');
+    assert.equal(await page.textContent('#dlg-copy'), 'Copied');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), command);
+    assert.deepEqual(problems, []);
+    await page.close();
+
+    // Without a clipboard the command's text is selected instead, and the button says so.
+    const bare = await open(file);
+    await bare.page.evaluate(() => Object.defineProperty(navigator, 'clipboard', { value: undefined }));
+    await bare.page.click(`#dlg-table tbody tr[data-row="${row}"]`);
+    await bare.page.click('#dlg-copy');
+    await bare.page.waitForSelector('#dlg-copy[data-state=selected]');
+    assert.equal(await bare.page.evaluate(() => window.getSelection().toString()), command);
+    assert.deepEqual(bare.problems, []);
+    await bare.page.close();
+
+    // The command as a shell runs it, from a folder of its own: the capture it writes holds the
+    // dialogue's messages, as the full run's report has them.
+    const cwd = join(work, 'extracted');
+    mkdirSync(cwd);
+    const path = `${resolve(dirname(qelhost))}:${process.env.PATH}`;
+    const ran = spawnSync('/bin/sh', ['-c', command], { cwd, encoding: 'utf8', env: { ...process.env, PATH: path } });
+    assert.equal(ran.status, 0, `${command}: ${ran.stderr}`);
+    const written = join(cwd, command.match(/ -w '([^']*)'/)[1]);
+    const again = report('extract-again', written).records;
+    const dialogue = records.sip[row].dialogue;
+    // What a message record says of the message itself, not of its place in the run.
+    const own = (m) => [m.ts, m.method, m.status, m.cseq, m.direction, m.tunnel, m.session_id, m.task_id];
+    const expected = records.messages.filter((m) => m.dialogue === dialogue).map(own);
+    assert.ok(expected.length > 0);
+    assert.deepEqual(again.messages.map(own), expected);
+    assert.deepEqual(again.sip.map((d) => d.call_id), [callId]);
 });
