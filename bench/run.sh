@@ -4,13 +4,16 @@
 # Generates (once) with bench/make_bench_inputs.py a recording of MESSAGES
 # messages (default 1,000,000) of both listeners' traffic, one of as many
 # messages each with a 20-element typed array, and a capture of FRAMES frames
-# (default 500,000), also as pcapng and gzip-compressed; then times, alternating,
+# (default 500,000), also as pcapng and gzip-compressed, and one of as many frames of
+# short calls in which every frame is SIP (make_bench_inputs.py --calls); then times, alternating,
 # RUNS times each (default 3), keeping the best run: qelhost on each input;
 # tshark exporting the fields the decoder needs from the capture; the floors,
 # which do nothing but read: a libpcap read loop over the capture, and simdjson
 # parsing each recording's lines as qelhost reads them. Every figure is given
 # as a ratio to its floor and, for the capture, to tshark, all measured in this
-# run. Peak memory of qelhost is compared on the full recording and on a
+# run. The session report's cost is the capture's and the short calls' time with
+# --report (its files on disk) as a ratio to the same input without it, which is to
+# stay within 1.15. Peak memory of qelhost is compared on the full recording and on a
 # 10,000-message one. Prints Markdown tables.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +32,7 @@ fi
 # The same capture as pcapng (our block reader) and compressed (zlib in front of libpcap).
 [ -f "$inputs/capture.pcapng" ] || editcap -F pcapng "$inputs/capture.pcap" "$inputs/capture.pcapng"
 [ -f "$inputs/capture.pcap.gz" ] || gzip -kn "$inputs/capture.pcap"
+[ -f "$inputs/calls.pcap" ] || /usr/bin/python3 bench/make_bench_inputs.py --calls "$frames" 100 >"$inputs/calls.pcap"
 
 tshark_fields=(frame.number ip.src ip.dst udp.srcport udp.dstport a11.type a11.ext.key gre.key
                sip.Call-ID sip.CSeq.seq sip.CSeq.method sip.Method sip.Status-Code)
@@ -42,10 +46,14 @@ rows=(
   "capture|qelhost, capture|$frames|frames|read|$bin/qelhost -q -o /dev/null --indication 40000=9 $inputs/capture.pcap"
   "pcapng|qelhost, same capture as pcapng|$frames|frames|read|$bin/qelhost -q -o /dev/null --indication 40000=9 $inputs/capture.pcapng"
   "gzip|qelhost, same capture gzip-compressed|$frames|frames|read|$bin/qelhost -q -o /dev/null --indication 40000=9 $inputs/capture.pcap.gz"
+  "capture-report|qelhost --report, same capture|$frames|frames|capture|$bin/qelhost -q -o /dev/null --indication 40000=9 --report $inputs/report $inputs/capture.pcap"
+  "calls|qelhost, short calls (every frame SIP)|$frames|frames|read-calls|$bin/qelhost -q -o /dev/null $inputs/calls.pcap"
+  "calls-report|qelhost --report, same short calls|$frames|frames|calls|$bin/qelhost -q -o /dev/null --report $inputs/calls-report $inputs/calls.pcap"
   "tshark|tshark field export, same capture|$frames|frames|read|tshark -r $inputs/capture.pcap ${tshark_args[*]}"
   "parse|floor: simdjson parse, recording|$messages|messages|parse|$bin/json_parse_floor $inputs/recording.jsonl"
   "parse-arrays|floor: simdjson parse, typed arrays|$messages|messages|parse-arrays|$bin/json_parse_floor $inputs/arrays.jsonl"
   "read|floor: libpcap read loop, capture|$frames|frames|read|$bin/pcap_read_floor $inputs/capture.pcap"
+  "read-calls|floor: libpcap read loop, short calls|$frames|frames|read-calls|$bin/pcap_read_floor $inputs/calls.pcap"
 )
 
 # Wall seconds (to the millisecond) and peak resident kilobytes of one command, its
@@ -71,6 +79,8 @@ read -r _ small_kb < <(measure "$bin/qelhost -q -o /dev/null $inputs/small/recor
 ratio() { awk "BEGIN{printf \"%.2f\", $1 / ($2 > 0 ? $2 : 0.001)}"; }
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); best of $runs runs"
 echo
+echo "(the floor of a --report row is the same input without it)"
+echo
 echo "| what | items | seconds | items/s | time / floor | tshark's time / this |"
 echo "|---|---|---|---|---|---|"
 for row in "${rows[@]}"; do
@@ -80,5 +90,7 @@ for row in "${rows[@]}"; do
   [ "$floor" = read ] && [ "$name" != tshark ] && [ "$name" != read ] && against_tshark="$(ratio "${best[tshark]}" "$seconds")"
   echo "| $what | $items $unit | $seconds | $(awk "BEGIN{printf \"%.0f\", $items / ($seconds > 0 ? $seconds : 0.001)}") | $(ratio "$seconds" "${best[$floor]}") | $against_tshark |"
 done
+echo
+echo "--report's cost, with / without in this run (at most 1.15): capture $(ratio "${best[capture-report]}" "${best[capture]}"), short calls $(ratio "${best[calls-report]}" "${best[calls]}")"
 echo
 awk "BEGIN{printf \"qelhost peak memory: %d KiB on $messages messages, %d KiB on 10000 (%.2fx)\n\", ${peak[recording]}, $small_kb, ${peak[recording]} / $small_kb}"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "CRecordLine.h"
+#include "JsonText.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::string SinceFirst(const TReportTime& time, const TReportTime& first)
         return "?";
     CTextBuffer text(32);
     text.Push('+');
-    AppendDecimal(text, (*time - *first) / kMicrosecondsPerMillisecond, kSecondDecimals);
+    AppendJsonDecimal(text, (*time - *first) / kMicrosecondsPerMillisecond, kSecondDecimals);
     return std::string(text.View());
 }
 

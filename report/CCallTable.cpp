@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "CRecordLine.h"
+#include "JsonText.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr const char* kNone = "-";
 std::string DecimalText(std::int64_t scaled, std::uint8_t decimals)
 {
     CTextBuffer text(32);
-    AppendDecimal(text, scaled, decimals);
+    AppendJsonDecimal(text, scaled, decimals);
     return std::string(text.View());
 }
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "JsonText.h"
+
 namespace {
 
 bool NeedsQuotes(std::string_view text) { return text.find_first_of(",\";\r\n") != std::string_view::npos; }
@@ -11,20 +13,15 @@ void AppendKey(std::string& out, std::int64_t key) { out += std::to_string(key);
 
 } // namespace
 
-void CCsvRecordLine::Begin()
-{
-    m_line.Clear();
-    m_bFirst = true;
-}
+void CCsvRecordLine::StartLine() { m_bFirst = true; }
 
-std::string_view CCsvRecordLine::End()
+void CCsvRecordLine::EndLine()
 {
     m_line.Append("\r\n");
     if (!m_bHeaderDone) {
         m_header += "\r\n";
         m_bHeaderDone = true;
     }
-    return m_line.View();
 }
 
 void CCsvRecordLine::Cell(std::string_view name)
@@ -65,7 +62,7 @@ void CCsvRecordLine::Integer(std::string_view name, std::int64_t value)
 void CCsvRecordLine::Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals)
 {
     Cell(name);
-    AppendDecimal(m_line, scaled, decimals);
+    AppendJsonDecimal(m_line, scaled, decimals);
 }
 
 void CCsvRecordLine::Text(std::string_view name, std::string_view value)

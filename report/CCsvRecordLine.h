@@ -11,8 +11,6 @@
 
 class CCsvRecordLine final : public CRecordLine {
 public:
-    void Begin() override;
-    std::string_view End() override;
     std::string_view Header() const override { return m_header; }
     const char* Extension() const override { return "csv"; }
 
@@ -28,13 +26,14 @@ public:
     void DirectionCounts(std::string_view name, const TDirectionCounts& counts) override;
 
 private:
+    void StartLine() override;
+    void EndLine() override;
     // Starts the next cell; names the column while the header is being made.
     void Cell(std::string_view name);
     // The cell's text, quoted when it must be.
     void Quoted(std::string_view text);
     template <typename Map> static void JoinCounts(std::string& out, const Map& counts, std::string_view prefix);
 
-    CTextBuffer m_line;
     std::string m_header;
     std::string m_cell; // a list cell, joined before it is quoted
     bool m_bFirst = true;

@@ -37,8 +37,8 @@ public:
 
     Record* Find(TId id)
     {
-        const auto found = m_mapIndex.find(id);
-        return found != m_mapIndex.end() ? &found->second->m_record : nullptr;
+        TEntry entry;
+        return Locate(id, entry) ? &entry->m_record : nullptr;
     }
 
     // Adds an open record as the most recently active; at the cap the least recently active gives way first.
@@ -57,16 +57,16 @@ public:
     // The record was active at `now`; `complete` moves it among the lingering. Returns it, or null.
     Record* Touch(TId id, const TReportTime& now, bool complete)
     {
-        const auto found = m_mapIndex.find(id);
-        if (found == m_mapIndex.end())
+        TEntry entry;
+        if (!Locate(id, entry))
             return nullptr;
-        const auto entry = found->second;
         std::list<CEntry>& from = entry->m_bComplete ? m_listComplete : m_listOpen;
         if (now)
             entry->m_last = now;
         entry->m_bComplete = entry->m_bComplete || complete;
         std::list<CEntry>& to = entry->m_bComplete ? m_listComplete : m_listOpen;
-        to.splice(to.end(), from, entry);
+        if (&from != &to || std::next(entry) != to.end())
+            to.splice(to.end(), from, entry);
         return &entry->m_record;
     }
 
@@ -95,6 +95,22 @@ private:
         bool m_bComplete;
         Record m_record;
     };
+    using TEntry = typename std::list<CEntry>::iterator;
+
+    // The entry of a live record; false when it has none. Messages come in runs of one record:
+    // the latest one found is at hand without a lookup (moving between the lists keeps it valid).
+    bool Locate(TId id, TEntry& entry)
+    {
+        if (id == 0 || id != m_foundId) {
+            const auto found = m_mapIndex.find(id);
+            if (found == m_mapIndex.end())
+                return false;
+            m_foundId = id;
+            m_found = found->second;
+        }
+        entry = m_found;
+        return true;
+    }
 
     // The list whose front was active least recently (a record without a time counts as oldest).
     std::list<CEntry>& OldestList()
@@ -118,6 +134,8 @@ private:
     void Leave(std::list<CEntry>& list, typename std::list<CEntry>::iterator entry, EClose reason, Close& close)
     {
         Record record = std::move(entry->m_record);
+        if (entry->m_id == m_foundId)
+            m_foundId = 0;
         m_mapIndex.erase(entry->m_id);
         list.erase(entry);
         close(std::move(record), reason);
@@ -128,4 +146,6 @@ private:
     std::list<CEntry> m_listComplete;
     std::unordered_map<TId, typename std::list<CEntry>::iterator> m_mapIndex;
     TId m_lastId = 0;
+    TId m_foundId = 0; // 0: none at hand
+    TEntry m_found;
 };

@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr std::size_t kFileBufferBytes = std::size_t{1} << 18;
+// Records are small and many: a file's lines are held until this many bytes go out in one write.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
 
 } // namespace
 
@@ -27,14 +28,14 @@ bool CReportDirectory::Open(const std::string& folder, std::string& error)
     for (std::size_t i = 0; i < kReportFileCount; ++i) {
         CFile& file = m_files[i];
         file.m_pLine = MakeRecordLine(m_format);
+        // A block and the record that fills it: a file that takes long to fill one does not grow by steps.
+        file.m_pLine->Reserve(2 * kBlockBytes);
         file.m_path = folder + '/' + kReportFileStems[i] + '.' + file.m_pLine->Extension();
         file.m_pFile = std::fopen(file.m_path.c_str(), "wb");
         if (file.m_pFile == nullptr) {
             error = file.m_path + ": cannot open for writing: " + std::strerror(errno);
             return false;
         }
-        // Records are small and many: they go out in large blocks.
-        std::setvbuf(file.m_pFile, nullptr, _IOFBF, kFileBufferBytes);
     }
     return true;
 }
@@ -44,6 +45,7 @@ bool CReportDirectory::Close(std::string& error)
     for (CFile& file : m_files) {
         if (file.m_pFile == nullptr)
             continue;
+        WriteHeld(file);
         if (std::fclose(file.m_pFile) != 0 && m_strError.empty())
             m_strError = file.m_path + ": cannot write: " + std::strerror(errno);
         file.m_pFile = nullptr;
@@ -62,12 +64,29 @@ IRecordFields& CReportDirectory::BeginRecord(EReportFile file)
 void CReportDirectory::EndRecord()
 {
     CFile& file = *m_pCurrent;
-    const std::string_view line = file.m_pLine->End();
+    file.m_pLine->End();
     if (!file.m_bHeaderWritten) {
+        // Nothing is held before the first record: the header goes out ahead of it.
         Write(file, file.m_pLine->Header());
         file.m_bHeaderWritten = true;
     }
-    Write(file, line);
+    if (file.m_pLine->Held().size() >= kBlockBytes)
+        WriteHeld(file);
+}
+
+void CReportDirectory::WriteLine(EReportFile file, std::string_view line)
+{
+    // After the lines held before it, as a record's line would be.
+    CFile& held = m_files[static_cast<std::size_t>(file)];
+    held.m_pLine->Hold(line);
+    if (held.m_pLine->Held().size() >= kBlockBytes)
+        WriteHeld(held);
+}
+
+void CReportDirectory::WriteHeld(CFile& file)
+{
+    Write(file, file.m_pLine->Held());
+    file.m_pLine->Clear();
 }
 
 void CReportDirectory::Write(CFile& file, std::string_view text)

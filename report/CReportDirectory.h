@@ -28,7 +28,7 @@ public:
     void EndRecord() override;
     // A record already spelt as a line of the folder's form, its newline included (JSON Lines: a CSV
     // file's header comes from a record's fields).
-    void WriteLine(EReportFile file, std::string_view line) { Write(m_files[static_cast<std::size_t>(file)], line); }
+    void WriteLine(EReportFile file, std::string_view line);
 
 private:
     struct CFile {
@@ -39,6 +39,8 @@ private:
     };
 
     void Write(CFile& file, std::string_view text);
+    // Writes the lines the file's record line holds.
+    void WriteHeld(CFile& file);
 
     EReportFormat m_format;
     std::array<CFile, kReportFileCount> m_files;

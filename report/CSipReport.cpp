@@ -1,6 +1,7 @@
 #include "CSipReport.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "CMessageView.h"
 #include "CTunnelReport.h"
@@ -41,14 +42,21 @@ std::string_view MethodText(const std::optional<std::uint32_t>& method)
 }
 
 // An endpoint as it goes into a dialogue's key: its address and port bytes, absent ones as a mark.
-void AppendEndpointKey(std::string& key, const CMessageView::CEndpoint& endpoint)
+constexpr std::size_t kEndpointKeyBytes = 1 + sizeof(std::uint32_t) + 1 + sizeof(std::uint16_t);
+
+char* WriteEndpointKey(char* at, const CMessageView::CEndpoint& endpoint)
 {
-    key.push_back('\n');
-    if (endpoint.m_address)
-        key.append(reinterpret_cast<const char*>(&*endpoint.m_address), sizeof *endpoint.m_address);
-    key.push_back(endpoint.m_port ? ':' : '-');
-    if (endpoint.m_port)
-        key.append(reinterpret_cast<const char*>(&*endpoint.m_port), sizeof *endpoint.m_port);
+    *at++ = '\n';
+    if (endpoint.m_address) {
+        std::memcpy(at, &*endpoint.m_address, sizeof *endpoint.m_address);
+        at += sizeof *endpoint.m_address;
+    }
+    *at++ = endpoint.m_port ? ':' : '-';
+    if (endpoint.m_port) {
+        std::memcpy(at, &*endpoint.m_port, sizeof *endpoint.m_port);
+        at += sizeof *endpoint.m_port;
+    }
+    return at;
 }
 
 const char* TransportOf(const std::optional<std::uint8_t>& protocol)
@@ -136,17 +144,24 @@ void CSipReport::OnMessage(const CMessageView& view, const CMessagePlace& place,
         view.Endpoint(EReportAttribute::kIpSourceAddress, EReportAttribute::kUdpSourcePort);
     const CMessageView::CEndpoint dst = view.Endpoint(EReportAttribute::kIpDestAddress, EReportAttribute::kUdpDestPort);
     // Both ways of the connection give one key: the Call-ID, the transport, then the lower end first.
+    char tail[1 + 3 + 2 * kEndpointKeyBytes];
+    char* at = tail;
+    *at++ = '\n';
+    const std::size_t transportLength = std::strlen(transport);
+    std::memcpy(at, transport, transportLength);
+    at = WriteEndpointKey(at + transportLength, std::min(src, dst));
+    at = WriteEndpointKey(at, std::max(src, dst));
     m_strKey.assign(callId->data(), callId->size());
-    m_strKey.push_back('\n');
-    m_strKey += transport;
-    AppendEndpointKey(m_strKey, std::min(src, dst));
-    AppendEndpointKey(m_strKey, std::max(src, dst));
-    const std::optional<std::int64_t> session = SessionIdOf(view);
-    const std::optional<std::uint32_t> method = view.Get<std::uint32_t>(EReportAttribute::kSipMethod);
-    const bool request = !view.Has(EReportAttribute::kSipStatusCode);
-    const bool startsAnew = request && method && *method != kSipMethodAck;
+    m_strKey.append(tail, static_cast<std::size_t>(at - tail));
+    const CSipRead read{view.Get<std::uint32_t>(EReportAttribute::kSipMethod),
+                        view.Get<std::uint32_t>(EReportAttribute::kSipStatusCode),
+                        view.Get<std::uint32_t>(EReportAttribute::kSipCSeq),
+                        view.Get<std::uint8_t>(EReportAttribute::kIpDir),
+                        SessionIdOf(view),
+                        view.Get<std::int64_t>(EReportAttribute::kNewTaskId)};
+    const bool startsAnew = !read.m_status && read.m_method && *read.m_method != kSipMethodAck;
     bool created = false;
-    const TId id = FindOrStart(view, place, session, startsAnew, created);
+    const TId id = FindOrStart(read, place, startsAnew, created);
     CDialogue& dialogue = *m_live.Table().Find(id);
     if (created) {
         dialogue.m_callId = std::string(*callId);
@@ -160,10 +175,10 @@ void CSipReport::OnMessage(const CMessageView& view, const CMessagePlace& place,
         if (tunnel)
             m_tunnels.CountDialogue(*tunnel);
     }
-    Update(dialogue, view, place, created);
+    Update(dialogue, view, read, place, created);
     m_live.Table().Touch(id, place.m_time, dialogue.m_bComplete);
-    WriteMessage(dialogue, view, place);
-    if (const std::optional<std::int64_t> task = view.Get<std::int64_t>(EReportAttribute::kNewTaskId)) {
+    WriteMessage(dialogue, read, place);
+    if (const std::optional<std::int64_t>& task = read.m_task) {
         ++m_counts.m_tasks;
         if (dialogue.m_vecTasks.size() < kMaxTasksPerDialogue)
             dialogue.m_vecTasks.push_back(std::to_string(*task));
@@ -171,13 +186,14 @@ void CSipReport::OnMessage(const CMessageView& view, const CMessagePlace& place,
             ++m_counts.m_tasksNotKept;
         if (dialogue.m_tunnel)
             m_tunnels.CountTask(*dialogue.m_tunnel);
-        WriteTask(dialogue, view, place, *task);
+        WriteTask(dialogue, view, read, place, *task);
     }
 }
 
-CSipReport::TId CSipReport::FindOrStart(const CMessageView& view, const CMessagePlace& place,
-                                        const std::optional<std::int64_t>& session, bool startsAnew, bool& created)
+CSipReport::TId CSipReport::FindOrStart(const CSipRead& read, const CMessagePlace& place, bool startsAnew,
+                                        bool& created)
 {
+    const std::optional<std::int64_t>& session = read.m_session;
     TId id = 0;
     if (session)
         if (const auto found = m_mapSessions.find(*session); found != m_mapSessions.end())
@@ -188,7 +204,7 @@ CSipReport::TId CSipReport::FindOrStart(const CMessageView& view, const CMessage
     if (id != 0) {
         // A new request of a Call-ID whose dialogue has ended begins another dialogue.
         const CDialogue& known = *m_live.Table().Find(id);
-        const std::optional<std::uint32_t> cseq = view.Get<std::uint32_t>(EReportAttribute::kSipCSeq);
+        const std::optional<std::uint32_t>& cseq = read.m_cseq;
         if (known.m_bComplete && startsAnew && cseq && static_cast<std::int64_t>(*cseq) > known.m_maxCseq)
             id = 0;
     }
@@ -222,12 +238,13 @@ CSipReport::TId CSipReport::FindOrStart(const CMessageView& view, const CMessage
     return id;
 }
 
-void CSipReport::Update(CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place, bool first)
+void CSipReport::Update(CDialogue& dialogue, const CMessageView& view, const CSipRead& read, const CMessagePlace& place,
+                        bool first)
 {
     const TReportTime& now = place.m_time;
     if (now)
         dialogue.m_lastTs = now;
-    const std::optional<std::uint8_t> direction = view.Get<std::uint8_t>(EReportAttribute::kIpDir);
+    const std::optional<std::uint8_t>& direction = read.m_direction;
     if (direction == kDirectionUplink)
         ++dialogue.m_uplink;
     else if (direction == kDirectionDownlink)
@@ -238,9 +255,9 @@ void CSipReport::Update(CDialogue& dialogue, const CMessageView& view, const CMe
     if (!dialogue.m_to)
         if (const std::optional<std::string_view> to = view.Text(EReportAttribute::kSipTo))
             dialogue.m_to = std::string(*to);
-    const std::optional<std::uint32_t> method = view.Get<std::uint32_t>(EReportAttribute::kSipMethod);
-    const std::optional<std::uint32_t> status = view.Get<std::uint32_t>(EReportAttribute::kSipStatusCode);
-    const std::optional<std::uint32_t> cseq = view.Get<std::uint32_t>(EReportAttribute::kSipCSeq);
+    const std::optional<std::uint32_t>& method = read.m_method;
+    const std::optional<std::uint32_t>& status = read.m_status;
+    const std::optional<std::uint32_t>& cseq = read.m_cseq;
     const std::string_view methodName = MethodText(method);
     const std::optional<std::string_view> reason = view.Text(EReportAttribute::kSipReason);
     if (first) {
@@ -371,16 +388,16 @@ void CSipReport::Write(const CDialogue& dialogue)
         m_onWritten(dialogue);
 }
 
-void CSipReport::WriteMessage(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place)
+void CSipReport::WriteMessage(const CDialogue& dialogue, const CSipRead& read, const CMessagePlace& place)
 {
     CMessage message;
     message.m_time = place.m_time;
     message.m_frame = place.m_frame;
     message.m_number = place.m_number;
-    message.m_method = MethodText(view.Get<std::uint32_t>(EReportAttribute::kSipMethod));
-    message.m_status = view.Get<std::uint32_t>(EReportAttribute::kSipStatusCode);
-    message.m_direction = DirectionName(view.Get<std::uint8_t>(EReportAttribute::kIpDir));
-    message.m_taskId = view.Get<std::int64_t>(EReportAttribute::kNewTaskId);
+    message.m_method = MethodText(read.m_method);
+    message.m_status = read.m_status;
+    message.m_direction = DirectionName(read.m_direction);
+    message.m_taskId = read.m_task;
     IRecordFields& fields = m_sink.BeginRecord(EReportFile::kMessages);
     PlaceFields(fields, place.m_time, place.m_pFile, place.m_frame);
     fields.Integer("dialogue", static_cast<std::int64_t>(dialogue.m_number));
@@ -389,28 +406,28 @@ void CSipReport::WriteMessage(const CDialogue& dialogue, const CMessageView& vie
     else
         fields.Word("method", message.m_method);
     IntegerOrNull(fields, "status", message.m_status);
-    IntegerOrNull(fields, "cseq", view.Get<std::uint32_t>(EReportAttribute::kSipCSeq));
+    IntegerOrNull(fields, "cseq", read.m_cseq);
     fields.Word("direction", message.m_direction);
     IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
-    IdOrNull(fields, "session_id", SessionIdOf(view));
+    IdOrNull(fields, "session_id", read.m_session);
     IdOrNull(fields, "task_id", message.m_taskId);
     m_sink.EndRecord();
     if (m_onMessageWritten)
         m_onMessageWritten(dialogue, message);
 }
 
-void CSipReport::WriteTask(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place,
-                           std::int64_t taskId)
+void CSipReport::WriteTask(const CDialogue& dialogue, const CMessageView& view, const CSipRead& read,
+                           const CMessagePlace& place, std::int64_t taskId)
 {
     IRecordFields& fields = m_sink.BeginRecord(EReportFile::kTasks);
     PlaceFields(fields, place.m_time, place.m_pFile, place.m_frame);
     IdOrNull(fields, "task_id", taskId);
-    IdOrNull(fields, "session_id", SessionIdOf(view));
+    IdOrNull(fields, "session_id", read.m_session);
     fields.Text("call_id", dialogue.m_callId);
     fields.Integer("dialogue", static_cast<std::int64_t>(dialogue.m_number));
     IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
-    IntegerOrNull(fields, "cseq", view.Get<std::uint32_t>(EReportAttribute::kSipCSeq));
-    fields.Word("direction", DirectionName(view.Get<std::uint8_t>(EReportAttribute::kIpDir)));
+    IntegerOrNull(fields, "cseq", read.m_cseq);
+    fields.Word("direction", DirectionName(read.m_direction));
     const std::optional<std::int16_t> indication = view.Get<std::int16_t>(EReportAttribute::kIndication);
     if (indication == kIndicationSip || indication == kIndicationPttSignalling)
         fields.Word("path", indication == kIndicationSip ? "indication-7" : "indication-8");

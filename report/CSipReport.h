@@ -80,16 +80,23 @@ public:
 private:
     using TId = CRecordTable<CDialogue>::TId;
 
+    // What of a SIP message more than one step reads, read once.
+    struct CSipRead {
+        std::optional<std::uint32_t> m_method, m_status, m_cseq;
+        std::optional<std::uint8_t> m_direction;
+        std::optional<std::int64_t> m_session, m_task;
+    };
+
     // The dialogue of the message whose connection key is in m_strKey; `created` when it begins one.
-    TId FindOrStart(const CMessageView& view, const CMessagePlace& place, const std::optional<std::int64_t>& session,
-                    bool startsAnew, bool& created);
+    TId FindOrStart(const CSipRead& read, const CMessagePlace& place, bool startsAnew, bool& created);
     // `first`: the dialogue's first message.
-    void Update(CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place, bool first);
+    void Update(CDialogue& dialogue, const CMessageView& view, const CSipRead& read, const CMessagePlace& place,
+                bool first);
     void Close(CDialogue&& dialogue, EClose reason);
     void Write(const CDialogue& dialogue);
-    void WriteMessage(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place);
-    void WriteTask(const CDialogue& dialogue, const CMessageView& view, const CMessagePlace& place,
-                   std::int64_t taskId);
+    void WriteMessage(const CDialogue& dialogue, const CSipRead& read, const CMessagePlace& place);
+    void WriteTask(const CDialogue& dialogue, const CMessageView& view, const CSipRead& read,
+                   const CMessagePlace& place, std::int64_t taskId);
 
     IReportSink& m_sink;
     const CReportSettings& m_settings;

@@ -1,7 +1,6 @@
 #include "CTrafficReport.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "ReportFields.h"
 
@@ -20,14 +19,34 @@ void CTrafficReport::OnPacket(std::uint32_t tunnel, const CPacketCount& packet, 
             m_second = second;
         }
     }
-    auto found = m_mapBuckets.find(tunnel);
-    if (found == m_mapBuckets.end()) {
+    BucketOf(tunnel, place).m_counts.Add(packet);
+}
+
+CTrafficReport::CBucket& CTrafficReport::BucketOf(std::uint32_t tunnel, const CMessagePlace& place)
+{
+    if (m_lastIndex < m_used && m_vecBuckets[m_lastIndex].m_tunnel == tunnel)
+        return m_vecBuckets[m_lastIndex];
+    auto slot = m_mapSlots.find(tunnel);
+    if (slot == m_mapSlots.end() || slot->second.m_round != m_round) {
         // At the cap the second's counts so far are written, and counting starts afresh.
-        if (m_mapBuckets.size() >= m_settings.m_maxTunnels)
+        if (m_used >= m_settings.m_maxTunnels) {
             Flush();
-        found = m_mapBuckets.emplace(tunnel, CBucket{CRecordOrder::Of(place), place.m_pFile, place.m_frame, {}}).first;
+            slot = m_mapSlots.find(tunnel);
+        }
+        if (slot == m_mapSlots.end())
+            slot = m_mapSlots.emplace(tunnel, CSlot{}).first;
+        slot->second = CSlot{m_round, m_used};
+        if (m_used == m_vecBuckets.size())
+            m_vecBuckets.emplace_back();
+        CBucket& bucket = m_vecBuckets[m_used++];
+        bucket.m_first = CRecordOrder::Of(place);
+        bucket.m_pFile = place.m_pFile;
+        bucket.m_frame = place.m_frame;
+        bucket.m_tunnel = tunnel;
+        bucket.m_counts.Clear();
     }
-    found->second.m_counts.Add(packet);
+    m_lastIndex = slot->second.m_index;
+    return m_vecBuckets[m_lastIndex];
 }
 
 void CTrafficReport::EndInput()
@@ -38,23 +57,30 @@ void CTrafficReport::EndInput()
 
 void CTrafficReport::Flush()
 {
-    std::vector<std::pair<const std::uint32_t, CBucket>*> buckets;
-    for (auto& entry : m_mapBuckets)
-        buckets.push_back(&entry);
-    std::sort(buckets.begin(), buckets.end(),
-              [](const auto* a, const auto* b) { return a->second.m_first < b->second.m_first; });
+    // Buckets begin in the order of their messages, which is nearly always the order of their times.
+    m_vecOrder.clear();
+    for (std::size_t i = 0; i < m_used; ++i)
+        m_vecOrder.push_back(&m_vecBuckets[i]);
+    const auto earlier = [](const CBucket* a, const CBucket* b) { return a->m_first < b->m_first; };
+    if (!std::is_sorted(m_vecOrder.begin(), m_vecOrder.end(), earlier))
+        std::sort(m_vecOrder.begin(), m_vecOrder.end(), earlier);
     const TReportTime closed = m_second ? TReportTime((*m_second + 1) * kMicrosecondsPerSecond) : std::nullopt;
-    for (const auto* entry : buckets) {
-        const CBucket& bucket = entry->second;
+    for (const CBucket* bucket : m_vecOrder) {
         IRecordFields& fields = m_sink.BeginRecord(EReportFile::kTraffic);
-        PlaceFields(fields, closed, bucket.m_pFile, bucket.m_frame);
+        PlaceFields(fields, closed, bucket->m_pFile, bucket->m_frame);
         if (m_second)
             fields.Integer("second", *m_second);
         else
             fields.Null("second");
-        fields.Integer("tunnel", entry->first);
-        bucket.m_counts.Write(fields);
+        fields.Integer("tunnel", bucket->m_tunnel);
+        bucket->m_counts.Write(fields);
         m_sink.EndRecord();
     }
-    m_mapBuckets.clear();
+    // The slots of tunnels gone quiet are forgotten once they far outnumber a second's.
+    constexpr std::size_t kKeptSlots = 4096;
+    if (m_mapSlots.size() > kKeptSlots && m_mapSlots.size() > 4 * m_used)
+        m_mapSlots.clear();
+    m_used = 0;
+    m_lastIndex = SIZE_MAX;
+    ++m_round;
 }

@@ -78,6 +78,8 @@ public:
     // `scaled` / 10^decimals, written with exactly that many decimals.
     virtual void Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals) = 0;
     virtual void Text(std::string_view name, std::string_view value) = 0;
+    // A text that record after record repeats (the input's name): a form may spell it once and keep that.
+    virtual void RepeatedText(std::string_view name, std::string_view value) { Text(name, value); }
     // A text of the report's own making (a state, a method, an address, an ID: letters, digits and
     // ".:-_" only), which no form needs to escape or quote.
     virtual void Word(std::string_view name, std::string_view value) = 0;

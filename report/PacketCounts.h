@@ -23,6 +23,13 @@ struct CPacketCounts {
         AddIndicationCount(m_packets[direction], packet.m_indication, 1);
         AddIndicationCount(m_bytes[direction], packet.m_indication, packet.m_bytes);
     }
+    // No counts, their room kept.
+    void Clear()
+    {
+        for (TDirectionCounts* counts : {&m_packets, &m_bytes})
+            for (TIndicationCounts& byIndication : *counts)
+                byIndication.clear();
+    }
     void Write(IRecordFields& fields) const
     {
         fields.DirectionCounts("packets", m_packets);

@@ -1,13 +1,13 @@
 // Writing optional values as a record's fields: the value, or a null when it is absent.
 #pragma once
 
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "IReportSink.h"
+#include "JsonText.h"
 #include "PacketDataCodes.h"
 
 // How a direction the tracker wrote (ATTR_ID_IP_DIR) is reported.
@@ -49,14 +49,13 @@ inline void WordOrNull(IRecordFields& fields, std::string_view name, const char*
         fields.Null(name);
 }
 
-// A session or task ID: 64 bits, written as its decimal digits so that no reader rounds it.
+// A session or task ID: 64 bits, written as its decimal digits so that no reader rounds it (a word:
+// digits and a sign need no escaping in any form).
 inline void IdOrNull(IRecordFields& fields, std::string_view name, const std::optional<std::int64_t>& id)
 {
-    char digits[24]; // "-9223372036854775808"
+    char digits[kJsonIntegerBytes];
     if (id)
-        fields.Text(name,
-                    std::string_view(digits, static_cast<std::size_t>(
-                                                 std::to_chars(digits, digits + sizeof digits, *id).ptr - digits)));
+        fields.Word(name, std::string_view(digits, static_cast<std::size_t>(WriteJsonInteger(digits, *id) - digits)));
     else
         fields.Null(name);
 }
@@ -73,6 +72,6 @@ template <typename T> void IntegerOrNull(IRecordFields& fields, std::string_view
 inline void PlaceFields(IRecordFields& fields, const TReportTime& closed, const std::string* file, std::uint64_t frame)
 {
     fields.Time("ts", closed);
-    fields.Text("file", *file);
+    fields.RepeatedText("file", *file);
     fields.Integer("frame", static_cast<std::int64_t>(frame));
 }

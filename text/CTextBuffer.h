@@ -7,6 +7,28 @@
 #include <memory>
 #include <string_view>
 
+// Copies a short piece of text (a field's name, a word) without a library call: two moves of a
+// fixed size that overlap in the middle; longer pieces are left to memcpy.
+inline void CopyShort(char* to, const char* from, std::size_t size)
+{
+    constexpr std::size_t kWide = 16, kWord = 8, kHalf = 4;
+    if (size > 2 * kWide) {
+        std::memcpy(to, from, size);
+    } else if (size >= kWide) {
+        std::memcpy(to, from, kWide);
+        std::memcpy(to + size - kWide, from + size - kWide, kWide);
+    } else if (size >= kWord) {
+        std::memcpy(to, from, kWord);
+        std::memcpy(to + size - kWord, from + size - kWord, kWord);
+    } else if (size >= kHalf) {
+        std::memcpy(to, from, kHalf);
+        std::memcpy(to + size - kHalf, from + size - kHalf, kHalf);
+    } else {
+        for (std::size_t i = 0; i < size; ++i)
+            to[i] = from[i];
+    }
+}
+
 class CTextBuffer {
 public:
     explicit CTextBuffer(std::size_t capacity = kInitialCapacity);
@@ -33,6 +55,13 @@ public:
             Grow(most);
         char* const start = m_pData.get() + m_size;
         m_size += static_cast<std::size_t>(write(start) - start);
+    }
+
+    // Room for `capacity` bytes in all, so that appends up to it never allocate.
+    void Reserve(std::size_t capacity)
+    {
+        if (capacity > m_capacity)
+            Grow(capacity - m_size);
     }
 
     std::string_view View() const { return {m_pData.get(), m_size}; }

@@ -81,50 +81,42 @@ void AppendEscaped(CTextBuffer& out, unsigned char byte)
     }
 }
 
-// Room for any integer, "-9223372036854775808".
-constexpr std::size_t kLongestInteger = 24;
-
-// The digits of a value below 2^32 at `to`, counted first, then written two at a time
-// from the end; where they end. Most numbers printed are this small, and 32-bit
-// arithmetic serves them on every platform, the 32-bit ones too.
-char* WriteDecimal(char* to, std::uint32_t value)
-{
-    constexpr int kMostDigits = 10;
-    int length = 1;
-    for (std::uint32_t bound = 10; length < kMostDigits && value >= bound; bound *= 10)
-        ++length;
-    char* const end = to + length;
-    char* at = end;
-    while (value >= 100) {
-        at -= 2;
-        std::memcpy(at, &kDigitPairs[2 * (value % 100)], 2);
-        value /= 100;
-    }
-    if (value >= 10) {
-        at -= 2;
-        std::memcpy(at, &kDigitPairs[2 * value], 2);
-    } else {
-        *--at = static_cast<char>('0' + value);
-    }
-    return end;
-}
+constexpr std::size_t kLongestInteger = kJsonIntegerBytes;
 
 template <typename T> void AppendNumber(CTextBuffer& out, T value)
 {
     out.AppendWritten(kLongestInteger, [value](char* start) {
-        if constexpr (std::is_unsigned_v<T>) {
-            if (value <= UINT32_MAX)
-                return WriteDecimal(start, static_cast<std::uint32_t>(value));
-        } else {
-            if (value >= -static_cast<std::int64_t>(UINT32_MAX) && value <= static_cast<std::int64_t>(UINT32_MAX)) {
-                if (value < 0)
-                    *start++ = '-';
-                return WriteDecimal(start, static_cast<std::uint32_t>(value < 0 ? -static_cast<std::int64_t>(value)
-                                                                                : static_cast<std::int64_t>(value)));
-            }
-        }
-        return std::to_chars(start, start + kLongestInteger, value).ptr;
+        if constexpr (std::is_unsigned_v<T>)
+            return WriteJsonUnsigned(start, value);
+        else
+            return WriteJsonInteger(start, value);
     });
+}
+
+// Whether any of the eight bytes of `word` needs escaping: below 0x20, '"', '\\' or not ASCII.
+bool AnyNeedsEscape(std::uint64_t word)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighBits; };
+    // A byte below 0x20 borrows in the subtraction and, being ASCII, keeps its high bit clear before.
+    const std::uint64_t control = (word - kOnes * 0x20) & ~word & kHighBits;
+    return ((word & kHighBits) | control | hasZero(word ^ (kOnes * '"')) | hasZero(word ^ (kOnes * '\\'))) != 0;
+}
+
+// Where the run of bytes from `at` that need no escaping ends: eight at a time, then one by one.
+std::size_t PlainRunEnd(const unsigned char* bytes, std::size_t at, std::size_t size)
+{
+    while (size - at >= sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        if (AnyNeedsEscape(word))
+            break;
+        at += sizeof word;
+    }
+    while (at < size && !NeedsEscape(bytes[at]))
+        ++at;
+    return at;
 }
 
 // The shortest text that reads back as the same value, always with a point or an
@@ -162,9 +154,7 @@ void AppendJsonString(CTextBuffer& out, std::string_view text)
     out.Push('"');
     std::size_t i = 0;
     while (i < size) {
-        std::size_t plain = i;
-        while (plain < size && !NeedsEscape(bytes[plain]))
-            ++plain;
+        const std::size_t plain = PlainRunEnd(bytes, i, size);
         out.Append(text.data() + i, plain - i);
         i = plain;
         if (i == size)
@@ -221,6 +211,60 @@ std::string JsonString(std::string_view text)
 void AppendJsonInteger(CTextBuffer& out, std::int64_t value) { AppendNumber(out, value); }
 
 void AppendJsonUnsigned(CTextBuffer& out, std::uint64_t value) { AppendNumber(out, value); }
+
+char* WriteLargeDecimal(char* to, std::uint64_t value)
+{
+    constexpr std::uint32_t kPiece = 100000000;
+    constexpr int kPieceDigits = 8;
+    const auto low = static_cast<std::uint32_t>(value % kPiece);
+    value /= kPiece;
+    if (value > UINT32_MAX) {
+        const auto middle = static_cast<std::uint32_t>(value % kPiece);
+        to = WriteJsonUnsigned(to, value / kPiece);
+        to = WriteFixedDigits(to, middle, kPieceDigits);
+    } else {
+        to = WriteJsonUnsigned(to, value);
+    }
+    return WriteFixedDigits(to, low, kPieceDigits);
+}
+
+char* WriteJsonDecimal(char* at, std::int64_t scaled, std::uint8_t decimals)
+{
+    const std::uint64_t magnitude =
+        scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+    if (scaled < 0)
+        *at++ = '-';
+    // The fraction as a 32-bit value, written in place: up to nine decimals.
+    constexpr std::uint8_t kMostFastDecimals = 9;
+    if (decimals <= kMostFastDecimals) {
+        std::uint32_t unit = 1;
+        for (std::uint8_t i = 0; i < decimals; ++i)
+            unit *= 10;
+        at = WriteJsonUnsigned(at, magnitude / unit);
+        if (decimals == 0)
+            return at;
+        *at++ = '.';
+        return WriteFixedDigits(at, static_cast<std::uint32_t>(magnitude % unit), decimals);
+    }
+    // More: the digits, split at the point, "0." and zeros before them when they are fewer.
+    char digits[kLongestInteger];
+    const auto given = static_cast<std::size_t>(WriteJsonUnsigned(digits, magnitude) - digits);
+    const std::size_t whole = given > decimals ? given - decimals : 0;
+    if (whole == 0)
+        *at++ = '0';
+    std::memcpy(at, digits, whole);
+    at += whole;
+    *at++ = '.';
+    for (std::size_t zeros = given - whole; zeros < decimals; ++zeros)
+        *at++ = '0';
+    std::memcpy(at, digits + whole, given - whole);
+    return at + (given - whole);
+}
+
+void AppendJsonDecimal(CTextBuffer& out, std::int64_t scaled, std::uint8_t decimals)
+{
+    out.AppendWritten(kLongestInteger + decimals + 2, [&](char* at) { return WriteJsonDecimal(at, scaled, decimals); });
+}
 
 void AppendJsonDouble(CTextBuffer& out, double value) { AppendFloating(out, value); }
 

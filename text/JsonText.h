@@ -2,11 +2,13 @@
 // escaped and bytes that are not well-formed UTF-8 become U+FFFD.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "CTextBuffer.h"
+#include "DecimalDigits.h"
 #include "QelRetVal.h"
 
 // Invalid UTF-8 in the text becomes U+FFFD.
@@ -18,6 +20,11 @@ void AppendHex(CTextBuffer& out, std::string_view bytes);
 // The text as a JSON string.
 std::string JsonString(std::string_view text);
 void AppendJsonInteger(CTextBuffer& out, std::int64_t value);
+// `scaled` / 10^decimals with exactly `decimals` decimals ("-0.250" for -250, 3).
+void AppendJsonDecimal(CTextBuffer& out, std::int64_t scaled, std::uint8_t decimals);
+
+// The same decimal written in place (see DecimalDigits.h): at most kJsonIntegerBytes + decimals + 2 bytes.
+char* WriteJsonDecimal(char* at, std::int64_t scaled, std::uint8_t decimals);
 void AppendJsonUnsigned(CTextBuffer& out, std::uint64_t value);
 // Shortest text that reads back as the same value, with a point or an exponent, so
 // that it reads back as a floating-point number; null for infinities and NaN.

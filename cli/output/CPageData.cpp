@@ -40,6 +40,7 @@ template <typename Write> std::string_view JsonValue(CJsonRecordLine& json, Writ
 {
     // The line is {"": VALUE}\n: the value is what lies between.
     constexpr std::size_t kBefore = 5, kAfter = 2;
+    json.Clear();
     json.Begin();
     write(json);
     const std::string_view line = json.End();

@@ -43,6 +43,10 @@ private:
     {
         Both([&](IRecordFields& f) { f.Text(name, value); });
     }
+    void RepeatedText(std::string_view name, std::string_view value) override
+    {
+        Both([&](IRecordFields& f) { f.RepeatedText(name, value); });
+    }
     void Word(std::string_view name, std::string_view value) override
     {
         Both([&](IRecordFields& f) { f.Word(name, value); });

@@ -40,6 +40,65 @@ TEST(JsonText, TextsAreEscapedAndBadUtf8Replaced)
     }
 }
 
+// Plain bytes are taken many at a time: a byte that must change is found at any place of a long text,
+// and the bytes either side of each class of them stay as they are.
+TEST(JsonText, LongTextsAreEscapedWhereverTheByteLies)
+{
+    const struct {
+        std::string m_byte;
+        std::string m_json;
+    } bytes[] = {
+        {"\"", "\\\""},
+        {"\\", "\\\\"},
+        {"\n", "\\n"},
+        {"\x1f", "\\u001f"},
+        {std::string(1, '\0'), "\\u0000"},
+        {"\xFF", "\xEF\xBF\xBD"},
+        {"\xC3\xA9", "\xC3\xA9"},
+        {" ", " "},
+        {"!", "!"},
+        {"#", "#"},
+        {"[", "["},
+        {"]", "]"},
+        {"\x7f", "\x7f"},
+    };
+    for (const auto& b : bytes) {
+        for (std::size_t at = 0; at <= 17; ++at) {
+            const std::string before(at, 'a'), after(17 - at, 'z');
+            EXPECT_EQ(JsonString(before + b.m_byte + after), '"' + before + b.m_json + after + '"')
+                << "at " << at << ": " << b.m_json;
+        }
+    }
+}
+
+TEST(JsonText, DecimalsHaveExactlyTheirPlaces)
+{
+    const struct {
+        std::int64_t m_scaled;
+        std::uint8_t m_decimals;
+        const char* m_text;
+    } cases[] = {
+        {0, 0, "0"},
+        {42, 0, "42"},
+        {-250, 3, "-0.250"},
+        {5, 6, "0.000005"},
+        {-1, 6, "-0.000001"},
+        {1700000000123456, 6, "1700000000.123456"},
+        {999999, 6, "0.999999"},
+        {1000000, 6, "1.000000"},
+        {std::numeric_limits<std::int64_t>::min(), 6, "-9223372036854.775808"},
+        {std::numeric_limits<std::int64_t>::max(), 9, "9223372036.854775807"},
+        {123, 12, "0.000000000123"},
+        {-1234567890123456, 12, "-1234.567890123456"},
+        {0, 10, "0.0000000000"},
+    };
+    for (const auto& c : cases) {
+        CTextBuffer out;
+        AppendJsonDecimal(out, c.m_scaled, c.m_decimals);
+        EXPECT_EQ(out.View(), c.m_text);
+    }
+}
+
 TEST(JsonText, RecordsPrintTheirExactValueByKind)
 {
     const struct {

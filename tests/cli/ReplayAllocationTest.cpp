@@ -7,7 +7,9 @@
 
 #include "CListenerFactory.h"
 #include "CModuleLoader.h"
+#include "CReportDirectory.h"
 #include "CSchema.h"
+#include "CSessionReport.h"
 #include "HeapCounter.h"
 #include "QelhostProcess.h"
 #include "common/COutputSink.h"
@@ -35,6 +37,23 @@ std::string Recording(int rounds)
     return text;
 }
 
+// The allocations of replaying `shorter`, then `longer`, each its own analysis, after both have been
+// replayed once to warm every buffer; false when a replay fails.
+bool CountAllocations(CReplay& replay, const std::string& shorter, const std::string& longer, std::size_t (&counts)[2])
+{
+    for (const std::string& path : {longer, shorter})
+        if (replay.ReplayInputs({path}) != kExitOk)
+            return false;
+    int position = 0;
+    for (const std::string& path : {shorter, longer}) {
+        const CHeapCounter counter;
+        if (replay.ReplayInputs({path}) != kExitOk)
+            return false;
+        counts[position++] = counter.Count();
+    }
+    return true;
+}
+
 TEST(ReplayAllocation, NoAllocationPerMessageOnceWarm)
 {
     std::string error;
@@ -56,19 +75,75 @@ TEST(ReplayAllocation, NoAllocationPerMessageOnceWarm)
     options.m_bReportUnread = true;
     CReplay replay(GetListenerFactory(), GetSchema(), arrays, writer, sink, progress, options);
 
-    // The first inputs warm every buffer; each input then costs the same few
-    // allocations for its analysis, however many messages it holds.
-    for (const std::string& path : {longer, shorter})
-        ASSERT_EQ(replay.ReplayInputs({path}), kExitOk);
+    // Once warm, each input costs the same few allocations for its analysis, however many messages it holds.
     std::size_t counts[2] = {};
-    int position = 0;
-    for (const std::string& path : {shorter, longer}) {
-        const CHeapCounter counter;
-        ASSERT_EQ(replay.ReplayInputs({path}), kExitOk);
-        counts[position++] = counter.Count();
-    }
+    ASSERT_TRUE(CountAllocations(replay, shorter, longer, counts));
     EXPECT_EQ(counts[0], counts[1]);
     EXPECT_EQ(progress.Counts().m_messages, 3u * (1000 + 500 + 500 + 1000));
+}
+
+// A call's traffic in one tunnel, a round every 0.4 s: a media packet, an in-dialogue request and a
+// provisional answer, each a line of messages.jsonl, counted in the tunnel and in its second's traffic.
+std::string CallRecording(int rounds)
+{
+    const std::string tunnel = R"("ATTR_ID_GRE_KEY": {"u32": 7}, "ATTR_ID_IP_DIR": {"u8": 2}, )";
+    const std::string sip =
+        R"("ATTR_ID_INTERNET_PROT_INDICATION": {"i16": 7}, "ATTR_ID_GPRS_IP_PROTOCOL": {"u8": 17}, )"
+        R"("ATTR_ID_GPRS_IP_SOURCE_ADDRESS": {"ipv4": "10.0.0.1"}, )"
+        R"("ATTR_ID_GPRS_IP_DEST_ADDRESS": {"ipv4": "10.0.0.2"}, "ATTR_ID_SIP_CALL_ID": {"text": "c1"}, )";
+    std::string text;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string ts = R"({"@ts": )" + std::to_string(1000 + round * 0.4) + ", ";
+        const std::string cseq = std::to_string(round + 2);
+        text += ts + tunnel +
+                R"("ATTR_ID_INTERNET_PROT_INDICATION": {"i16": 9}, "ATTR_ID_GPRS_IP_TOTAL_LENGTH": {"u16": 200}})";
+        text += '\n' + ts + tunnel + sip + R"("ATTR_SIP_CSEQ": {"u32": )" + cseq +
+                R"(}, "ATTR_ID_SIP_REQUEST_METHOD_TYPE": {"u32": )" + (round == 0 ? "3" : "9") + "}}\n";
+        text += ts + tunnel + sip +
+                R"("ATTR_SIP_CSEQ": {"u32": 1}, "ATTR_ID_SIP_REQUEST_METHOD_TYPE": {"u32": 3}, )"
+                R"("ATTR_ID_SIP_RESPONSE_STATUS_CODE": {"u32": 180}})"
+                "\n";
+    }
+    return text;
+}
+
+// The session report adds no allocation per message once warm: what a run costs with it, less what the
+// same run costs without it, is the same for a recording twice as long (which also cancels the text
+// values' blocks that the sanitizer build counts).
+TEST(ReplayAllocation, ReportAddsNoAllocationPerMessageOnceWarm)
+{
+    std::string error;
+    ASSERT_TRUE(CModuleLoader::Load(TEST_MODULE_PATH, error)) << error;
+    CScratchFolder folder;
+    const std::string shorter = folder.Write("shorter.jsonl", CallRecording(500));
+    const std::string longer = folder.Write("longer.jsonl", CallRecording(1000));
+
+    COutputSink sink;
+    ASSERT_TRUE(sink.Open("/dev/null", error)) << error;
+    CArrayAttributes arrays(GetSchema());
+    CReportDirectory files(EReportFormat::kJsonLines);
+    ASSERT_TRUE(files.Open((folder.Path() / "report").string(), error)) << error;
+    CSessionReport report(GetSchema(), files, CReportSettings{});
+    // Allocations of each input, without the report and with it, once both are warm.
+    std::size_t counts[2][2] = {};
+    for (int reported = 0; reported < 2; ++reported) {
+        CRunProgress progress(true);
+        CMessageWriter writer(sink, GetSchema(), arrays, CWriterOptions{});
+        CReplayOptions options;
+        options.m_pReport = reported != 0 ? &report : nullptr;
+        CReplay replay(GetListenerFactory(), GetSchema(), arrays, writer, sink, progress, options);
+        ASSERT_TRUE(CountAllocations(replay, shorter, longer, counts[reported]));
+    }
+    EXPECT_EQ(counts[1][0] - counts[0][0], counts[1][1] - counts[0][1]);
+    std::string closed;
+    EXPECT_TRUE(files.Close(closed)) << closed;
+    // Each input's records were written: one dialogue each, two SIP messages a round.
+    std::ifstream messages((folder.Path() / "report").string() + "/messages.jsonl");
+    std::size_t lines = 0;
+    for (std::string line; std::getline(messages, line);)
+        ++lines;
+    EXPECT_EQ(lines, 2u * (1000 + 500 + 500 + 1000));
+    EXPECT_EQ(report.Counts().m_dialogues, 4u);
 }
 
 } // namespace

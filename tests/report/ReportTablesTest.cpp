@@ -22,6 +22,7 @@ public:
     IRecordFields& BeginRecord(EReportFile file) override
     {
         m_current = static_cast<std::size_t>(file);
+        m_line.Clear();
         m_line.Begin();
         return m_line;
     }
