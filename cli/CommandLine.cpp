@@ -27,6 +27,8 @@ constexpr const char* kReportJsonLines = "jsonl";
 constexpr const char* kReportCsv = "csv";
 constexpr const char* kPppFcs16 = "16";
 constexpr const char* kPppFcsNone = "none";
+// More threads than this would only wait on the one that runs the listeners.
+constexpr unsigned kMostThreads = 64;
 
 constexpr const char* kFooter = R"(Input:
   One JSON object per line; blank lines and lines starting with # are skipped.
@@ -162,6 +164,12 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
                  "Make all inputs one analysis, in the order given (listeners and decoder keep what they learnt, "
                  "as for rotated captures)");
     app.add_flag("-l", options.m_bFlushEachMessage, "Write out every message's lines at once (for live use)");
+    app.add_option("--threads", options.m_threads,
+                   "Threads that read a recording: its lines are parsed in blocks on N threads, the listeners "
+                   "and every output take them in input order on one, so the output is the same for every N")
+        ->type_name("N")
+        ->check(CLI::Range(1U, kMostThreads))
+        ->capture_default_str();
     app.add_flag("--int64-as-string", options.m_bInt64AsString,
                  "Print values of 64-bit integer kinds as JSON strings of their digits");
     std::string reportFormat = kReportJsonLines;

@@ -174,6 +174,7 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     replayOptions.m_bSkipBad = options.m_bSkipBad;
     replayOptions.m_bOneAnalysis = options.m_bOneAnalysis;
     replayOptions.m_bFlushEachMessage = options.m_bFlushEachMessage;
+    replayOptions.m_threads = options.m_threads;
     replayOptions.m_bReportUnread = !options.m_bShowInput;
     replayOptions.m_vecAlsoRead = writerOptions.m_vecFields;
     replayOptions.m_decoder = options.m_decoder;

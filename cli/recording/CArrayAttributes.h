@@ -22,6 +22,13 @@ public:
     // Whether a message's attribute prints as a JSON array: one known as an array, or one
     // holding several elements. Inline: every attribute of every output line asks.
     bool IsShownAsArray(const CDataState& state, std::int32_t id) { return state.ElementCount(id) > 1 || IsArray(id); }
+    // Whether the attribute was marked an array (by Mark, or by the schema when asked);
+    // changes nothing, for threads that read the answers while none is added.
+    bool IsMarked(std::int32_t id) const
+    {
+        const EKnown* known = m_known.Find(id);
+        return known != nullptr && *known == kArray;
+    }
     // Makes the attribute an array, in the schema too.
     void Mark(std::int32_t id);
 

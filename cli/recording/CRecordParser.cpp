@@ -189,8 +189,10 @@ struct CLineValue {
 // compiler may fold the steps of every member's value into one another.
 class CMemberReader {
 public:
-    CMemberReader(CDataState& state, CArrayAttributes& arrays, CKindHints& hints, std::string& error)
-        : m_state(state), m_arrays(arrays), m_hints(hints), m_error(error)
+    // Arrays are marked in `marking`; without it (a follower's reader) only those `marked` already are read.
+    CMemberReader(CDataState& state, CArrayAttributes* marking, const CArrayAttributes& marked, CKindHints& hints,
+                  std::string& error)
+        : m_state(state), m_pMarking(marking), m_marked(marked), m_hints(hints), m_error(error)
     {
     }
 
@@ -209,7 +211,8 @@ private:
     static void Assign(QelRetVal& element, const CLineValue& value);
 
     CDataState& m_state;
-    CArrayAttributes& m_arrays;
+    CArrayAttributes* m_pMarking;
+    const CArrayAttributes& m_marked;
     CKindHints& m_hints;
     const CValueKind** m_ppKind = nullptr; // the hint of the attribute being read
     std::string& m_error;
@@ -239,7 +242,10 @@ bool CMemberReader::Read(std::string_view name, std::int32_t id, dom::element el
             Assign(*m_state.PutElements(id, 1), value);
         return true;
     }
-    m_arrays.Mark(id);
+    if (m_pMarking != nullptr)
+        m_pMarking->Mark(id);
+    else if (!m_marked.IsMarked(id))
+        return Fail("not known as an array yet");
     // The array's length is known before its elements are read, so its storage is
     // found once; elements past the most an array holds are still read, so that
     // whatever is wrong with one of them is what the error names.
@@ -421,10 +427,15 @@ bool CMemberReader::ReadInteger(const CValueKind& kind, dom::element element, CL
 
 struct CRecordParser::CImpl {
     CImpl(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader, INameFilter* filter)
-        : m_arrays(arrays), m_ids(schema, filter)
+        : m_pMarking(&arrays), m_marked(arrays), m_ids(schema, filter)
     {
         if (reader != nullptr)
             m_pStream = std::make_unique<CDocumentStream>(*reader);
+    }
+    // A follower's arrays are only read (see CMemberReader).
+    CImpl(const CImpl& leader, const CArrayAttributes& arrays)
+        : m_pMarking(nullptr), m_marked(arrays), m_ids(&leader.m_ids)
+    {
     }
 
     bool Parse(std::string_view line, CDataState& state, ERecordKind& kind, std::string& error);
@@ -437,7 +448,8 @@ private:
     // Grows the parser's buffers in large steps, not to each new longest line.
     simdjson::error_code Reserve(std::size_t length);
 
-    CArrayAttributes& m_arrays;
+    CArrayAttributes* m_pMarking; // null for a follower
+    const CArrayAttributes& m_marked;
     CAttributeIdLookup m_ids;
     CKindHints m_hints;
     std::unique_ptr<CDocumentStream> m_pStream;
@@ -495,7 +507,7 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
         return false;
     }
 
-    CMemberReader reader(state, m_arrays, m_hints, error);
+    CMemberReader reader(state, m_pMarking, m_marked, m_hints, error);
     bool hasControl = false;
     bool hasAttributes = false;
     std::string_view control;
@@ -550,6 +562,11 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
 CRecordParser::CRecordParser(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader,
                              INameFilter* filter)
     : m_pImpl(std::make_unique<CImpl>(schema, arrays, reader, filter))
+{
+}
+
+CRecordParser::CRecordParser(const CRecordParser& leader, const CArrayAttributes& arrays)
+    : m_pImpl(std::make_unique<CImpl>(*leader.m_pImpl, arrays))
 {
 }
 

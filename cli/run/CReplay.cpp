@@ -17,7 +17,9 @@
 #include "input/COpenedInput.h"
 #include "link/LinkLayer.h"
 #include "run/CAnalysis.h"
+#include "run/CParsedBlock.h"
 #include "run/CRunProgress.h"
+#include "run/CWorkerPool.h"
 #include "run/ListenerCall.h"
 
 namespace {
@@ -93,7 +95,11 @@ CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttribu
     : m_factory(factory), m_schema(schema), m_writer(writer), m_sink(sink), m_progress(progress), m_options(options),
       m_callIdAttribute(schema.GetAttributeId(kCallIdAttributeName)),
       m_unread(schema, [this](std::string_view what) { Report(Place(), what); }),
-      m_parser(schema, arrays, &m_reader, m_options.m_bReportUnread ? &m_unread : nullptr)
+      m_pPool(m_options.m_threads > 1 ? std::make_unique<CWorkerPool>(m_options.m_threads) : nullptr),
+      // Alone, the parser reads many lines ahead from the reader; with the pool it gets only the
+      // lines its followers leave, here and there.
+      m_parser(schema, arrays, m_pPool ? nullptr : &m_reader, m_options.m_bReportUnread ? &m_unread : nullptr),
+      m_pBlock(m_pPool ? std::make_unique<CParsedBlock>(m_parser, arrays, *m_pPool) : nullptr)
 {
     if (m_options.m_pExtraction != nullptr)
         m_options.m_pExtraction->SetReport([this](std::string_view what) { Report(Place(), what); });
@@ -179,6 +185,7 @@ int CReplay::ReplayInput(const std::string& path, CAnalysisRun& run)
 {
     m_bCapture = false;
     m_frame = 0;
+    m_lineNumber = 0;
     COpenedInput input;
     if (!input.Open(path, m_strError)) {
         Report(m_strInputName, m_strError);
@@ -204,31 +211,77 @@ void CReplay::EndAnalysis(CAnalysisRun& run)
 int CReplay::ReplayRecording(COpenedInput& input, CAnalysisRun& run)
 {
     input.HandTo(m_reader);
+    m_lineNumber = 0;
     const CCarriedValuesBinding binding(m_state, run.m_carried);
+    if (m_pBlock)
+        return ReplayRecordingInBlocks(run);
     int status = kExitOk;
     bool goOn = true;
     while (goOn && !StopRequested()) {
         std::string_view line;
-        switch (m_reader.Next(line, m_strError)) {
-        case CLineReader::EResult::kLine:
-            goOn = HandleLine(line, run, status);
-            break;
-        case CLineReader::EResult::kTooLong:
-            goOn = BadLine("line of " + std::to_string(CLineReader::kMaxLineBytes >> 20) + " MiB or more");
-            if (!goOn)
-                status = kExitBadInput;
-            break;
-        case CLineReader::EResult::kReadError:
-            Report(m_strInputName, "cannot read: " + m_strError);
-            status = kExitIo;
-            goOn = false;
-            break;
-        case CLineReader::EResult::kEnd:
-            goOn = false;
-            break;
+        const CLineReader::EResult result = m_reader.Next(line, m_strError);
+        m_lineNumber = m_reader.LineNumber();
+        goOn = result == CLineReader::EResult::kLine ? HandleLine(line, run, status) : HandleNoLine(result, status);
+    }
+    return status;
+}
+
+int CReplay::ReplayRecordingInBlocks(CAnalysisRun& run)
+{
+    CParsedBlock& block = *m_pBlock;
+    int status = kExitOk;
+    bool goOn = true;
+    while (goOn && !StopRequested()) {
+        std::string_view line;
+        CLineReader::EResult result = m_reader.Next(line, m_strError);
+        m_lineNumber = m_reader.LineNumber();
+        if (result != CLineReader::EResult::kLine) {
+            goOn = HandleNoLine(result, status);
+            continue;
+        }
+        // The block takes the lines the reader holds already and ends where it would have to
+        // read on, so that on a live input each line is handled once it has come. The lines
+        // stay in place: the reader moves them only when it reads.
+        block.Clear();
+        block.Add(line, m_lineNumber);
+        while (!block.Full() && !m_reader.LinesAhead().empty()) {
+            result = m_reader.Next(line, m_strError);
+            if (result != CLineReader::EResult::kLine)
+                break;
+            block.Add(line, m_reader.LineNumber());
+        }
+        block.Parse();
+        for (std::size_t index = 0; index < block.Size() && goOn && !StopRequested(); ++index) {
+            CParsedBlock::CLine& parsed = block[index];
+            m_lineNumber = parsed.m_number;
+            if (!parsed.m_bParsed) {
+                goOn = HandleLine(parsed.m_text, run, status);
+                continue;
+            }
+            const CCarriedValuesBinding binding(parsed.m_state, run.m_carried);
+            goOn = HandleRecord(parsed.m_kind, parsed.m_state, parsed.m_time, run, status);
         }
     }
     return status;
+}
+
+bool CReplay::HandleNoLine(CLineReader::EResult result, int& status)
+{
+    switch (result) {
+    case CLineReader::EResult::kTooLong:
+        if (BadLine("line of " + std::to_string(CLineReader::kMaxLineBytes >> 20) + " MiB or more"))
+            return true;
+        status = kExitBadInput;
+        return false;
+    case CLineReader::EResult::kReadError:
+        Report(m_strInputName, "cannot read: " + m_strError);
+        status = kExitIo;
+        return false;
+    case CLineReader::EResult::kLine:
+    case CLineReader::EResult::kEnd:
+        break;
+    }
+    return false;
 }
 
 int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
@@ -291,6 +344,11 @@ bool CReplay::HandleLine(std::string_view line, CAnalysisRun& run, int& status)
         status = kExitBadInput;
         return false;
     }
+    return HandleRecord(kind, m_state, m_parser.Time(), run, status);
+}
+
+bool CReplay::HandleRecord(ERecordKind kind, CDataState& state, std::string_view time, CAnalysisRun& run, int& status)
+{
     if (kind == ERecordKind::kNone)
         return true;
     // An analysis that does not begin with an initialize record begins with an empty one.
@@ -299,14 +357,15 @@ bool CReplay::HandleLine(std::string_view line, CAnalysisRun& run, int& status)
     run.m_bInitialized = true;
     switch (kind) {
     case ERecordKind::kMessage:
-        m_writer.SetTime(m_parser.Time());
+        m_recordTime = time;
+        m_writer.SetTime(time);
         m_inFrame = 0;
-        HandleMessage(m_state, run, EpochMicroseconds(m_parser.Time()));
+        HandleMessage(state, run, EpochMicroseconds(time));
         break;
     case ERecordKind::kInitialize:
         run.m_carried.Clear();
-        m_writer.WriteInitialize(m_state);
-        run.m_analysis.Initialize(m_state);
+        m_writer.WriteInitialize(state);
+        run.m_analysis.Initialize(state);
         break;
     case ERecordKind::kReset:
         run.m_carried.Clear();
@@ -335,7 +394,7 @@ void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportT
     if (m_options.m_pExtraction == nullptr || Picked(state)) {
         m_writer.WriteMessage(counts.m_messages, state, m_vecWrites);
         if (m_options.m_pReport != nullptr) {
-            const std::uint64_t frame = m_bCapture ? m_frame : m_reader.LineNumber();
+            const std::uint64_t frame = m_bCapture ? m_frame : m_lineNumber;
             m_options.m_pReport->OnMessage(state, CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame,
                                                                 m_inFrame, counts.m_messages});
             ++m_inFrame;
@@ -352,7 +411,7 @@ bool CReplay::Picked(const CDataState& state)
     CExtraction& extraction = *m_options.m_pExtraction;
     if (m_pFrame != nullptr && m_pMessageFrames != nullptr)
         return extraction.OnCaptureMessage(state, *m_pMessageFrames, m_pFrame->m_time);
-    return extraction.OnRecordMessage(state, m_parser.Time());
+    return extraction.OnRecordMessage(state, m_recordTime);
 }
 
 void CReplay::InitializeWithEmptyState(CAnalysisRun& run)
@@ -392,7 +451,7 @@ void CReplay::CountUnreadLinkType(const CCaptureFrame& frame)
 std::string CReplay::Place() const
 {
     if (!m_bCapture)
-        return LinePlace(m_strInputName, m_reader.LineNumber());
+        return LinePlace(m_strInputName, m_lineNumber);
     return m_frame != 0 ? FramePlace(m_strInputName, m_frame) : m_strInputName;
 }
 
@@ -410,7 +469,7 @@ void CReplay::Report(std::string_view problem)
 
 bool CReplay::BadLine(std::string_view what)
 {
-    Report(LinePlace(m_strInputName, m_reader.LineNumber()), what);
+    Report(LinePlace(m_strInputName, m_lineNumber), what);
     if (!m_options.m_bSkipBad)
         return false;
     ++m_progress.Counts().m_skipped;

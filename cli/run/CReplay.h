@@ -21,6 +21,8 @@
 
 class CArrayAttributes;
 class CExtraction;
+class CParsedBlock;
+class CWorkerPool;
 class CSessionReport;
 class CListenerFactory;
 class COpenedInput;
@@ -39,6 +41,9 @@ struct CReplayOptions {
     // Capture time after which an idle dialogue's carried values may be forgotten (CCarriedValues).
     std::int64_t m_carriedIdleMicroseconds = kDefaultIdleSeconds * kMicrosecondsPerSecond;
     CExtraction* m_pExtraction = nullptr; // the selection of messages and their frames; null: every message
+    // Threads that parse a recording's lines, in blocks, before the listeners take them in
+    // input order; 1 reads line by line on one thread.
+    unsigned m_threads = 1;
 };
 
 class CReplay {
@@ -61,6 +66,10 @@ private:
     // Replays one input; kExitOk to go on.
     int ReplayInput(const std::string& path, CAnalysisRun& run);
     int ReplayRecording(COpenedInput& input, CAnalysisRun& run);
+    // A recording read in blocks of lines, parsed on the pool's threads.
+    int ReplayRecordingInBlocks(CAnalysisRun& run);
+    // What the reader gave instead of a line; false ends the input (`status` says why).
+    bool HandleNoLine(CLineReader::EResult result, int& status);
     int ReplayCapture(COpenedInput& input, CAnalysisRun& run);
     // Ends an analysis: one that read no record is still initialised; the decoder's counts go to the summary.
     void EndAnalysis(CAnalysisRun& run);
@@ -68,6 +77,8 @@ private:
     int FinishRun(CAnalysisRun* run);
     // Handles one line; false ends the input (`status` says why).
     bool HandleLine(std::string_view line, CAnalysisRun& run, int& status);
+    // Handles one parsed record of the kind given, its message's time text in `time`.
+    bool HandleRecord(ERecordKind kind, CDataState& state, std::string_view time, CAnalysisRun& run, int& status);
     void HandleMessage(CDataState& state, CAnalysisRun& run, const TReportTime& time);
     // Whether the selection keeps the message just handled.
     bool Picked(const CDataState& state);
@@ -98,9 +109,13 @@ private:
 
     CUnreadNames m_unread;
     CLineReader m_reader;
+    std::unique_ptr<CWorkerPool> m_pPool; // with more than one thread
     CRecordParser m_parser;
-    CDataState m_state;      // every record of a recording, cleared between records
-    CDataState m_emptyState; // for an analysis that does not begin with an initialize record
+    std::unique_ptr<CParsedBlock> m_pBlock; // with the pool
+    std::uint64_t m_lineNumber = 0;         // of a recording: the line being handled
+    std::string_view m_recordTime;          // of the message being handled, in its line
+    CDataState m_state;                     // every record of a recording, cleared between records
+    CDataState m_emptyState;                // for an analysis that does not begin with an initialize record
     std::vector<CListenerWrites> m_vecWrites;
     std::string m_strError;
     std::string m_strInputName;
