@@ -43,6 +43,10 @@ public:
     // after the last line handed out and followed by kLinePadding readable bytes. They
     // stay where they are until Moves() changes.
     std::string_view LinesAhead() const;
+    // Whether a complete line waits, so that Next hands it out without reading.
+    bool HasLineAhead() const;
+    // Whether reading on would wait for the input (a pipe that holds nothing yet).
+    bool WouldWait() const;
     // Counts the times the bytes read were moved or replaced.
     std::uint64_t Moves() const { return m_moves; }
 

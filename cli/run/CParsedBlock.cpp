@@ -4,52 +4,101 @@
 
 #include "run/CWorkerPool.h"
 
-namespace {
-
-// Steps per thread: a few, so that a thread given slow lines holds up the others little.
-constexpr std::size_t kTasksPerThread = 4;
-
-} // namespace
-
-CParsedBlock::CParsedBlock(const CRecordParser& leader, const CArrayAttributes& arrays, CWorkerPool& pool)
-    : m_pool(pool), m_vecErrors(pool.Threads())
+CFollowers::CFollowers(const CRecordParser& leader, const CArrayAttributes& arrays, unsigned threads)
+    : m_vecErrors(std::size_t{threads} * kTasksPerThread)
 {
-    for (unsigned worker = 0; worker < pool.Threads(); ++worker)
+    for (std::size_t task = 0; task < m_vecErrors.size(); ++task) {
         m_vecParsers.push_back(std::make_unique<CRecordParser>(leader, arrays));
-    m_vecLines.reserve(kMostLines);
+        m_vecStates.push_back(std::make_unique<CDataState>());
+    }
+}
+
+CParsedBlock::CParsedBlock(CFollowers& followers, CWorkerPool& pool)
+    : m_followers(followers), m_pool(pool), m_vecTaskValues(followers.m_vecParsers.size()),
+      m_task([this](std::size_t task, unsigned) { ParseTask(task); })
+{
+    m_vecLines.resize(kMostLines);
 }
 
 CParsedBlock::~CParsedBlock() = default;
 
-void CParsedBlock::Add(std::string_view text, std::uint64_t number)
+void CParsedBlock::Clear()
 {
-    if (m_size == m_vecLines.size())
-        m_vecLines.push_back(std::make_unique<CLine>());
-    CLine& line = *m_vecLines[m_size++];
-    line.m_text = text;
-    line.m_number = number;
-    line.m_bParsed = false;
+    m_size = 0;
+    m_strText.clear();
+    m_endResult = CLineReader::EResult::kLine;
 }
 
-void CParsedBlock::Parse()
+void CParsedBlock::Add(std::string_view text, std::uint64_t number)
 {
-    const std::size_t tasks = std::min(m_size, std::size_t{m_pool.Threads()} * kTasksPerThread);
+    CLine& line = m_vecLines[m_size++];
+    line.m_offset = m_strText.size();
+    line.m_length = text.size();
+    line.m_number = number;
+    line.m_bParsed = false;
+    m_strText.append(text).push_back('\n');
+}
+
+void CParsedBlock::End(CLineReader::EResult result, std::uint64_t number, const std::string& error)
+{
+    m_endResult = result;
+    m_endNumber = number;
+    m_strEndError = error;
+}
+
+void CParsedBlock::Start()
+{
+    // The text stays where it is from here to the block's end.
+    m_strText.append(CLineReader::kLinePadding, '\0');
+    const std::size_t tasks = std::min(m_size, m_vecTaskValues.size());
     if (tasks == 0)
         return;
     m_perTask = (m_size + tasks - 1) / tasks;
-    // Capturing `this` alone keeps the task within std::function's own storage: no allocation.
-    m_pool.Run(tasks, [this](std::size_t task, unsigned worker) {
-        const std::size_t begin = task * m_perTask;
-        ParseRange(begin, std::min(m_size, begin + m_perTask), worker);
-    });
+    m_pool.Start(tasks, m_task);
 }
 
-void CParsedBlock::ParseRange(std::size_t begin, std::size_t end, unsigned worker)
+void CParsedBlock::Wait() { m_pool.Wait(); }
+
+void CParsedBlock::ParseTask(std::size_t task)
 {
-    CRecordParser& parser = *m_vecParsers[worker];
-    for (std::size_t index = begin; index < end; ++index) {
-        CLine& line = *m_vecLines[index];
-        line.m_bParsed = parser.Parse(line.m_text, line.m_state, line.m_kind, m_vecErrors[worker]);
+    CRecordParser& parser = *m_followers.m_vecParsers[task];
+    CDataState& state = *m_followers.m_vecStates[task];
+    CTaskValues& values = m_vecTaskValues[task];
+    values.m_vecAttributes.clear();
+    values.m_vecRecords.clear();
+    const std::size_t end = std::min(m_size, (task + 1) * m_perTask);
+    for (std::size_t index = std::min(m_size, task * m_perTask); index < end; ++index) {
+        CLine& line = m_vecLines[index];
+        line.m_task = task;
+        line.m_bParsed = parser.Parse(Text(line), state, line.m_kind, m_followers.m_vecErrors[task]);
         line.m_time = line.m_bParsed ? parser.Time() : std::string_view();
+        KeepValues(state, values, line);
+    }
+}
+
+void CParsedBlock::KeepValues(CDataState& state, CTaskValues& values, CLine& line)
+{
+    line.m_firstAttribute = values.m_vecAttributes.size();
+    line.m_attributes = line.m_bParsed ? state.PresentIds().size() : 0;
+    if (!line.m_bParsed)
+        return;
+    for (const std::int32_t id : state.PresentIds()) {
+        std::size_t count = 0;
+        QelRetVal* const elements = state.Elements(id, count);
+        values.m_vecAttributes.push_back(CAttribute{id, count, values.m_vecRecords.size()});
+        for (std::size_t element = 0; element < count; ++element)
+            values.m_vecRecords.push_back(std::move(elements[element]));
+    }
+}
+
+void CParsedBlock::MoveValues(const CLine& line, CDataState& state)
+{
+    state.Clear();
+    CTaskValues& values = m_vecTaskValues[line.m_task];
+    for (std::size_t attribute = 0; attribute < line.m_attributes; ++attribute) {
+        const CAttribute& kept = values.m_vecAttributes[line.m_firstAttribute + attribute];
+        QelRetVal* const elements = state.PutElements(kept.m_id, kept.m_count);
+        for (std::size_t element = 0; element < kept.m_count; ++element)
+            elements[element] = std::move(values.m_vecRecords[kept.m_firstRecord + element]);
     }
 }

@@ -1,21 +1,39 @@
-// A block of recording lines parsed on several threads, each line into a data state
-// of its own, for the listeners to take in input order. Whatever a follower cannot
-// settle alone (a name or an array not met yet, a malformed line) stays unparsed, for
-// the leading parser to read in its place, as one parser alone would.
+// A block of recording lines parsed on the pool's threads, for the listeners to take in
+// input order while the next block is read and parsed. Each thread parses into a data
+// state of its own and moves the values out into a flat list of its task: the data
+// state the listeners see is then refilled from memory read in order, not from the
+// scattered storage of a state another core wrote. Whatever a follower cannot settle alone (a name or an array not met
+// yet, a malformed line) stays unparsed, for the leading parser to read in input order, as one parser alone would.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "CDataState.h"
+#include "input/CLineReader.h"
 #include "recording/CRecordParser.h"
 
 class CArrayAttributes;
 class CWorkerPool;
+
+// The parsers that follow the leading one, with their data states, one per task of a step
+// (not per thread: then each is used in every block and its storage is warm once the
+// first blocks have passed, whichever thread takes its task). The blocks take turns.
+struct CFollowers {
+    // Tasks per thread: a few, so that a thread given slow lines holds up the others little.
+    static constexpr std::size_t kTasksPerThread = 2;
+
+    CFollowers(const CRecordParser& leader, const CArrayAttributes& arrays, unsigned threads);
+
+    std::vector<std::unique_ptr<CRecordParser>> m_vecParsers;
+    std::vector<std::unique_ptr<CDataState>> m_vecStates;
+    std::vector<std::string> m_vecErrors; // a follower's errors go unsaid
+};
 
 class CParsedBlock {
 public:
@@ -24,36 +42,67 @@ public:
     static constexpr std::size_t kMostLines = 2048;
 
     struct CLine {
-        std::string_view m_text;
+        std::size_t m_offset = 0; // of its text in the block's
+        std::size_t m_length = 0;
         std::uint64_t m_number = 0; // in its input, from 1
         bool m_bParsed = false;     // false: for the leading parser
         ERecordKind m_kind = ERecordKind::kNone;
-        std::string_view m_time; // "@ts" of a message, in m_text
-        CDataState m_state;
+        std::string_view m_time; // "@ts" of a message, in the block's text
+        std::size_t m_task = 0;  // whose values hold the line's
+        std::size_t m_firstAttribute = 0;
+        std::size_t m_attributes = 0;
     };
 
-    CParsedBlock(const CRecordParser& leader, const CArrayAttributes& arrays, CWorkerPool& pool);
+    CParsedBlock(CFollowers& followers, CWorkerPool& pool);
     ~CParsedBlock();
     CParsedBlock(const CParsedBlock&) = delete;
     CParsedBlock& operator=(const CParsedBlock&) = delete;
 
+    void Clear();
     bool Full() const { return m_size == kMostLines; }
-    void Clear() { m_size = 0; }
-    // A line to parse, which must stay where it is until the block is cleared.
+    // A copy of a line goes in, so that the reader may read on.
     void Add(std::string_view text, std::uint64_t number);
-    // Parses every line added, on every thread of the pool.
-    void Parse();
+    // What the reader gave after the block's lines instead of one more, and its reason.
+    void End(CLineReader::EResult result, std::uint64_t number, const std::string& error);
+    // Begins parsing every line added, on the pool's threads; Wait ends it.
+    void Start();
+    void Wait();
 
     std::size_t Size() const { return m_size; }
-    CLine& operator[](std::size_t index) { return *m_vecLines[index]; }
+    const CLine& operator[](std::size_t index) const { return m_vecLines[index]; }
+    // Clears `state` and gives it a parsed line's values, moved out of the block.
+    void MoveValues(const CLine& line, CDataState& state);
+    std::string_view Text(const CLine& line) const { return {m_strText.data() + line.m_offset, line.m_length}; }
+    // kLine when the block ends with a line; the reason for another result, at which line.
+    CLineReader::EResult EndResult() const { return m_endResult; }
+    std::uint64_t EndNumber() const { return m_endNumber; }
+    const std::string& EndError() const { return m_strEndError; }
 
 private:
-    void ParseRange(std::size_t begin, std::size_t end, unsigned worker);
+    struct CAttribute {
+        std::int32_t m_id;
+        std::size_t m_count;
+        std::size_t m_firstRecord;
+    };
+    // The values of a task's lines, in their order.
+    struct CTaskValues {
+        std::vector<CAttribute> m_vecAttributes;
+        std::vector<QelRetVal> m_vecRecords;
+    };
 
+    void ParseTask(std::size_t task);
+    // Moves the values of `state` to the end of the task's.
+    static void KeepValues(CDataState& state, CTaskValues& values, CLine& line);
+
+    CFollowers& m_followers;
     CWorkerPool& m_pool;
-    std::vector<std::unique_ptr<CLine>> m_vecLines; // kept from block to block, with their states' storage
+    std::string m_strText; // the lines, each with a newline, and the parser's padding after the last
+    std::vector<CLine> m_vecLines;
     std::size_t m_size = 0;
-    std::size_t m_perTask = 0;                                // lines per task of the current step
-    std::vector<std::unique_ptr<CRecordParser>> m_vecParsers; // one per thread
-    std::vector<std::string> m_vecErrors;                     // one per thread; a follower's errors go unsaid
+    CLineReader::EResult m_endResult = CLineReader::EResult::kLine;
+    std::uint64_t m_endNumber = 0;
+    std::string m_strEndError;
+    std::vector<CTaskValues> m_vecTaskValues;          // one per task, kept from block to block
+    std::size_t m_perTask = 0;                         // lines per task of the step
+    std::function<void(std::size_t, unsigned)> m_task; // a task of the step
 };

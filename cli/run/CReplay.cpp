@@ -99,7 +99,9 @@ CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttribu
       // Alone, the parser reads many lines ahead from the reader; with the pool it gets only the
       // lines its followers leave, here and there.
       m_parser(schema, arrays, m_pPool ? nullptr : &m_reader, m_options.m_bReportUnread ? &m_unread : nullptr),
-      m_pBlock(m_pPool ? std::make_unique<CParsedBlock>(m_parser, arrays, *m_pPool) : nullptr)
+      m_pFollowers(m_pPool ? std::make_unique<CFollowers>(m_parser, arrays, m_pPool->Threads()) : nullptr),
+      m_pBlocks{m_pPool ? std::make_unique<CParsedBlock>(*m_pFollowers, *m_pPool) : nullptr,
+                m_pPool ? std::make_unique<CParsedBlock>(*m_pFollowers, *m_pPool) : nullptr}
 {
     if (m_options.m_pExtraction != nullptr)
         m_options.m_pExtraction->SetReport([this](std::string_view what) { Report(Place(), what); });
@@ -213,7 +215,7 @@ int CReplay::ReplayRecording(COpenedInput& input, CAnalysisRun& run)
     input.HandTo(m_reader);
     m_lineNumber = 0;
     const CCarriedValuesBinding binding(m_state, run.m_carried);
-    if (m_pBlock)
+    if (m_pPool)
         return ReplayRecordingInBlocks(run);
     int status = kExitOk;
     bool goOn = true;
@@ -228,41 +230,71 @@ int CReplay::ReplayRecording(COpenedInput& input, CAnalysisRun& run)
 
 int CReplay::ReplayRecordingInBlocks(CAnalysisRun& run)
 {
-    CParsedBlock& block = *m_pBlock;
+    CParsedBlock* next = m_pBlocks[0].get();
+    CParsedBlock* current = m_pBlocks[1].get();
     int status = kExitOk;
     bool goOn = true;
-    while (goOn && !StopRequested()) {
-        std::string_view line;
-        CLineReader::EResult result = m_reader.Next(line, m_strError);
-        m_lineNumber = m_reader.LineNumber();
-        if (result != CLineReader::EResult::kLine) {
-            goOn = HandleNoLine(result, status);
-            continue;
-        }
-        // The block takes the lines the reader holds already and ends where it would have to
-        // read on, so that on a live input each line is handled once it has come. The lines
-        // stay in place: the reader moves them only when it reads.
-        block.Clear();
-        block.Add(line, m_lineNumber);
-        while (!block.Full() && !m_reader.LinesAhead().empty()) {
-            result = m_reader.Next(line, m_strError);
-            if (result != CLineReader::EResult::kLine)
-                break;
-            block.Add(line, m_reader.LineNumber());
-        }
-        block.Parse();
-        for (std::size_t index = 0; index < block.Size() && goOn && !StopRequested(); ++index) {
-            CParsedBlock::CLine& parsed = block[index];
-            m_lineNumber = parsed.m_number;
-            if (!parsed.m_bParsed) {
-                goOn = HandleLine(parsed.m_text, run, status);
-                continue;
-            }
-            const CCarriedValuesBinding binding(parsed.m_state, run.m_carried);
-            goOn = HandleRecord(parsed.m_kind, parsed.m_state, parsed.m_time, run, status);
-        }
+    bool read = ReadBlock(*next, true);
+    while (goOn && read && !StopRequested()) {
+        next->Wait();
+        std::swap(next, current);
+        // The next block is read and parsed while the listeners take this one, but only as far
+        // as the input has lines: on a live input, each line is handled once it has come.
+        const bool ended = current->EndResult() == CLineReader::EResult::kEnd ||
+                           current->EndResult() == CLineReader::EResult::kReadError;
+        read = !ended && ReadBlock(*next, false);
+        goOn = HandleBlock(*current, run, status);
+        if (!read && !ended && goOn)
+            read = ReadBlock(*next, true);
     }
+    // The pool's threads may still be parsing a block.
+    next->Wait();
     return status;
+}
+
+bool CReplay::ReadBlock(CParsedBlock& block, bool mayWait)
+{
+    block.Clear();
+    if (!mayWait && !m_reader.HasLineAhead() && m_reader.WouldWait())
+        return false;
+    std::string_view line;
+    CLineReader::EResult result = m_reader.Next(line, m_strError);
+    while (result == CLineReader::EResult::kLine) {
+        block.Add(line, m_reader.LineNumber());
+        if (block.Full() || !m_reader.HasLineAhead())
+            break;
+        result = m_reader.Next(line, m_strError);
+    }
+    if (result != CLineReader::EResult::kLine)
+        block.End(result, m_reader.LineNumber(), m_strError);
+    block.Start();
+    return true;
+}
+
+bool CReplay::HandleBlock(CParsedBlock& block, CAnalysisRun& run, int& status)
+{
+    for (std::size_t index = 0; index < block.Size(); ++index) {
+        if (StopRequested())
+            return false;
+        const CParsedBlock::CLine& line = block[index];
+        m_lineNumber = line.m_number;
+        bool goOn = false;
+        if (line.m_bParsed) {
+            block.MoveValues(line, m_state);
+            goOn = HandleRecord(line.m_kind, m_state, line.m_time, run, status);
+        } else {
+            // The leading parser adds to what the followers read: the next block's parsing ends first.
+            m_pPool->Wait();
+            goOn = HandleLine(block.Text(line), run, status);
+        }
+        if (!goOn)
+            return false;
+    }
+    if (block.EndResult() == CLineReader::EResult::kLine)
+        return true;
+    m_lineNumber = block.EndNumber();
+    m_strError = block.EndError();
+    return HandleNoLine(block.EndResult(), status);
 }
 
 bool CReplay::HandleNoLine(CLineReader::EResult result, int& status)

@@ -22,6 +22,7 @@
 class CArrayAttributes;
 class CExtraction;
 class CParsedBlock;
+struct CFollowers;
 class CWorkerPool;
 class CSessionReport;
 class CListenerFactory;
@@ -68,6 +69,11 @@ private:
     int ReplayRecording(COpenedInput& input, CAnalysisRun& run);
     // A recording read in blocks of lines, parsed on the pool's threads.
     int ReplayRecordingInBlocks(CAnalysisRun& run);
+    // Reads the next block and begins parsing it; false, having read nothing, when `mayWait`
+    // is not and the input has nothing yet.
+    bool ReadBlock(CParsedBlock& block, bool mayWait);
+    // Handles a parsed block's lines in order, then what ended it; false ends the input.
+    bool HandleBlock(CParsedBlock& block, CAnalysisRun& run, int& status);
     // What the reader gave instead of a line; false ends the input (`status` says why).
     bool HandleNoLine(CLineReader::EResult result, int& status);
     int ReplayCapture(COpenedInput& input, CAnalysisRun& run);
@@ -111,11 +117,12 @@ private:
     CLineReader m_reader;
     std::unique_ptr<CWorkerPool> m_pPool; // with more than one thread
     CRecordParser m_parser;
-    std::unique_ptr<CParsedBlock> m_pBlock; // with the pool
-    std::uint64_t m_lineNumber = 0;         // of a recording: the line being handled
-    std::string_view m_recordTime;          // of the message being handled, in its line
-    CDataState m_state;                     // every record of a recording, cleared between records
-    CDataState m_emptyState;                // for an analysis that does not begin with an initialize record
+    std::unique_ptr<CFollowers> m_pFollowers;   // with the pool
+    std::unique_ptr<CParsedBlock> m_pBlocks[2]; // with the pool: one handled while the other is parsed
+    std::uint64_t m_lineNumber = 0;             // of a recording: the line being handled
+    std::string_view m_recordTime;              // of the message being handled, in its line
+    CDataState m_state;                         // every record of a recording, cleared between records
+    CDataState m_emptyState;                    // for an analysis that does not begin with an initialize record
     std::vector<CListenerWrites> m_vecWrites;
     std::string m_strError;
     std::string m_strInputName;

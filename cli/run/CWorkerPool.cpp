@@ -36,13 +36,8 @@ CWorkerPool::~CWorkerPool()
         thread.join();
 }
 
-void CWorkerPool::Run(std::size_t tasks, const std::function<void(std::size_t, unsigned)>& task)
+void CWorkerPool::Start(std::size_t tasks, const std::function<void(std::size_t, unsigned)>& task)
 {
-    if (m_vecThreads.empty() || tasks <= 1) {
-        for (std::size_t index = 0; index < tasks; ++index)
-            task(index, 0);
-        return;
-    }
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_pTask = &task;
@@ -52,6 +47,10 @@ void CWorkerPool::Run(std::size_t tasks, const std::function<void(std::size_t, u
         ++m_step;
     }
     m_wake.notify_all();
+}
+
+void CWorkerPool::Wait()
+{
     Work(0);
     std::unique_lock<std::mutex> lock(m_mutex);
     m_done.wait(lock, [this] { return m_finished == m_tasks; });

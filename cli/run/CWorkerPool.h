@@ -21,10 +21,13 @@ public:
 
     unsigned Threads() const { return static_cast<unsigned>(m_vecThreads.size()) + 1; }
 
-    // Calls task(index, worker) for every index below `tasks`, each once, on the pool's
-    // threads and the caller's, and returns when all are done; `worker` (below Threads())
-    // tells the threads apart, so each may keep storage of its own. The task may not throw.
-    void Run(std::size_t tasks, const std::function<void(std::size_t, unsigned)>& task);
+    // Begins a step: task(index, worker) is called for every index below `tasks`, each once, on
+    // the pool's threads, while the caller goes on; Wait ends it. `worker` (below Threads(), 0
+    // for the caller's) tells the threads apart, so that each may keep storage of its own. The
+    // task must not throw, and must last until Wait returns.
+    void Start(std::size_t tasks, const std::function<void(std::size_t, unsigned)>& task);
+    // Takes on the step's tasks left, on the caller's thread, and returns once all are done.
+    void Wait();
 
 private:
     void Serve(unsigned worker);

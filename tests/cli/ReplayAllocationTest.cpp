@@ -1,5 +1,6 @@
 // Replaying allocates nothing per message once warm (text values aside, and
-// these messages hold none): a recording twice as long costs no more allocations.
+// these messages hold none): a recording twice as long costs no more allocations,
+// on one thread or several.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -35,7 +36,10 @@ std::string Recording(int rounds)
     return text;
 }
 
-TEST(ReplayAllocation, NoAllocationPerMessageOnceWarm)
+// With threads, the blocks of lines and their data states are kept from block to block.
+class ReplayAllocation : public testing::TestWithParam<unsigned> {};
+
+TEST_P(ReplayAllocation, NoAllocationPerMessageOnceWarm)
 {
     std::string error;
     ASSERT_TRUE(CModuleLoader::Load(TEST_MODULE_PATH, error)) << error;
@@ -54,11 +58,13 @@ TEST(ReplayAllocation, NoAllocationPerMessageOnceWarm)
     CMessageWriter writer(sink, GetSchema(), arrays, writerOptions);
     CReplayOptions options;
     options.m_bReportUnread = true;
+    options.m_threads = GetParam();
     CReplay replay(GetListenerFactory(), GetSchema(), arrays, writer, sink, progress, options);
 
     // The first inputs warm every buffer; each input then costs the same few
-    // allocations for its analysis, however many messages it holds.
-    for (const std::string& path : {longer, shorter})
+    // allocations for its analysis, however many messages it holds. With threads, the
+    // first input's names are new to the followers, so a second one warms their blocks.
+    for (const std::string& path : {longer, longer, shorter})
         ASSERT_EQ(replay.ReplayInputs({path}), kExitOk);
     std::size_t counts[2] = {};
     int position = 0;
@@ -68,7 +74,9 @@ TEST(ReplayAllocation, NoAllocationPerMessageOnceWarm)
         counts[position++] = counter.Count();
     }
     EXPECT_EQ(counts[0], counts[1]);
-    EXPECT_EQ(progress.Counts().m_messages, 3u * (1000 + 500 + 500 + 1000));
+    EXPECT_EQ(progress.Counts().m_messages, 3u * (1000 + 1000 + 500 + 500 + 1000));
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, ReplayAllocation, testing::Values(1U, 4U));
 
 } // namespace
