@@ -70,7 +70,8 @@ void CParsedBlock::ParseTask(std::size_t task)
     for (std::size_t index = std::min(m_size, task * m_perTask); index < end; ++index) {
         CLine& line = m_vecLines[index];
         line.m_task = task;
-        line.m_bParsed = parser.Parse(Text(line), state, line.m_kind, m_followers.m_vecErrors[task]);
+        line.m_bParsed = line.m_length <= kLongestFollowedLine &&
+                         parser.Parse(Text(line), state, line.m_kind, m_followers.m_vecErrors[task]);
         line.m_time = line.m_bParsed ? parser.Time() : std::string_view();
         KeepValues(state, values, line);
     }

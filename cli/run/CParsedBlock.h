@@ -40,6 +40,9 @@ public:
     // The most lines a block holds: enough that a step of the pool costs little per line,
     // few enough that the block's data states stay small.
     static constexpr std::size_t kMostLines = 2048;
+    // Longer lines are left to the leading parser: a parser keeps storage for the longest
+    // line it has parsed, some 14 bytes a byte, which one parser is enough to hold.
+    static constexpr std::size_t kLongestFollowedLine = std::size_t{64} << 10;
 
     struct CLine {
         std::size_t m_offset = 0; // of its text in the block's
