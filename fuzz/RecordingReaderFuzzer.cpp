@@ -1,7 +1,8 @@
 // The recording reader as qelhost runs it, with bad lines skipped: the input
 // is read as lines, each parsed into the data state, and every message goes
 // through the carried values, both listeners and both result writers. Every
-// line must parse as it does alone, every line a writer prints must be one JSON
+// line must parse as it does alone, every line taken must be a JSON object to
+// simdjson's DOM parser too (the reader's parser validates as it reads), every line a writer prints must be one JSON
 // object carrying the message's number, every error one line, and every value
 // a record prints must read back as the same value.
 #include <simdjson.h>
@@ -69,7 +70,7 @@ CHost& Host()
     return host;
 }
 
-// A reader and qelhost's parser of its lines, many at a time. The reader starts
+// A reader and qelhost's parser of its lines, given the reader. The reader starts
 // small, so that its bytes move, and its lines parse, across many windows.
 struct CReading {
     explicit CReading(std::size_t capacity) : m_reader(capacity), m_parser(GetSchema(), Host().m_arrays, &m_reader) {}
@@ -248,6 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (kind == ERecordKind::kNone)
             continue;
+        Check(host.m_checker.parse(simdjson::padded_string(line)).is_object());
         if (!initialized && kind != ERecordKind::kInitialize) {
             CDataState empty;
             analysis.Initialize(empty);

@@ -15,6 +15,8 @@ CDataState::~CDataState() = default;
 
 void CDataState::Clear()
 {
+    if (m_hasLargeSlots)
+        ReleaseLargeSlots();
     // After 2^32 messages the count comes round again: every slot is marked old first.
     if (++m_generation == 0) {
         for (CSlot& slot : m_vecSlots)
@@ -46,10 +48,29 @@ const CDataState::CSlot* CDataState::SparseSlotForRead(std::int32_t attributeId)
     return &found->second;
 }
 
+void CDataState::ReleaseLargeSlots()
+{
+    // Every slot grown past the bound was written in this message, so is present.
+    for (const std::int32_t id : m_vecPresentIds) {
+        CSlot& slot = static_cast<std::uint32_t>(id) < m_vecSlots.size() ? m_vecSlots[static_cast<std::uint32_t>(id)]
+                                                                         : m_mapSparseSlots[id];
+        if (slot.m_vecElements.capacity() > kQelKeptElements)
+            std::vector<QelRetVal>().swap(slot.m_vecElements);
+    }
+    m_hasLargeSlots = false;
+}
+
+void CDataState::Grow(CSlot& slot, std::size_t count)
+{
+    slot.m_vecElements.resize(count);
+    if (slot.m_vecElements.capacity() > kQelKeptElements)
+        m_hasLargeSlots = true;
+}
+
 void CDataState::Extend(CSlot& slot, std::uint32_t last)
 {
     if (last >= slot.m_vecElements.size())
-        slot.m_vecElements.resize(last + 1);
+        Grow(slot, std::size_t{last} + 1);
     // Elements between the old end and the new one are absent in this message.
     for (std::uint32_t gap = slot.m_size; gap < last; ++gap)
         slot.m_vecElements[gap] = QelRetVal();

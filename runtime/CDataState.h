@@ -17,6 +17,9 @@
 
 // The largest element index a write may address; beyond it a write is refused.
 constexpr std::int32_t kQelMaxElementIndex = 65535;
+// The elements an attribute's storage keeps from message to message; a message
+// that held more gives the rest back when the next one starts (96 KiB each).
+constexpr std::size_t kQelKeptElements = 4096;
 
 // One listener write, in the order made.
 struct CWriteLogEntry {
@@ -64,7 +67,8 @@ public:
 
     // Host side.
 
-    // Starts the next message: no attributes, an empty write log. Storage is kept.
+    // Starts the next message: no attributes, an empty write log. Storage is kept,
+    // up to kQelKeptElements elements an attribute.
     void Clear();
     // Stores a record at an element index without logging it (the decoder's input).
     // Refused (false) for an index outside 0..kQelMaxElementIndex. Inline, as every store
@@ -105,7 +109,7 @@ public:
             return nullptr;
         CSlot& slot = SlotForWrite(attributeId);
         if (count > slot.m_vecElements.size())
-            slot.m_vecElements.resize(count);
+            Grow(slot, count);
         slot.m_size = static_cast<std::uint32_t>(count);
         return slot.m_vecElements.data();
     }
@@ -193,13 +197,18 @@ private:
         return &slot.m_vecElements[position];
     }
     // Makes the slot's elements reach index `last`.
-    static void Extend(CSlot& slot, std::uint32_t last);
+    void Extend(CSlot& slot, std::uint32_t last);
+    // Makes room for `count` elements, noting storage the next message gives back.
+    void Grow(CSlot& slot, std::size_t count);
+    // Gives back what the message's attributes hold beyond kQelKeptElements.
+    void ReleaseLargeSlots();
     void Write(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits);
 
     // Dense slots for small IDs (the schema assigns IDs from 1 upward), a map for the rest.
     std::vector<CSlot> m_vecSlots;
     std::unordered_map<std::int32_t, CSlot> m_mapSparseSlots;
     std::uint32_t m_generation = 1;
+    bool m_hasLargeSlots = false; // some attribute of the message holds more than kQelKeptElements
     std::vector<std::int32_t> m_vecPresentIds;
     std::vector<CWriteLogEntry> m_vecWriteLog;
     const IQelCarriedValues* m_pCarried = nullptr;

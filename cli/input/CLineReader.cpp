@@ -59,7 +59,6 @@ void CLineReader::Close()
     m_bEnd = m_bReadFailed = m_bSkipping = false;
     m_begin = m_scanned = m_end = 0;
     m_lineNumber = 0;
-    ++m_moves;
 }
 
 bool CLineReader::Fill(std::string& error)
@@ -71,7 +70,6 @@ bool CLineReader::Fill(std::string& error)
         m_end -= m_begin;
         m_scanned -= m_begin;
         m_begin = 0;
-        ++m_moves;
     }
     if (m_end == m_capacity) {
         const std::size_t capacity = m_capacity * 2;
@@ -79,7 +77,6 @@ bool CLineReader::Fill(std::string& error)
         std::memcpy(grown.get(), m_buffer.get(), m_end);
         m_buffer = std::move(grown);
         m_capacity = capacity;
-        ++m_moves;
     }
     for (;;) {
         // A stop signal ends the input where it stands; an unfinished line is not taken.
@@ -122,7 +119,8 @@ std::string_view CLineReader::TakeLine(std::size_t end, std::size_t next)
 
 bool CLineReader::HasLineAhead() const
 {
-    return !m_bSkipping && std::memchr(m_buffer.get() + m_scanned, '\n', m_end - m_scanned) != nullptr;
+    return !m_bSkipping && std::memchr(m_buffer.get() + m_scanned, '
+', m_end - m_scanned) != nullptr;
 }
 
 bool CLineReader::WouldWait() const
@@ -131,15 +129,6 @@ bool CLineReader::WouldWait() const
         return false;
     pollfd ready = {m_fd, POLLIN, 0};
     return ::poll(&ready, 1, 0) == 0;
-}
-
-std::string_view CLineReader::LinesAhead() const
-{
-    if (m_bSkipping)
-        return {};
-    const std::string_view pending(m_buffer.get() + m_begin, m_end - m_begin);
-    const std::size_t lastNewline = pending.rfind('\n');
-    return lastNewline == std::string_view::npos ? std::string_view() : pending.substr(0, lastNewline + 1);
 }
 
 CLineReader::EResult CLineReader::Next(std::string_view& line, std::string& error)

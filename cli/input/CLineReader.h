@@ -39,16 +39,10 @@ public:
     // 1-based number of the line last handed out or skipped.
     std::uint64_t LineNumber() const { return m_lineNumber; }
 
-    // The complete lines read but not yet handed out, each with its end of line, just
-    // after the last line handed out and followed by kLinePadding readable bytes. They
-    // stay where they are until Moves() changes.
-    std::string_view LinesAhead() const;
     // Whether a complete line waits, so that Next hands it out without reading.
     bool HasLineAhead() const;
     // Whether reading on would wait for the input (a pipe that holds nothing yet).
     bool WouldWait() const;
-    // Counts the times the bytes read were moved or replaced.
-    std::uint64_t Moves() const { return m_moves; }
 
 private:
     // Reads more bytes after the pending ones; false at the end of input or on error.
@@ -66,5 +60,4 @@ private:
     std::size_t m_scanned = 0;  // pending bytes before this hold no newline
     std::size_t m_end = 0;      // end of the bytes read
     std::uint64_t m_lineNumber = 0;
-    std::uint64_t m_moves = 0;
 };

@@ -20,8 +20,8 @@ enum class ERecordKind {
 
 class CRecordParser {
 public:
-    // With a reader, the lines it holds are parsed many at a time (see CDocumentStream);
-    // Parse is then given the lines it hands out, as it hands them out. A filter is asked
+    // Each line is parsed alone, as Parse is given it, so the reader the lines come
+    // from is not needed; it may be given all the same. A filter is asked
     // about every distinct attribute name the first time a line holds it; the names it
     // does not keep are passed over.
     CRecordParser(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader = nullptr,

@@ -78,6 +78,9 @@ const CBadLine kBadLines[] = {
     {"F32Above", R"({"TEST_IN": {"f32": 1e39}})", "attribute \"TEST_IN\": out of range for f32"},
     {"IntegerBeyond64Bits", R"({"TEST_IN": 18446744073709551616})", "not valid JSON ("},
     {"DoubleOverflow", R"({"TEST_IN": 1e400})", "not valid JSON ("},
+    // A line that is not JSON is refused as such, whatever is wrong before its fault.
+    {"BadJsonAfterABadValue", R"({"TEST_IN": {"ipv4": "1"}, "@": tru})", "not valid JSON ("},
+    {"BadJsonAfterAGivenTwice", R"({"TEST_IN": 1, "TEST_IN": 2, "@": [1 2]})", "not valid JSON ("},
     // Bad addresses.
     {"AddressPartAbove255", R"({"TEST_IN": {"ipv4": "10.0.0.256"}})",
      "attribute \"TEST_IN\": bad IPv4 address \"10.0.0.256\""},

@@ -119,6 +119,13 @@ TEST_F(QelhostTest, HostileLinesAreReportedOrHandledWithoutCrashing)
         {"only NUL", std::string(1, '\0'), 1},
         {"lone surrogate escape", "{\"A\": \"\\ud800\"}", 1},
         {"unterminated text", "{\"A\": \"abc", 1},
+        // A value no listener reads is checked as JSON all the same, as deep as
+        // 1,024 arrays and objects with the line's own.
+        {"nesting at the limit", "{\"A\": " + std::string(1023, '[') + std::string(1023, ']') + "}", 0},
+        {"nesting past the limit", "{\"A\": " + std::string(1024, '[') + std::string(1024, ']') + "}", 1},
+        {"missing comma in an unread array", "{\"A\": [1 2]}", 1},
+        {"bad escape in an unread name", "{\"A\": {\"\\x\": 1}}", 1},
+        {"bad literal deep in an unread value", "{\"A\": [{\"b\": [nul]}]}", 1},
         {"many members",
          "{" +
              [] {

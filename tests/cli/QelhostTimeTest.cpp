@@ -95,3 +95,13 @@ TEST_F(QelhostTimeTest, ShownInputReplaysToTheSameResultsAndTimes)
 }
 
 } // namespace
+
+// A message's time is its own "@ts" member's, spelt as it is: not one of the same
+// name inside another member's value, nor the white space after the number.
+TEST_F(QelhostTimeTest, TimeIsTheLinesOwnMember)
+{
+    const CProcessResult result = Run(R"({"UNREAD": {"@ts": 5}, "@ts": 1700000000.25 , "TEST_IN": 1})"
+                                      "\n");
+    EXPECT_EQ(result.m_status, 0) << result.m_err;
+    EXPECT_EQ(result.m_out.rfind(R"({"n": 1, "ts": 1700000000.25, )", 0), 0u) << result.m_out;
+}

@@ -1,4 +1,4 @@
-// Lines parsed many at a time, from the reader's bytes, give exactly what each
+// Lines parsed by a parser given the reader they come from give exactly what each
 // gives parsed alone: the same records, record kinds and errors, whatever comes
 // before or after a line and wherever the reader's windows fall.
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // attribute's value before must be checked as if it were named afresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "CDataState.h"
@@ -73,6 +74,40 @@ TEST(TypedValues, EachValueIsCheckedAgainstItsOwnKindWhateverCameBefore)
     CRecordParser parser(schema, arrays);
     for (const auto& line : lines)
         EXPECT_EQ(ParseA(parser, line.m_line), line.m_parsed) << line.m_line;
+}
+
+// Integers of a kind spelt without white space, {"u16":5}, are read from their text;
+// spelt with it, as JSON. Either way a line gives the same, line after line.
+TEST(TypedValues, SpeltWithoutSpacesAsWithThem)
+{
+    const char* const lines[] = {
+        R"({"A": [{"u16": 1}, {"u16": 2}, {"u8": 3}, {"u16": 4}]})",
+        R"({"A": [{"u16": 1}, {"u16": 65536}]})",
+        R"({"A": [{"u16": 1}, {"u16": -1}]})",
+        R"({"A": [{"u16": 1}, {"u16": 01}]})",
+        R"({"A": [{"u16": 1}, {"u16": -}]})",
+        R"({"A": [{"u16": 1}, {"u16": 1e2}]})",
+        R"({"A": [{"u16": 1}, {"u16": 1.0}]})",
+        R"({"A": [{"u16": 1}, {"u16": 1} 2]})",
+        R"({"A": [{"u16": 1}, {"u16": 2, "status": 4}]})",
+        R"({"A": [{"u32": 4294967295}, {"u32": 4294967296}]})",
+        R"({"A": [{"i32": -2147483648}, {"i32": -2147483649}]})",
+        R"({"A": [{"i8": -0}, {"i8": 0}, {"i8": -128}, {"i8": -129}]})",
+        R"({"A": [{"i64": 999999999999999999}, {"i64": -999999999999999999}, {"i64": -9223372036854775808}]})",
+        R"({"A": [{"i64": 1}, {"i64": 9223372036854775808}]})",
+        R"({"A": [{"u64": 18446744073709551615}, {"u64": 18446744073709551616}]})",
+        R"({"A": {"u8": 255}})",
+        R"({"A": {"u8": 256}})",
+    };
+    CSchema& schema = GetSchema();
+    CArrayAttributes arrays(schema);
+    CRecordParser spaced(schema, arrays);
+    CRecordParser tight(schema, arrays);
+    for (const std::string line : lines) {
+        std::string tightLine = line;
+        tightLine.erase(std::remove(tightLine.begin(), tightLine.end(), ' '), tightLine.end());
+        EXPECT_EQ(ParseA(tight, tightLine), ParseA(spaced, line)) << tightLine;
+    }
 }
 
 } // namespace

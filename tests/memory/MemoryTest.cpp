@@ -160,8 +160,9 @@ std::string ArrayLine(std::size_t bytes)
     return line + "\n";
 }
 
-// README: a line costs at most 15 bytes per byte while it is parsed (the JSON parser's
-// index and tape), and each element kept 24 bytes in the data state.
+// README: a line costs at most 5 bytes per byte while it is read (the line itself and
+// the JSON parser's index of its structural characters, 4 bytes each), and each
+// element kept 24 bytes in the data state.
 TEST(MemoryTest, LongestArrayLineCostsItsParseAndItsElements)
 {
     const CScratch scratch;
@@ -169,7 +170,7 @@ TEST(MemoryTest, LongestArrayLineCostsItsParseAndItsElements)
     const double kept = 24.0 * kMaxElements * (sizeof kReadAttributes / sizeof kReadAttributes[0]);
     for (const std::size_t bytes : {kLongestLine / 2, kLongestLine}) {
         const double growth = Growth(tiny, scratch.Write("array.jsonl", ArrayLine(bytes)));
-        EXPECT_LT(growth * kMiB, 15.0 * static_cast<double>(bytes) + kept + 4 * kMiB) << bytes << " bytes";
+        EXPECT_LT(growth * kMiB, 5.0 * static_cast<double>(bytes) + kept + 4 * kMiB) << bytes << " bytes";
     }
 }
 

@@ -187,17 +187,19 @@ TEST(DataStateNextMessage, SparseAndNegativeIdsAreGone)
     }
 }
 
+// Also after a message whose storage is given back, in place or in the sparse map.
 TEST(DataStateNextMessage, SkippedElementsDoNotKeepEarlierValues)
 {
-    for (const std::int32_t id : {kAttr, 100000}) {
-        CDataState state;
-        for (std::int32_t index = 0; index < 4; ++index)
-            state.Put(id, index, QelMakeU16(static_cast<std::uint16_t>(10 + index)));
-        state.Clear();
-        state.Put(id, 3, QelMakeU16(99));
-        ASSERT_EQ(state.ElementCount(id), 4u) << id;
-        for (std::int32_t index = 0; index < 3; ++index)
-            EXPECT_EQ(state.GetValue(id, index, kQelBoundAll).status, kQelStatusAbsent) << id << " " << index;
-        EXPECT_EQ(static_cast<std::uint16_t>(*state.Find(id, 3)), 99);
-    }
+    for (const std::size_t before : {std::size_t{4}, 2 * kQelKeptElements})
+        for (const std::int32_t id : {kAttr, 100000}) {
+            CDataState state;
+            for (std::size_t index = 0; index < before; ++index)
+                state.Put(id, static_cast<std::int32_t>(index), QelMakeU16(static_cast<std::uint16_t>(10 + index)));
+            state.Clear();
+            state.Put(id, 3, QelMakeU16(99));
+            ASSERT_EQ(state.ElementCount(id), 4u) << id;
+            for (std::int32_t index = 0; index < 3; ++index)
+                EXPECT_EQ(state.GetValue(id, index, kQelBoundAll).status, kQelStatusAbsent) << id << " " << index;
+            EXPECT_EQ(static_cast<std::uint16_t>(*state.Find(id, 3)), 99);
+        }
 }
