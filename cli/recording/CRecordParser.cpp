@@ -136,6 +136,28 @@ private:
 // The bits a value of an integer kind occupies.
 std::uint64_t KindMask(const CValueKind& kind) { return kind.m_min < 0 ? (kind.m_max << 1) | 1 : kind.m_max; }
 
+// Whether an integer lies in the range of an integer kind.
+bool FitsKind(const CValueKind& kind, std::int64_t integer)
+{
+    return integer < 0 ? integer >= kind.m_min : static_cast<std::uint64_t>(integer) <= kind.m_max;
+}
+
+// The characters of the JSON text at `quote` (its opening quote) when it holds no
+// escape, read in place, and what follows its closing quote; null for a text with
+// escapes. The line's strings were checked whole before reading: it ends.
+const char* SpeltText(const char* quote, std::string_view& characters)
+{
+    if (*quote != '"')
+        return nullptr;
+    const char* end = quote + 1;
+    while (*end != '"' && *end != '\\')
+        ++end;
+    if (*end != '"')
+        return nullptr;
+    characters = std::string_view(quote + 1, static_cast<std::size_t>(end - quote - 1));
+    return end + 1;
+}
+
 // A value as read from a line, before it is stored: records are made in place
 // in the data state, not built and moved.
 struct CLineValue {
@@ -230,10 +252,12 @@ private:
     // A scalar or typed value; a null leaves `value` absent.
     bool ReadElement(od::value element, CLineValue& value);
     bool ReadTyped(od::object object, CLineValue& value);
-    // A typed value spelt exactly {"kind":INTEGER}, the kind the hint's and an
-    // integer kind, read from its text at `text`; false for any other, and for one
-    // out of its kind's range, which are read as JSON.
-    bool ReadSpeltInteger(const char* text, CLineValue& value) const;
+    // A typed value spelt exactly {"kind":INTEGER} or {"kind":"TEXT"} without escapes
+    // or white space, of the hint's kind, read from its text at `text`; false for any
+    // other, and for a value its kind refuses, which are read as JSON.
+    bool ReadSpelt(const char* text, CLineValue& value);
+    // The characters of a text kind's value, stored; false when the kind refuses them.
+    bool StoreText(const CValueKind& kind, std::string_view text, CLineValue& value);
     bool ReadKindValue(const CValueKind& kind, od::value element, CLineValue& value);
     bool ReadInteger(const CValueKind& kind, od::value element, CLineValue& value);
     static void Assign(QelRetVal& element, const CLineValue& value);
@@ -411,8 +435,10 @@ bool CMemberReader::ReadElement(od::value element, CLineValue& value)
         return true;
     }
     case od::json_type::string: {
+        // Left unread, a text without escapes read in place is passed over by the
+        // iteration it lies in.
         std::string_view text;
-        if (!Check(element.get_string().get(text)))
+        if (SpeltText(element.raw_json_token().data(), text) == nullptr && !Check(element.get_string().get(text)))
             return false;
         value.SetText(text);
         return true;
@@ -431,7 +457,7 @@ bool CMemberReader::ReadElement(od::value element, CLineValue& value)
     case od::json_type::object: {
         // Left unread, a typed value read from its text is passed over by the
         // iteration it lies in.
-        if (ReadSpeltInteger(element.raw_json_token().data(), value))
+        if (ReadSpelt(element.raw_json_token().data(), value))
             return true;
         od::object object;
         return Check(element.get_object().get(object)) && ReadTyped(object, value);
@@ -442,31 +468,69 @@ bool CMemberReader::ReadElement(od::value element, CLineValue& value)
     return Fail("an array cannot hold arrays");
 }
 
-bool CMemberReader::ReadSpeltInteger(const char* text, CLineValue& value) const
+bool CMemberReader::ReadSpelt(const char* text, CLineValue& value)
 {
-    // At most 18 digits: every such integer fits 64 bits. The text is valid JSON
-    // when it matches (the line's strings were checked whole before reading), and
-    // its number is one as JSON spells it: no leading zero, nothing after the digits.
-    constexpr std::size_t kMostDigits = 18;
+    // The text is valid JSON when it matches (the line's strings were checked whole
+    // before reading), and a number matched is one as JSON spells it.
     const CValueKind* const kind = *m_ppKind;
-    if (kind == nullptr || kind->m_class != EValueClass::kInteger || text[0] != '{' || text[1] != '"' ||
-        !IsSpeltName(text + 2, kind->m_name) || text[kind->m_name.size() + 3] != ':')
+    if (kind == nullptr || text[0] != '{' || text[1] != '"' || !IsSpeltName(text + 2, kind->m_name) ||
+        text[kind->m_name.size() + 3] != ':')
         return false;
-    const char* digits = text + kind->m_name.size() + 4;
-    const bool negative = *digits == '-';
-    digits += negative ? 1 : 0;
-    std::uint64_t magnitude = 0;
-    std::size_t count = 0;
-    for (; count <= kMostDigits && digits[count] >= '0' && digits[count] <= '9'; ++count)
-        magnitude = magnitude * 10 + static_cast<std::uint64_t>(digits[count] - '0');
-    if (count == 0 || count > kMostDigits || (digits[0] == '0' && count > 1) || digits[count] != '}')
-        return false;
-    const std::int64_t integer =
-        negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
-    if (integer < 0 ? integer < kind->m_min : magnitude > kind->m_max)
-        return false;
-    value.SetNumeric(kind->m_typeCode, static_cast<std::uint64_t>(integer) & KindMask(*kind));
-    return true;
+    const char* const spelt = text + kind->m_name.size() + 4;
+    switch (kind->m_class) {
+    case EValueClass::kInteger: {
+        // At most 18 digits, which fit 64 bits; no leading zero, nothing after them.
+        constexpr std::size_t kMostDigits = 18;
+        const bool negative = *spelt == '-';
+        const char* const digits = spelt + (negative ? 1 : 0);
+        std::uint64_t magnitude = 0;
+        std::size_t count = 0;
+        for (; count <= kMostDigits && digits[count] >= '0' && digits[count] <= '9'; ++count)
+            magnitude = magnitude * 10 + static_cast<std::uint64_t>(digits[count] - '0');
+        if (count == 0 || count > kMostDigits || (digits[0] == '0' && count > 1) || digits[count] != '}')
+            return false;
+        const std::int64_t integer =
+            negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+        if (!FitsKind(*kind, integer))
+            return false;
+        value.SetNumeric(kind->m_typeCode, static_cast<std::uint64_t>(integer) & KindMask(*kind));
+        return true;
+    }
+    case EValueClass::kText:
+    case EValueClass::kAddress:
+    case EValueClass::kBytes: {
+        std::string_view characters;
+        const char* const end = SpeltText(spelt, characters);
+        return end != nullptr && *end == '}' && StoreText(*kind, characters, value);
+    }
+    case EValueClass::kFloat:
+        break;
+    }
+    return false;
+}
+
+bool CMemberReader::StoreText(const CValueKind& kind, std::string_view text, CLineValue& value)
+{
+    std::uint32_t address = 0;
+    switch (kind.m_class) {
+    case EValueClass::kText:
+        value.SetText(text);
+        return true;
+    case EValueClass::kBytes:
+        if (!ParseHex(text, m_strBytes))
+            return false;
+        value.SetText(m_strBytes);
+        return true;
+    case EValueClass::kAddress:
+        if (!ParseIpv4(text, address))
+            return false;
+        value.SetNumeric(kind.m_typeCode, address);
+        return true;
+    case EValueClass::kInteger:
+    case EValueClass::kFloat:
+        break;
+    }
+    return false;
 }
 
 bool CMemberReader::ReadTyped(od::object object, CLineValue& value)
@@ -543,21 +607,10 @@ bool CMemberReader::ReadKindValue(const CValueKind& kind, od::value element, CLi
     std::string_view text;
     if (element.get_string().get(text) != simdjson::SUCCESS)
         return Fail(std::string(kind.m_name) + " needs a text");
-    if (kind.m_class == EValueClass::kText) {
-        value.SetText(text);
+    if (StoreText(kind, text, value))
         return true;
-    }
-    if (kind.m_class == EValueClass::kBytes) {
-        if (!ParseHex(text, m_strBytes))
-            return Fail("bytes needs an even number of hexadecimal digits");
-        value.SetText(m_strBytes);
-        return true;
-    }
-    std::uint32_t address = 0;
-    if (!ParseIpv4(text, address))
-        return Fail("bad IPv4 address " + JsonString(text));
-    value.SetNumeric(kind.m_typeCode, address);
-    return true;
+    return Fail(kind.m_class == EValueClass::kBytes ? "bytes needs an even number of hexadecimal digits"
+                                                    : "bad IPv4 address " + JsonString(text));
 }
 
 bool CMemberReader::ReadInteger(const CValueKind& kind, od::value element, CLineValue& value)
@@ -570,7 +623,7 @@ bool CMemberReader::ReadInteger(const CValueKind& kind, od::value element, CLine
     switch (number.get_number_type()) {
     case od::number_type::signed_integer: {
         const std::int64_t integer = number.get_int64();
-        inRange = integer < 0 ? integer >= kind.m_min : static_cast<std::uint64_t>(integer) <= kind.m_max;
+        inRange = FitsKind(kind, integer);
         bits = static_cast<std::uint64_t>(integer);
         break;
     }

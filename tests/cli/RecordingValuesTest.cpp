@@ -56,4 +56,23 @@ TEST_F(QelhostTest, ArrayElementsKeepTheirIndexAndNullStaysAbsent)
               "\n");
 }
 
+// Texts without escapes are read in place, others unescaped, typed or not, spelt
+// with white space or without: each shows as the characters it holds.
+TEST_F(QelhostTest, TextsHoldTheirCharactersHoweverSpelt)
+{
+    const std::string shown =
+        R"({"T1": {"text": "plain"}, "T2": {"text": "aA\n\""}, "T3": {"text": "bB"}, "T4": {"text": "c"}, )"
+        R"("T5": {"text": "A"}, "T6": {"text": ""}})"
+        "\n";
+    const CProcessResult result =
+        Run(R"({"T1": "plain", "T2": "a\u0041\n\"", "T3": {"text": "b\u0042"}, "T4": {"text": "c"}, )"
+            R"("T5": {"bytes": "41"}, "T6": ""})"
+            "\n"
+            R"({"T1":"plain","T2":"a\u0041\n\"","T3":{"text":"b\u0042"},"T4":{"text":"c"},"T5":{"bytes":"41"},"T6":""})"
+            "\n",
+            {"--show-input"});
+    EXPECT_EQ(result.m_out, shown + shown);
+    EXPECT_EQ(result.m_status, 0) << result.m_err;
+}
+
 } // namespace
