@@ -119,8 +119,7 @@ std::string_view CLineReader::TakeLine(std::size_t end, std::size_t next)
 
 bool CLineReader::HasLineAhead() const
 {
-    return !m_bSkipping && std::memchr(m_buffer.get() + m_scanned, '
-', m_end - m_scanned) != nullptr;
+    return !m_bSkipping && std::memchr(m_buffer.get() + m_scanned, '\n', m_end - m_scanned) != nullptr;
 }
 
 bool CLineReader::WouldWait() const
