@@ -26,6 +26,7 @@ void CParsedBlock::Clear()
 {
     m_size = 0;
     m_strText.clear();
+    m_long = {};
     m_endResult = CLineReader::EResult::kLine;
 }
 
@@ -36,7 +37,10 @@ void CParsedBlock::Add(std::string_view text, std::uint64_t number)
     line.m_length = text.size();
     line.m_number = number;
     line.m_bParsed = false;
-    m_strText.append(text).push_back('\n');
+    if (text.size() > kLongestFollowedLine)
+        m_long = text;
+    else
+        m_strText.append(text).push_back('\n');
 }
 
 void CParsedBlock::End(CLineReader::EResult result, std::uint64_t number, const std::string& error)

@@ -40,8 +40,9 @@ public:
     // The most lines a block holds: enough that a step of the pool costs little per line,
     // few enough that the block's data states stay small.
     static constexpr std::size_t kMostLines = 2048;
-    // Longer lines are left to the leading parser: a parser keeps storage for the longest
-    // line it has parsed, some 14 bytes a byte, which one parser is enough to hold.
+    // Longer lines are left to the leading parser, which one parser's storage for them is
+    // enough to hold, and are not copied: such a line ends its block, and stays in the
+    // reader, which must not read on until the block is handled (HoldsReader).
     static constexpr std::size_t kLongestFollowedLine = std::size_t{64} << 10;
 
     struct CLine {
@@ -63,8 +64,10 @@ public:
 
     void Clear();
     bool Full() const { return m_size == kMostLines; }
-    // A copy of a line goes in, so that the reader may read on.
+    // A copy of a line goes in, so that the reader may read on; a long line itself.
     void Add(std::string_view text, std::uint64_t number);
+    // Whether the last line is long, and still the reader's.
+    bool HoldsReader() const { return m_long.data() != nullptr; }
     // What the reader gave after the block's lines instead of one more, and its reason.
     void End(CLineReader::EResult result, std::uint64_t number, const std::string& error);
     // Begins parsing every line added, on the pool's threads; Wait ends it.
@@ -75,7 +78,11 @@ public:
     const CLine& operator[](std::size_t index) const { return m_vecLines[index]; }
     // Clears `state` and gives it a parsed line's values, moved out of the block.
     void MoveValues(const CLine& line, CDataState& state);
-    std::string_view Text(const CLine& line) const { return {m_strText.data() + line.m_offset, line.m_length}; }
+    std::string_view Text(const CLine& line) const
+    {
+        return line.m_length > kLongestFollowedLine ? m_long
+                                                    : std::string_view(m_strText.data() + line.m_offset, line.m_length);
+    }
     // kLine when the block ends with a line; the reason for another result, at which line.
     CLineReader::EResult EndResult() const { return m_endResult; }
     std::uint64_t EndNumber() const { return m_endNumber; }
@@ -99,7 +106,8 @@ private:
 
     CFollowers& m_followers;
     CWorkerPool& m_pool;
-    std::string m_strText; // the lines, each with a newline, and the parser's padding after the last
+    std::string m_strText;   // the lines, each with a newline, and the parser's padding after the last
+    std::string_view m_long; // a long last line, in the reader
     std::vector<CLine> m_vecLines;
     std::size_t m_size = 0;
     CLineReader::EResult m_endResult = CLineReader::EResult::kLine;

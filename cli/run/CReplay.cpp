@@ -242,7 +242,7 @@ int CReplay::ReplayRecordingInBlocks(CAnalysisRun& run)
         // as the input has lines: on a live input, each line is handled once it has come.
         const bool ended = current->EndResult() == CLineReader::EResult::kEnd ||
                            current->EndResult() == CLineReader::EResult::kReadError;
-        read = !ended && ReadBlock(*next, false);
+        read = !ended && !current->HoldsReader() && ReadBlock(*next, false);
         goOn = HandleBlock(*current, run, status);
         if (!read && !ended && goOn)
             read = ReadBlock(*next, true);
@@ -261,7 +261,7 @@ bool CReplay::ReadBlock(CParsedBlock& block, bool mayWait)
     CLineReader::EResult result = m_reader.Next(line, m_strError);
     while (result == CLineReader::EResult::kLine) {
         block.Add(line, m_reader.LineNumber());
-        if (block.Full() || !m_reader.HasLineAhead())
+        if (block.Full() || block.HoldsReader() || !m_reader.HasLineAhead())
             break;
         result = m_reader.Next(line, m_strError);
     }

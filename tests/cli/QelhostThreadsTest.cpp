@@ -78,8 +78,9 @@ void ExpectSameForEveryThreadCount(const std::vector<std::string>& arguments, co
 
 // A recording of several blocks for the test plug-in. Around its block edges (every
 // 2048 lines, when the reader has them) it has a name first met (unread, so reported
-// at its line), reset and initialize records, carried values, times, a malformed line
-// and, last, a listener's failure that ends the run. An attribute given as a scalar is
+// at its line), reset and initialize records, carried values, times, a malformed line,
+// lines too long for the parsing threads (the one that reads in order takes them) and,
+// last, a listener's failure that ends the run. An attribute given as a scalar is
 // first given as an array in the third block, the first that threads parse knowing the
 // names: it prints as an array only from there.
 std::string BlockEdgeRecording()
@@ -99,6 +100,8 @@ std::string BlockEdgeRecording()
             record += ", \"LATE_ARRAY\": [1, 2]";
         if (line % 500 == 0)
             record += ", \"TEST_PNS\": [" + std::to_string(line % 20) + ", 3]";
+        if (line == 3500 || line == 3502)
+            record += ", \"LONG_TEXT\": \"" + std::string(70000, 'x') + "\"";
         if (line == 6900)
             record += ", \"TEST_THROW\": 1";
         record += "}";
