@@ -67,9 +67,8 @@ void CParsedBlock::ParseTask(std::size_t task)
 {
     CRecordParser& parser = *m_followers.m_vecParsers[task];
     CDataState& state = *m_followers.m_vecStates[task];
-    CTaskValues& values = m_vecTaskValues[task];
-    values.m_vecAttributes.clear();
-    values.m_vecRecords.clear();
+    CFlatValues& values = m_vecTaskValues[task];
+    values.Clear();
     const std::size_t end = std::min(m_size, (task + 1) * m_perTask);
     for (std::size_t index = std::min(m_size, task * m_perTask); index < end; ++index) {
         CLine& line = m_vecLines[index];
@@ -77,33 +76,11 @@ void CParsedBlock::ParseTask(std::size_t task)
         line.m_bParsed = line.m_length <= kLongestFollowedLine &&
                          parser.Parse(Text(line), state, line.m_kind, m_followers.m_vecErrors[task]);
         line.m_time = line.m_bParsed ? parser.Time() : std::string_view();
-        KeepValues(state, values, line);
-    }
-}
-
-void CParsedBlock::KeepValues(CDataState& state, CTaskValues& values, CLine& line)
-{
-    line.m_firstAttribute = values.m_vecAttributes.size();
-    line.m_attributes = line.m_bParsed ? state.PresentIds().size() : 0;
-    if (!line.m_bParsed)
-        return;
-    for (const std::int32_t id : state.PresentIds()) {
-        std::size_t count = 0;
-        QelRetVal* const elements = state.Elements(id, count);
-        values.m_vecAttributes.push_back(CAttribute{id, count, values.m_vecRecords.size()});
-        for (std::size_t element = 0; element < count; ++element)
-            values.m_vecRecords.push_back(std::move(elements[element]));
+        line.m_values = line.m_bParsed ? values.Keep(state) : CFlatValues::CPlace();
     }
 }
 
 void CParsedBlock::MoveValues(const CLine& line, CDataState& state)
 {
-    state.Clear();
-    CTaskValues& values = m_vecTaskValues[line.m_task];
-    for (std::size_t attribute = 0; attribute < line.m_attributes; ++attribute) {
-        const CAttribute& kept = values.m_vecAttributes[line.m_firstAttribute + attribute];
-        QelRetVal* const elements = state.PutElements(kept.m_id, kept.m_count);
-        for (std::size_t element = 0; element < kept.m_count; ++element)
-            elements[element] = std::move(values.m_vecRecords[kept.m_firstRecord + element]);
-    }
+    m_vecTaskValues[line.m_task].Give(line.m_values, state);
 }

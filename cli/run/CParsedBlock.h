@@ -17,6 +17,7 @@
 #include "CDataState.h"
 #include "input/CLineReader.h"
 #include "recording/CRecordParser.h"
+#include "run/CFlatValues.h"
 
 class CArrayAttributes;
 class CWorkerPool;
@@ -53,8 +54,7 @@ public:
         ERecordKind m_kind = ERecordKind::kNone;
         std::string_view m_time; // "@ts" of a message, in the block's text
         std::size_t m_task = 0;  // whose values hold the line's
-        std::size_t m_firstAttribute = 0;
-        std::size_t m_attributes = 0;
+        CFlatValues::CPlace m_values;
     };
 
     CParsedBlock(CFollowers& followers, CWorkerPool& pool);
@@ -89,20 +89,7 @@ public:
     const std::string& EndError() const { return m_strEndError; }
 
 private:
-    struct CAttribute {
-        std::int32_t m_id;
-        std::size_t m_count;
-        std::size_t m_firstRecord;
-    };
-    // The values of a task's lines, in their order.
-    struct CTaskValues {
-        std::vector<CAttribute> m_vecAttributes;
-        std::vector<QelRetVal> m_vecRecords;
-    };
-
     void ParseTask(std::size_t task);
-    // Moves the values of `state` to the end of the task's.
-    static void KeepValues(CDataState& state, CTaskValues& values, CLine& line);
 
     CFollowers& m_followers;
     CWorkerPool& m_pool;
@@ -113,7 +100,7 @@ private:
     CLineReader::EResult m_endResult = CLineReader::EResult::kLine;
     std::uint64_t m_endNumber = 0;
     std::string m_strEndError;
-    std::vector<CTaskValues> m_vecTaskValues;          // one per task, kept from block to block
+    std::vector<CFlatValues> m_vecTaskValues;          // of each task's lines
     std::size_t m_perTask = 0;                         // lines per task of the step
     std::function<void(std::size_t, unsigned)> m_task; // a task of the step
 };
