@@ -9,7 +9,7 @@ void CDecodedBlock::Clear()
     m_values.Clear();
 }
 
-void CDecodedBlock::AddFrame(const CCaptureFrame& frame, std::uint64_t index)
+void CDecodedBlock::AddFrame(const CCaptureFrame& frame, std::uint64_t index, bool withBytes)
 {
     CFrame kept;
     kept.m_frame = frame;
@@ -17,8 +17,10 @@ void CDecodedBlock::AddFrame(const CCaptureFrame& frame, std::uint64_t index)
     kept.m_offset = m_vecBytes.size();
     kept.m_index = index;
     kept.m_firstMessage = m_messages;
-    m_vecBytes.insert(m_vecBytes.end(), frame.m_bytes.m_data, frame.m_bytes.m_data + frame.m_bytes.Size());
-    kept.m_frame.m_bytes = CByteView(nullptr, frame.m_bytes.Size());
+    if (withBytes) {
+        m_vecBytes.insert(m_vecBytes.end(), frame.m_bytes.m_data, frame.m_bytes.m_data + frame.m_bytes.Size());
+        kept.m_frame.m_bytes = CByteView(nullptr, frame.m_bytes.Size());
+    }
     m_vecFrames.push_back(kept);
 }
 
@@ -36,6 +38,7 @@ void CDecodedBlock::AddMessage(CDataState& state, const CSourceFrames& frames)
 const CDecodedBlock::CFrame& CDecodedBlock::Frame(std::size_t index)
 {
     CFrame& frame = m_vecFrames[index];
-    frame.m_frame.m_bytes = CByteView(m_vecBytes.data() + frame.m_offset, frame.m_frame.m_bytes.Size());
+    if (!frame.m_frame.m_bytes.Empty())
+        frame.m_frame.m_bytes = CByteView(m_vecBytes.data() + frame.m_offset, frame.m_frame.m_bytes.Size());
     return frame;
 }

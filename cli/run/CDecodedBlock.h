@@ -20,7 +20,7 @@ public:
     static constexpr std::size_t kMostFrames = 2048;
 
     struct CFrame {
-        CCaptureFrame m_frame;     // its bytes in the block's, once Frame() gives it
+        CCaptureFrame m_frame;     // its bytes in the block's, once Frame() gives it, or none
         std::size_t m_offset = 0;  // of its bytes in the block's
         std::uint64_t m_index = 0; // 1-based, as the decoder counted it
         std::size_t m_firstMessage = 0;
@@ -30,8 +30,9 @@ public:
     void Clear();
     bool Full() const { return m_vecFrames.size() == kMostFrames; }
     bool Empty() const { return m_vecFrames.empty(); }
-    // A copy of a frame about to be decoded, which the decoder counts as its `index`th.
-    void AddFrame(const CCaptureFrame& frame, std::uint64_t index);
+    // A copy of a frame about to be decoded, which the decoder counts as its `index`th;
+    // of its bytes only when `withBytes` (a selection keeps frames: nothing else reads them).
+    void AddFrame(const CCaptureFrame& frame, std::uint64_t index, bool withBytes);
     // One of the last frame's messages, its values moved out of `state`.
     void AddMessage(CDataState& state, const CSourceFrames& frames);
 

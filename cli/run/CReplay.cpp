@@ -391,7 +391,7 @@ void CReplay::DecodeBlock(CDecodedBlock& block, CCaptureSource& source, CFrameDe
 {
     block.Clear();
     while (!block.Full() && !StopRequested() && source.Next(m_decodedFrame)) {
-        block.AddFrame(m_decodedFrame, decoder.Counters().m_frames + 1);
+        block.AddFrame(m_decodedFrame, decoder.Counters().m_frames + 1, m_options.m_pExtraction != nullptr);
         decoder.Decode(m_decodedFrame, [&](CDataState& state) { block.AddMessage(state, decoder.MessageFrames()); });
     }
 }
