@@ -42,9 +42,12 @@ TReportTime CaptureMicroseconds(const CCaptureTime& time)
 {
     if (!time.m_bKnown)
         return std::nullopt;
-    constexpr std::int64_t kMicroseconds = 1000000;
+    constexpr std::uint64_t kMicroseconds = 1000000;
     constexpr std::uint32_t kNanosecondsPerMicrosecond = 1000;
-    return time.m_seconds * kMicroseconds + time.m_nanoseconds / kNanosecondsPerMicrosecond;
+    // A damaged capture's seconds may be beyond what microseconds hold: they wrap, without
+    // the undefined behaviour of a signed overflow.
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(time.m_seconds) * kMicroseconds +
+                                     time.m_nanoseconds / kNanosecondsPerMicrosecond);
 }
 
 // Detaches the carried values from the data state when the analysis that owns them ends.
