@@ -100,9 +100,8 @@ CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttribu
       m_callIdAttribute(schema.GetAttributeId(kCallIdAttributeName)),
       m_unread(schema, [this](std::string_view what) { Report(Place(), what); }),
       m_pPool(m_options.m_threads > 1 ? std::make_unique<CWorkerPool>(m_options.m_threads) : nullptr),
-      // Alone, the parser reads many lines ahead from the reader; with the pool it gets only the
-      // lines its followers leave, here and there.
-      m_parser(schema, arrays, m_pPool ? nullptr : &m_reader, m_options.m_bReportUnread ? &m_unread : nullptr),
+      // With the pool, the parser leads: it gets the lines its followers leave, in input order.
+      m_parser(schema, arrays, &m_reader, m_options.m_bReportUnread ? &m_unread : nullptr),
       m_pFollowers(m_pPool ? std::make_unique<CFollowers>(m_parser, arrays, m_pPool->Threads()) : nullptr),
       m_pBlocks{m_pPool ? std::make_unique<CParsedBlock>(*m_pFollowers, *m_pPool) : nullptr,
                 m_pPool ? std::make_unique<CParsedBlock>(*m_pFollowers, *m_pPool) : nullptr},

@@ -45,8 +45,9 @@ struct CReplayOptions {
     // Capture time after which an idle dialogue's carried values may be forgotten (CCarriedValues).
     std::int64_t m_carriedIdleMicroseconds = kDefaultIdleSeconds * kMicrosecondsPerSecond;
     CExtraction* m_pExtraction = nullptr; // the selection of messages and their frames; null: every message
-    // Threads that parse a recording's lines, in blocks, before the listeners take them in
-    // input order; 1 reads line by line on one thread.
+    // Threads that share the run, in blocks: a recording's lines parsed, or a capture's frames
+    // decoded, ahead of the listeners, which take the messages in input order on one thread;
+    // 1 reads line by line and frame by frame.
     unsigned m_threads = 1;
 };
 
