@@ -184,7 +184,7 @@ struct CLineValue {
     EForm m_form = EForm::kAbsent;
     std::uint32_t m_typeCode = 0;
     std::uint64_t m_bits = 0;
-    std::string_view m_text; // lives in the JSON parser until the next line
+    std::string_view m_text; // in the line, the JSON parser or the reader, until the next line
     std::int32_t m_status = kQelStatusOk;
 };
 
@@ -238,6 +238,12 @@ public:
     bool PassOver(od::value value, std::size_t depth);
     // Sets the error about the attribute named `name`.
     bool Fail(std::string_view name, std::string_view what);
+    // Reads a null: a value that begins as one and is not one is JSON's fault.
+    bool ReadNull(od::value value)
+    {
+        bool isNull = false;
+        return Check(value.is_null().get(isNull)) && (isNull || Check(simdjson::N_ATOM_ERROR));
+    }
     // Keeps what simdjson found wrong; false unless `code` is success.
     bool Check(simdjson::error_code code)
     {
@@ -341,10 +347,10 @@ bool CMemberReader::PassOver(od::value value, std::size_t depth)
     od::json_type type{};
     if (!Check(value.type().get(type)))
         return false;
+    if ((type == od::json_type::array || type == od::json_type::object) && depth + 1 > kMaxDepth)
+        return Check(simdjson::DEPTH_ERROR);
     switch (type) {
     case od::json_type::array: {
-        if (depth + 1 > kMaxDepth)
-            return Check(simdjson::DEPTH_ERROR);
         od::array items;
         if (!Check(value.get_array().get(items)))
             return false;
@@ -356,8 +362,6 @@ bool CMemberReader::PassOver(od::value value, std::size_t depth)
         return true;
     }
     case od::json_type::object: {
-        if (depth + 1 > kMaxDepth)
-            return Check(simdjson::DEPTH_ERROR);
         od::object object;
         if (!Check(value.get_object().get(object)))
             return false;
@@ -381,10 +385,8 @@ bool CMemberReader::PassOver(od::value value, std::size_t depth)
         bool flag = false;
         return Check(value.get_bool().get(flag));
     }
-    case od::json_type::null: {
-        bool isNull = false;
-        return Check(value.is_null().get(isNull)) && (isNull || Check(simdjson::N_ATOM_ERROR));
-    }
+    case od::json_type::null:
+        return ReadNull(value);
     }
     return Check(simdjson::TAPE_ERROR);
 }
@@ -435,10 +437,12 @@ bool CMemberReader::ReadElement(od::value element, CLineValue& value)
         return true;
     }
     case od::json_type::string: {
-        // Left unread, a text without escapes read in place is passed over by the
-        // iteration it lies in.
+        // A text without escapes is read in place; taking it raw moves past it
+        // without copying it out.
         std::string_view text;
-        if (SpeltText(element.raw_json_token().data(), text) == nullptr && !Check(element.get_string().get(text)))
+        od::raw_json_string raw;
+        if (SpeltText(element.raw_json_token().data(), text) != nullptr ? !Check(element.get_raw_json_string().get(raw))
+                                                                        : !Check(element.get_string().get(text)))
             return false;
         value.SetText(text);
         return true;
@@ -450,10 +454,8 @@ bool CMemberReader::ReadElement(od::value element, CLineValue& value)
         value.SetNumeric(kQelTypeUInt8, flag ? 1 : 0);
         return true;
     }
-    case od::json_type::null: {
-        bool isNull = false;
-        return Check(element.is_null().get(isNull)) && (isNull || Check(simdjson::N_ATOM_ERROR));
-    }
+    case od::json_type::null:
+        return ReadNull(element);
     case od::json_type::object: {
         // Left unread, a typed value read from its text is passed over by the
         // iteration it lies in.

@@ -81,6 +81,10 @@ const CBadLine kBadLines[] = {
     // A line that is not JSON is refused as such, whatever is wrong before its fault.
     {"BadJsonAfterABadValue", R"({"TEST_IN": {"ipv4": "1"}, "@": tru})", "not valid JSON ("},
     {"BadJsonAfterAGivenTwice", R"({"TEST_IN": 1, "TEST_IN": 2, "@": [1 2]})", "not valid JSON ("},
+    // Values read from their text, and what follows them.
+    {"TextFollowedByAColon", R"({"TEST_IN": "x": -7}, "@ts": 1.5})", "not valid JSON ("},
+    {"TypedValueFollowedByAColon", R"({"TEST_IN": [{"u16": 1}, {"u16":2}: -7], "@ts": 1.5})", "not valid JSON ("},
+    {"TypedValueFollowedByABrace", R"({"TEST_IN": [{"u16": 1}, {"u16":2}}, "@ts": 1.5})", "not valid JSON ("},
     // Bad addresses.
     {"AddressPartAbove255", R"({"TEST_IN": {"ipv4": "10.0.0.256"}})",
      "attribute \"TEST_IN\": bad IPv4 address \"10.0.0.256\""},
