@@ -151,7 +151,7 @@ private:
     CCaptureFrame m_decodedFrame;                               // the frame being read ahead
     std::uint64_t m_lineNumber = 0;                             // of a recording: the line being handled
     std::string_view m_recordTime;                              // of the message being handled, in its line
-    CDataState m_state;                                         // every record of a recording, cleared between records
+    CDataState m_state;      // every record of a recording, or message of a capture read in blocks
     CDataState m_emptyState; // for an analysis that does not begin with an initialize record
     std::vector<CListenerWrites> m_vecWrites;
     std::string m_strError;
