@@ -178,11 +178,11 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
     app.add_flag("-l", options.m_bFlushEachMessage, "Write out every message's lines at once (for live use)");
     options.m_threads = DefaultThreads();
     app.add_option("--threads", options.m_threads,
-                   "Threads that share the run, in blocks of lines or frames (by default the cores, at most " +
+                   "Threads that read a recording (by default the cores, at most " +
                        std::to_string(kDefaultMostThreads) +
-                       "): a recording's next lines are parsed, a capture's next frames decoded, while the listeners "
-                       "take the last ones on one thread, in input order, so every output is the same for any N; "
-                       "1 reads line by line and frame by frame")
+                       "): the next block of lines is parsed on them while the listeners take the last one on "
+                       "one thread, in input order, so every output is the same for any N; 1 reads line by line. "
+                       "Captures are read on one thread")
         ->type_name("N")
         ->check(CLI::Range(1U, kMostThreads));
     app.add_flag("--int64-as-string", options.m_bInt64AsString,

@@ -17,7 +17,6 @@
 #include "input/COpenedInput.h"
 #include "link/LinkLayer.h"
 #include "run/CAnalysis.h"
-#include "run/CDecodedBlock.h"
 #include "run/CParsedBlock.h"
 #include "run/CRunProgress.h"
 #include "run/CWorkerPool.h"
@@ -104,10 +103,7 @@ CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttribu
       m_parser(schema, arrays, &m_reader, m_options.m_bReportUnread ? &m_unread : nullptr),
       m_pFollowers(m_pPool ? std::make_unique<CFollowers>(m_parser, arrays, m_pPool->Threads()) : nullptr),
       m_pBlocks{m_pPool ? std::make_unique<CParsedBlock>(*m_pFollowers, *m_pPool) : nullptr,
-                m_pPool ? std::make_unique<CParsedBlock>(*m_pFollowers, *m_pPool) : nullptr},
-      m_pDecodedBlocks{m_pPool ? std::make_unique<CDecodedBlock>() : nullptr,
-                       m_pPool ? std::make_unique<CDecodedBlock>() : nullptr},
-      m_handleDecoded([this](std::size_t, unsigned) { HandleDecodedBlock(); })
+                m_pPool ? std::make_unique<CParsedBlock>(*m_pFollowers, *m_pPool) : nullptr}
 {
     if (m_options.m_pExtraction != nullptr)
         m_options.m_pExtraction->SetReport([this](std::string_view what) { Report(Place(), what); });
@@ -339,19 +335,27 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
     // The analysis's decoder may have read captures before this one.
     const CDecodeCounters before = decoder.Counters();
     int status = kExitOk;
-    if (m_pPool && !m_options.m_bFlushEachMessage) {
-        // Live use (-l) stays frame by frame: a block would hold frames back.
-        status = ReplayDecodedBlocks(source, decoder, run, before.m_frames);
-    } else {
-        CCaptureFrame frame;
-        while (status == kExitOk && !StopRequested() && source.Next(frame)) {
-            const TReportTime time = BeginFrame(frame, decoder.Counters().m_frames + 1);
-            decoder.Decode(frame, [&](CDataState& state) {
-                HandleFrameMessage(state, decoder.MessageFrames(), before.m_frames, run, time);
-            });
-            if (!EndFrame())
-                status = kExitIo;
-        }
+    CCaptureFrame frame;
+    while (status == kExitOk && !StopRequested() && source.Next(frame)) {
+        m_frame = frame.m_number;
+        m_writer.SetFrame(m_frame);
+        m_writer.SetTime(m_timeText.Write(frame.m_time));
+        CountUnreadLinkType(frame);
+        m_inFrame = 0;
+        const TReportTime time = CaptureMicroseconds(frame.m_time);
+        m_pFrame = &frame;
+        if (m_options.m_pExtraction != nullptr)
+            m_options.m_pExtraction->OnFrame(decoder.Counters().m_frames + 1, frame);
+        decoder.Decode(frame, [&](CDataState& state) {
+            const CSourceFrames& sources = decoder.MessageFrames();
+            m_writer.SetSourceFrames(sources.Data(), sources.Size(), before.m_frames);
+            m_pMessageFrames = &sources;
+            HandleMessage(state, run, time);
+        });
+        m_pFrame = nullptr;
+        m_pMessageFrames = nullptr;
+        if (!OutputWritten())
+            status = kExitIo;
     }
     ++m_progress.Counts().m_captures;
     NoteMissingFcs(before, decoder.Counters());
@@ -363,89 +367,6 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
         status = kExitBadInput;
     }
     return status;
-}
-
-int CReplay::ReplayDecodedBlocks(CCaptureSource& source, CFrameDecoder& decoder, CAnalysisRun& run,
-                                 std::uint64_t inputStart)
-{
-    const CCarriedValuesBinding binding(m_state, run.m_carried);
-    CDecodedBlock* next = m_pDecodedBlocks[0].get();
-    CDecodedBlock* current = m_pDecodedBlocks[1].get();
-    DecodeBlock(*next, source, decoder);
-    int status = kExitOk;
-    // Every frame read is handled, a stop signal or not: one thread would have handled each
-    // before reading on (and waiting, on a pipe, where the signal finds it).
-    while (status == kExitOk && !next->Empty()) {
-        std::swap(next, current);
-        m_handed = CHandedBlock{current, &run, inputStart, kExitOk, {}};
-        m_pPool->Start(1, m_handleDecoded);
-        // The next block is read and decoded while the listeners take this one.
-        DecodeBlock(*next, source, decoder);
-        m_pPool->Wait();
-        if (!m_handed.m_strFailure.empty())
-            throw CListenerFailure(m_handed.m_strFailure);
-        status = m_handed.m_status;
-    }
-    return status;
-}
-
-void CReplay::DecodeBlock(CDecodedBlock& block, CCaptureSource& source, CFrameDecoder& decoder)
-{
-    block.Clear();
-    while (!block.Full() && !StopRequested() && source.Next(m_decodedFrame)) {
-        block.AddFrame(m_decodedFrame, decoder.Counters().m_frames + 1, m_options.m_pExtraction != nullptr);
-        decoder.Decode(m_decodedFrame, [&](CDataState& state) { block.AddMessage(state, decoder.MessageFrames()); });
-    }
-}
-
-void CReplay::HandleDecodedBlock()
-{
-    CDecodedBlock& block = *m_handed.m_pBlock;
-    try {
-        std::size_t message = 0;
-        for (std::size_t index = 0; index < block.Frames(); ++index) {
-            const CDecodedBlock::CFrame& frame = block.Frame(index);
-            const TReportTime time = BeginFrame(frame.m_frame, frame.m_index);
-            for (std::size_t end = message + frame.m_messages; message < end; ++message) {
-                block.GiveValues(message, m_state);
-                HandleFrameMessage(m_state, block.Sources(message), m_handed.m_inputStart, *m_handed.m_pRun, time);
-            }
-            if (!EndFrame()) {
-                m_handed.m_status = kExitIo;
-                return;
-            }
-        }
-    } catch (const CListenerFailure& failure) {
-        m_handed.m_strFailure = failure.what();
-    }
-}
-
-TReportTime CReplay::BeginFrame(const CCaptureFrame& frame, std::uint64_t index)
-{
-    m_frame = frame.m_number;
-    m_writer.SetFrame(m_frame);
-    m_writer.SetTime(m_timeText.Write(frame.m_time));
-    CountUnreadLinkType(frame);
-    m_inFrame = 0;
-    m_pFrame = &frame;
-    if (m_options.m_pExtraction != nullptr)
-        m_options.m_pExtraction->OnFrame(index, frame);
-    return CaptureMicroseconds(frame.m_time);
-}
-
-void CReplay::HandleFrameMessage(CDataState& state, const CSourceFrames& sources, std::uint64_t inputStart,
-                                 CAnalysisRun& run, const TReportTime& time)
-{
-    m_writer.SetSourceFrames(sources.Data(), sources.Size(), inputStart);
-    m_pMessageFrames = &sources;
-    HandleMessage(state, run, time);
-}
-
-bool CReplay::EndFrame()
-{
-    m_pFrame = nullptr;
-    m_pMessageFrames = nullptr;
-    return OutputWritten();
 }
 
 bool CReplay::HandleLine(std::string_view line, CAnalysisRun& run, int& status)

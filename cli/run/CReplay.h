@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +21,6 @@
 
 class CArrayAttributes;
 class CExtraction;
-class CCaptureSource;
-class CDecodedBlock;
 class CParsedBlock;
 struct CFollowers;
 class CWorkerPool;
@@ -45,9 +42,8 @@ struct CReplayOptions {
     // Capture time after which an idle dialogue's carried values may be forgotten (CCarriedValues).
     std::int64_t m_carriedIdleMicroseconds = kDefaultIdleSeconds * kMicrosecondsPerSecond;
     CExtraction* m_pExtraction = nullptr; // the selection of messages and their frames; null: every message
-    // Threads that share the run, in blocks: a recording's lines parsed, or a capture's frames
-    // decoded, ahead of the listeners, which take the messages in input order on one thread;
-    // 1 reads line by line and frame by frame.
+    // Threads that parse a recording's lines, in blocks, ahead of the listeners, which take
+    // them in input order on one thread; 1 reads line by line. Captures are read on one.
     unsigned m_threads = 1;
 };
 
@@ -81,20 +77,6 @@ private:
     // What the reader gave instead of a line; false ends the input (`status` says why).
     bool HandleNoLine(CLineReader::EResult result, int& status);
     int ReplayCapture(COpenedInput& input, CAnalysisRun& run);
-    // A capture decoded in blocks on this thread while a thread of the pool hands the last
-    // block's messages to the listeners; `inputStart` as SetSourceFrames takes it.
-    int ReplayDecodedBlocks(CCaptureSource& source, CFrameDecoder& decoder, CAnalysisRun& run,
-                            std::uint64_t inputStart);
-    // Reads and decodes frames into the block until it is full or the capture ends.
-    void DecodeBlock(CDecodedBlock& block, CCaptureSource& source, CFrameDecoder& decoder);
-    // The pool's task: the handed block's frames, as the frame loop takes them.
-    void HandleDecodedBlock();
-    // A frame's start, the decoder's `index`th: its place in the output and the selection.
-    TReportTime BeginFrame(const CCaptureFrame& frame, std::uint64_t index);
-    void HandleFrameMessage(CDataState& state, const CSourceFrames& sources, std::uint64_t inputStart,
-                            CAnalysisRun& run, const TReportTime& time);
-    // A frame's end; false once the output cannot be written.
-    bool EndFrame();
     // Ends an analysis: one that read no record is still initialised; the decoder's counts go to the summary.
     void EndAnalysis(CAnalysisRun& run);
     // Ends the run's analysis, if any, so that its decoder's counts reach the summary.
@@ -137,22 +119,10 @@ private:
     CRecordParser m_parser;
     std::unique_ptr<CFollowers> m_pFollowers;   // with the pool
     std::unique_ptr<CParsedBlock> m_pBlocks[2]; // with the pool: one handled while the other is parsed
-    // With the pool: one block of frames handled while the other is decoded.
-    std::unique_ptr<CDecodedBlock> m_pDecodedBlocks[2];
-    struct CHandedBlock {
-        CDecodedBlock* m_pBlock;
-        CAnalysisRun* m_pRun;
-        std::uint64_t m_inputStart;
-        int m_status;             // kExitIo once the output could not be written
-        std::string m_strFailure; // a listener's, to be thrown again where the frames are read
-    };
-    CHandedBlock m_handed{};
-    std::function<void(std::size_t, unsigned)> m_handleDecoded; // the pool's task: HandleDecodedBlock
-    CCaptureFrame m_decodedFrame;                               // the frame being read ahead
-    std::uint64_t m_lineNumber = 0;                             // of a recording: the line being handled
-    std::string_view m_recordTime;                              // of the message being handled, in its line
-    CDataState m_state;      // every record of a recording, or message of a capture read in blocks
-    CDataState m_emptyState; // for an analysis that does not begin with an initialize record
+    std::uint64_t m_lineNumber = 0;             // of a recording: the line being handled
+    std::string_view m_recordTime;              // of the message being handled, in its line
+    CDataState m_state;                         // every record of a recording, cleared between records
+    CDataState m_emptyState;                    // for an analysis that does not begin with an initialize record
     std::vector<CListenerWrites> m_vecWrites;
     std::string m_strError;
     std::string m_strInputName;
