@@ -1,9 +1,8 @@
 // A block of recording lines parsed on the pool's threads, for the listeners to take in
-// input order while the next block is read and parsed. Each thread parses into a data
-// state of its own and moves the values out into a flat list of its task: the data
-// state the listeners see is then refilled from memory read in order, not from the
-// scattered storage of a state another core wrote. Whatever a follower cannot settle alone (a name or an array not met
-// yet, a malformed line) stays unparsed, for the leading parser to read in input order, as one parser alone would.
+// input order while the next block is read and parsed. Each task parses into a data
+// state of its own and moves the values out into a flat list (CFlatValues). Whatever a
+// follower cannot settle alone (a name or an array not met yet, a malformed line) stays
+// unparsed, for the leading parser to read in input order, as one parser alone would.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +38,7 @@ struct CFollowers {
 class CParsedBlock {
 public:
     // The most lines a block holds: enough that a step of the pool costs little per line,
-    // few enough that the block's data states stay small.
+    // few enough that the block's flat values stay small.
     static constexpr std::size_t kMostLines = 2048;
     // Longer lines are left to the leading parser, which one parser's storage for them is
     // enough to hold, and are not copied: such a line ends its block, and stays in the
