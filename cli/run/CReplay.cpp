@@ -64,6 +64,19 @@ private:
     CDataState& m_state;
 };
 
+// Waits for the pool's step when a scope ends, a listener's failure or not: its threads
+// must be done with the blocks before anything else of the run goes on or goes away.
+class CStepEnd {
+public:
+    explicit CStepEnd(CWorkerPool& pool) : m_pool(pool) {}
+    ~CStepEnd() { m_pool.Wait(); }
+    CStepEnd(const CStepEnd&) = delete;
+    CStepEnd& operator=(const CStepEnd&) = delete;
+
+private:
+    CWorkerPool& m_pool;
+};
+
 } // namespace
 
 struct CReplay::CAnalysisRun {
@@ -232,6 +245,7 @@ int CReplay::ReplayRecording(COpenedInput& input, CAnalysisRun& run)
 
 int CReplay::ReplayRecordingInBlocks(CAnalysisRun& run)
 {
+    const CStepEnd stepEnd(*m_pPool);
     CParsedBlock* next = m_pBlocks[0].get();
     CParsedBlock* current = m_pBlocks[1].get();
     int status = kExitOk;
@@ -249,8 +263,6 @@ int CReplay::ReplayRecordingInBlocks(CAnalysisRun& run)
         if (!read && !ended && goOn)
             read = ReadBlock(*next, true);
     }
-    // The pool's threads may still be parsing a block.
-    next->Wait();
     return status;
 }
 

@@ -79,10 +79,10 @@ void ExpectSameForEveryThreadCount(const std::vector<std::string>& arguments, co
 // A recording of several blocks for the test plug-in. Around its block edges (every
 // 2048 lines, when the reader has them) it has a name first met (unread, so reported
 // at its line), reset and initialize records, carried values, times, a malformed line,
-// lines too long for the parsing threads (the one that reads in order takes them) and,
-// last, a listener's failure that ends the run. An attribute given as a scalar is
-// first given as an array in the third block, the first that threads parse knowing the
-// names: it prints as an array only from there.
+// lines too long for the parsing threads (the one that reads in order takes them) and a
+// listener's failure that ends the run while the next block is being parsed. An
+// attribute given as a scalar is first given as an array in the third block, the first
+// that threads parse knowing the names: it prints as an array only from there.
 std::string BlockEdgeRecording()
 {
     std::string text;
@@ -102,7 +102,7 @@ std::string BlockEdgeRecording()
             record += ", \"TEST_PNS\": [" + std::to_string(line % 20) + ", 3]";
         if (line == 3500 || line == 3502)
             record += ", \"LONG_TEXT\": \"" + std::string(70000, 'x') + "\"";
-        if (line == 6900)
+        if (line == 5500)
             record += ", \"TEST_THROW\": 1";
         record += "}";
         if (line == 2048 || line == 5000)
@@ -144,9 +144,9 @@ TEST_F(QelhostThreadsTest, EveryOutputOfARecordingAcrossBlocksIsTheSame)
     }
     // The run is what it claims: the failure ends it at its line, after every line before it.
     const COutcome one = RunWith({"--module", TEST_MODULE_PATH, "--skip-bad", recording}, "1", m_folder.Path());
-    EXPECT_NE(one.m_err.find("edges.jsonl:6900: CListenerTestCopy OnMessage failed"), std::string::npos) << one.m_err;
+    EXPECT_NE(one.m_err.find("edges.jsonl:5500: CListenerTestCopy OnMessage failed"), std::string::npos) << one.m_err;
     EXPECT_NE(one.m_err.find("edges.jsonl:2047: attribute \"LATE_NAME_2047\" is not read"), std::string::npos);
-    EXPECT_NE(one.m_out.find("\"n\": 6893,"), std::string::npos);
+    EXPECT_NE(one.m_out.find("\"n\": 5494,"), std::string::npos);
 }
 
 TEST_F(QelhostThreadsTest, ExamplesGiveTheSameOutputs)
