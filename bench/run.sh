@@ -14,7 +14,9 @@
 # run. The session report's cost is the capture's and the short calls' time with
 # --report (its files on disk) as a ratio to the same input without it, which is to
 # stay within 1.15. Peak memory of qelhost is compared on the full recording and on a
-# 10,000-message one. Prints Markdown tables.
+# 10,000-message one. Then qelhost with --threads 1, 2 and 4 on the recording, the
+# typed arrays and the capture, each as a ratio of throughput to one thread in this
+# run, on every core and on two (taskset -c 0,1). Prints Markdown tables.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-3}
@@ -41,8 +43,8 @@ for f in "${tshark_fields[@]}"; do tshark_args+=(-e "$f"); done
 
 # One row each: name, what, items, unit, floor (a name below), command.
 rows=(
-  "recording|qelhost, recording|$messages|messages|parse|$bin/qelhost -q -o /dev/null $inputs/recording.jsonl"
-  "arrays|qelhost, 20-element typed arrays|$messages|messages|parse-arrays|$bin/qelhost -q -o /dev/null $inputs/arrays.jsonl"
+  "recording|qelhost, recording|$messages|messages|parse|$bin/qelhost -q -o /dev/null --threads 1 $inputs/recording.jsonl"
+  "arrays|qelhost, 20-element typed arrays|$messages|messages|parse-arrays|$bin/qelhost -q -o /dev/null --threads 1 $inputs/arrays.jsonl"
   "capture|qelhost, capture|$frames|frames|read|$bin/qelhost -q -o /dev/null --indication 40000=9 $inputs/capture.pcap"
   "pcapng|qelhost, same capture as pcapng|$frames|frames|read|$bin/qelhost -q -o /dev/null --indication 40000=9 $inputs/capture.pcapng"
   "gzip|qelhost, same capture gzip-compressed|$frames|frames|read|$bin/qelhost -q -o /dev/null --indication 40000=9 $inputs/capture.pcap.gz"
@@ -74,7 +76,7 @@ for ((run = 1; run <= runs; run++)); do
     peak[$name]=$kb
   done
 done
-read -r _ small_kb < <(measure "$bin/qelhost -q -o /dev/null $inputs/small/recording.jsonl")
+read -r _ small_kb < <(measure "$bin/qelhost -q -o /dev/null --threads 1 $inputs/small/recording.jsonl")
 
 ratio() { awk "BEGIN{printf \"%.2f\", $1 / ($2 > 0 ? $2 : 0.001)}"; }
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); best of $runs runs"
@@ -94,3 +96,37 @@ echo
 echo "--report's cost, with / without in this run (at most 1.15): capture $(ratio "${best[capture-report]}" "${best[capture]}"), short calls $(ratio "${best[calls-report]}" "${best[calls]}")"
 echo
 awk "BEGIN{printf \"qelhost peak memory: %d KiB on $messages messages, %d KiB on 10000 (%.2fx)\n\", ${peak[recording]}, $small_kb, ${peak[recording]} / $small_kb}"
+
+# Threads: each input with --threads 1, 2 and 4, alternating, on every core and on two.
+thread_counts=(1 2 4)
+thread_inputs=("recording|$inputs/recording.jsonl" "arrays|$inputs/arrays.jsonl"
+               "capture|--indication 40000=9 $inputs/capture.pcap")
+declare -A threaded
+for ((run = 1; run <= runs; run++)); do
+  for cores in all two; do
+    pin=
+    [ "$cores" = two ] && pin="taskset -c 0,1"
+    for input in "${thread_inputs[@]}"; do
+      IFS='|' read -r name arguments <<<"$input"
+      for n in "${thread_counts[@]}"; do
+        read -r seconds _ < <(measure "$pin $bin/qelhost -q -o /dev/null --threads $n $arguments")
+        key="$cores|$name|$n"
+        if [ -z "${threaded[$key]:-}" ] || awk "BEGIN{exit !($seconds < ${threaded[$key]})}"; then threaded[$key]=$seconds; fi
+      done
+    done
+  done
+done
+echo
+echo "Threads (throughput against --threads 1 in this run; best of $runs):"
+echo
+echo "| cores | input | --threads 1 seconds | --threads 2 | --threads 4 |"
+echo "|---|---|---|---|---|"
+for cores in all two; do
+  label="all $(nproc)"
+  [ "$cores" = two ] && label="2 (taskset -c 0,1)"
+  for input in "${thread_inputs[@]}"; do
+    IFS='|' read -r name _ <<<"$input"
+    one=${threaded[$cores|$name|1]}
+    echo "| $label | $name | $one | $(ratio "$one" "${threaded[$cores|$name|2]}")x | $(ratio "$one" "${threaded[$cores|$name|4]}")x |"
+  done
+done

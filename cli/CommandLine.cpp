@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include <CLI/CLI.hpp>
@@ -31,6 +34,17 @@ constexpr const char* kReportCsv = "csv";
 constexpr const char* kMergeCommand = "merge";
 constexpr const char* kPppFcs16 = "16";
 constexpr const char* kPppFcsNone = "none";
+// More threads than this would only wait on the one that runs the listeners.
+constexpr unsigned kMostThreads = 64;
+// Past four, the thread that runs the listeners bounds a recording's speed: more
+// measured no faster, and only take cores from whatever else the machine runs.
+constexpr unsigned kDefaultMostThreads = 4;
+
+unsigned DefaultThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : std::min(cores, kDefaultMostThreads);
+}
 
 constexpr const char* kFooter = R"(Input:
   One JSON object per line; blank lines and lines starting with # are skipped.
@@ -238,6 +252,15 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
                  "Make all inputs one analysis, in the order given (listeners and decoder keep what they learnt, "
                  "as for rotated captures)");
     app.add_flag("-l", options.m_bFlushEachMessage, "Write out every message's lines at once (for live use)");
+    options.m_threads = DefaultThreads();
+    app.add_option("--threads", options.m_threads,
+                   "Threads that read a recording (by default the cores, at most " +
+                       std::to_string(kDefaultMostThreads) +
+                       "): the next block of lines is parsed on them while the listeners take the last one on "
+                       "one thread, in input order, so every output is the same for any N; 1 reads line by line. "
+                       "Captures are read on one thread")
+        ->type_name("N")
+        ->check(CLI::Range(1U, kMostThreads));
     app.add_flag("--int64-as-string", options.m_bInt64AsString,
                  "Print values of 64-bit integer kinds as JSON strings of their digits");
     std::string reportFormat = kReportJsonLines;

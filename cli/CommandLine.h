@@ -25,6 +25,7 @@ struct CHostOptions {
     bool m_bShowInput = false;            // print the messages' input attributes; no listener runs
     bool m_bOneAnalysis = false;          // every input one analysis, in the order given
     bool m_bFlushEachMessage = false;     // -l
+    unsigned m_threads = 1;               // --threads
     bool m_bInt64AsString = false;        // 64-bit integer values as JSON strings
     std::string m_strCaptureOptions;      // the options given that only captures use (--ppp-fcs, -w, ...), or empty
     std::vector<std::string> m_vecFields; // -e: input attributes added to each message line

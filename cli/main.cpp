@@ -133,10 +133,25 @@ CReplayOptions ReplayOptionsOf(const CHostOptions& options, const CWriterOptions
     replayOptions.m_bSkipBad = options.m_bSkipBad;
     replayOptions.m_bOneAnalysis = options.m_bOneAnalysis;
     replayOptions.m_bFlushEachMessage = options.m_bFlushEachMessage;
+    replayOptions.m_threads = options.m_threads;
     replayOptions.m_bReportUnread = !options.m_bShowInput;
     replayOptions.m_vecAlsoRead = writerOptions.m_vecFields;
     replayOptions.m_decoder = options.m_decoder;
     return replayOptions;
+}
+
+// --partition: the filter that leaves other parts' frames and messages, set in `replayOptions`;
+// null for a whole run. Both passes of a selection read twice take the same part, so that they
+// number the messages alike.
+std::unique_ptr<CPartitionFilter> PartitionOf(const CHostOptions& options, CSchema& schema,
+                                              CReplayOptions& replayOptions)
+{
+    if (!options.m_bPartitioned)
+        return nullptr;
+    auto partition = std::make_unique<CPartitionFilter>(options.m_partition, schema);
+    replayOptions.m_decoder.m_pOuterFilter = partition.get();
+    replayOptions.m_pPartition = partition.get();
+    return partition;
 }
 
 // The first pass of a selection that needs to know how calls end: the whole analysis, every message
@@ -161,6 +176,7 @@ void LearnCalls(const CHostOptions& options, const CWriterOptions& writerOptions
     replayOptions.m_pReport = &report;
     replayOptions.m_pExtraction = &extraction;
     replayOptions.m_bFirstPass = true;
+    const std::unique_ptr<CPartitionFilter> partition = PartitionOf(options, schema, replayOptions);
     CReplay replay(GetListenerFactory(), schema, arrays, noLines, unwritten, quiet, replayOptions);
     replay.ReplayInputs(options.m_vecInputs);
     learner.Finish();
@@ -217,12 +233,7 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     CReplayOptions replayOptions = ReplayOptionsOf(options, writerOptions);
     replayOptions.m_pReport = report.get();
     replayOptions.m_pExtraction = extraction;
-    std::unique_ptr<CPartitionFilter> partition;
-    if (options.m_bPartitioned) {
-        partition = std::make_unique<CPartitionFilter>(options.m_partition, schema);
-        replayOptions.m_decoder.m_pOuterFilter = partition.get();
-        replayOptions.m_pPartition = partition.get();
-    }
+    const std::unique_ptr<CPartitionFilter> partition = PartitionOf(options, schema, replayOptions);
     CReplay replay(factory, schema, arrays, *writer, sink, progress, replayOptions);
     const int status = replay.ReplayInputs(options.m_vecInputs);
     if (report)

@@ -19,6 +19,16 @@ public:
         return IsDenseAttributeId(id) ? m_vecDense[static_cast<std::size_t>(id)] : m_mapSparse[id];
     }
 
+    // The value of `id`, or null when it was never asked for: a read that adds nothing, so
+    // that threads may read a table none of them changes.
+    const T* Find(std::int32_t id) const
+    {
+        if (IsDenseAttributeId(id))
+            return &m_vecDense[static_cast<std::size_t>(id)];
+        const auto found = m_mapSparse.find(id);
+        return found == m_mapSparse.end() ? nullptr : &found->second;
+    }
+
 private:
     std::vector<T> m_vecDense;
     std::unordered_map<std::int32_t, T> m_mapSparse;

@@ -126,6 +126,12 @@ public:
         count = slot == nullptr ? 0 : slot->m_size;
         return count == 0 ? nullptr : slot->m_vecElements.data();
     }
+    // The same, to move the records out of a message that is done with.
+    QelRetVal* Elements(std::int32_t attributeId, std::size_t& count)
+    {
+        count = ElementCount(attributeId);
+        return count == 0 ? nullptr : SlotForWrite(attributeId).m_vecElements.data();
+    }
     // Elements held for an attribute (0 when absent).
     std::size_t ElementCount(std::int32_t attributeId) const
     {

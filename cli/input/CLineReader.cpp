@@ -1,6 +1,7 @@
 #include "input/CLineReader.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,6 +115,19 @@ std::string_view CLineReader::TakeLine(std::size_t end, std::size_t next)
         length -= kByteOrderMarkSize;
     }
     return {start, length};
+}
+
+bool CLineReader::HasLineAhead() const
+{
+    return !m_bSkipping && std::memchr(m_buffer.get() + m_scanned, '\n', m_end - m_scanned) != nullptr;
+}
+
+bool CLineReader::WouldWait() const
+{
+    if (m_bEnd || m_fd < 0)
+        return false;
+    pollfd ready = {m_fd, POLLIN, 0};
+    return ::poll(&ready, 1, 0) == 0;
 }
 
 CLineReader::EResult CLineReader::Next(std::string_view& line, std::string& error)

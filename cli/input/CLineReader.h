@@ -39,6 +39,11 @@ public:
     // 1-based number of the line last handed out or skipped.
     std::uint64_t LineNumber() const { return m_lineNumber; }
 
+    // Whether a complete line waits, so that Next hands it out without reading.
+    bool HasLineAhead() const;
+    // Whether reading on would wait for the input (a pipe that holds nothing yet).
+    bool WouldWait() const;
+
 private:
     // Reads more bytes after the pending ones; false at the end of input or on error.
     bool Fill(std::string& error);

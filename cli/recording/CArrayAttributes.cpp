@@ -13,6 +13,7 @@ bool CArrayAttributes::AskSchema(std::int32_t id)
 
 void CArrayAttributes::Mark(std::int32_t id)
 {
+    m_marked[id] = 1;
     EKnown& known = m_known[id];
     if (known == kArray)
         return;

@@ -7,6 +7,11 @@ CAttributeIdLookup::CAttributeIdLookup(IQelSchemaAccessor2& schema, INameFilter*
 {
 }
 
+CAttributeIdLookup::CAttributeIdLookup(const CAttributeIdLookup* known)
+    : m_schema(known->m_schema), m_pFilter(nullptr), m_pKnown(known)
+{
+}
+
 bool CAttributeIdLookup::LookupUnexpected(std::string_view name, std::int32_t& id)
 {
     const std::uint32_t position = Find(name);
@@ -24,15 +29,37 @@ bool CAttributeIdLookup::LookupUnexpected(std::string_view name, std::int32_t& i
     return true;
 }
 
-std::uint32_t CAttributeIdLookup::Find(std::string_view name)
+std::uint32_t CAttributeIdLookup::FindMet(std::string_view name, std::uint64_t hash) const
 {
-    const std::uint64_t hash = CHashIndex::Hash(name);
     const std::uint32_t known =
         m_index.Find(hash, [&](std::uint32_t position) { return m_vecNames[position].m_strName == name; });
     if (known != kNone)
         return known;
-    if (m_passedOver.Contains(hash))
-        return kPassedOverPosition;
+    return m_passedOver.Contains(hash) ? kPassedOverPosition : kNone;
+}
+
+std::uint32_t CAttributeIdLookup::Add(std::string name, std::uint64_t hash, std::int32_t id)
+{
+    const auto position = static_cast<std::uint32_t>(m_vecNames.size());
+    m_vecNames.push_back(CName{std::move(name), id});
+    m_index.Add(hash, position);
+    return position;
+}
+
+std::uint32_t CAttributeIdLookup::Find(std::string_view name)
+{
+    const std::uint64_t hash = CHashIndex::Hash(name);
+    const std::uint32_t met = FindMet(name, hash);
+    if (met != kNone)
+        return met;
+    if (m_pKnown != nullptr) {
+        const std::uint32_t known = m_pKnown->FindMet(name, hash);
+        if (known == kPassedOverPosition)
+            m_passedOver.Insert(hash);
+        else if (known != kNone)
+            return Add(std::string(name), hash, m_pKnown->m_vecNames[known].m_id);
+        return known;
+    }
     // Only valid names are kept, so they are checked only when first seen.
     if (name.empty() || name.find('\0') != std::string_view::npos)
         return kNone;
@@ -42,8 +69,5 @@ std::uint32_t CAttributeIdLookup::Find(std::string_view name)
     }
     std::string text(name);
     const std::int32_t id = m_schema.GetAttributeId(text.c_str());
-    const auto position = static_cast<std::uint32_t>(m_vecNames.size());
-    m_vecNames.push_back(CName{std::move(text), id});
-    m_index.Add(hash, position);
-    return position;
+    return Add(std::move(text), hash, id);
 }

@@ -29,6 +29,10 @@ public:
     static constexpr std::int32_t kPassedOver = -1;
 
     explicit CAttributeIdLookup(IQelSchemaAccessor2& schema, INameFilter* filter = nullptr);
+    // A lookup for another thread that asks `known` in place of the schema and the filter:
+    // a name `known` has not met yet fails as an invalid one does, so that the line is left
+    // to `known`, in input order. `known` must not change while this one looks names up.
+    explicit CAttributeIdLookup(const CAttributeIdLookup* known);
 
     // Lines of a recording mostly repeat the member order of earlier lines, so
     // the name that followed the previous one last time is tried before hashing.
@@ -61,12 +65,17 @@ private:
     // The position of a name in m_vecNames, adding it when new; kNone for an invalid name,
     // kPassedOverPosition for one the filter does not keep.
     std::uint32_t Find(std::string_view name);
+    // Find of a name already met, changing nothing; kNone for any other.
+    std::uint32_t FindMet(std::string_view name, std::uint64_t hash) const;
+    // Keeps a name and its ID at the end of m_vecNames.
+    std::uint32_t Add(std::string name, std::uint64_t hash, std::int32_t id);
 
     IQelSchemaAccessor2& m_schema;
     INameFilter* m_pFilter;
-    std::vector<CName> m_vecNames;    // in order of first sight; positions never change
-    CHashIndex m_index;               // over m_vecNames
-    CFingerprintSet m_passedOver;     // hashes of the names the filter did not keep
-    std::uint32_t m_first = kNone;    // the name that began the last line
-    std::uint32_t m_previous = kNone; // the name before the current one in this line
+    const CAttributeIdLookup* m_pKnown = nullptr; // asked in place of the schema and filter, when given
+    std::vector<CName> m_vecNames;                // in order of first sight; positions never change
+    CHashIndex m_index;                           // over m_vecNames
+    CFingerprintSet m_passedOver;                 // hashes of the names the filter did not keep
+    std::uint32_t m_first = kNone;                // the name that began the last line
+    std::uint32_t m_previous = kNone;             // the name before the current one in this line
 };

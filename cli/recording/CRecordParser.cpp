@@ -224,8 +224,10 @@ struct CLineFault {
 // compiler may fold the steps of every member's value into one another.
 class CMemberReader {
 public:
-    CMemberReader(CDataState& state, CArrayAttributes& arrays, CKindHints& hints, std::string& error, CLineFault& fault)
-        : m_state(state), m_arrays(arrays), m_hints(hints), m_error(error), m_fault(fault)
+    // Arrays are marked in `marking`; without it (a follower's reader) only those `marked` already are read.
+    CMemberReader(CDataState& state, CArrayAttributes* marking, const CArrayAttributes& marked, CKindHints& hints,
+                  std::string& error, CLineFault& fault)
+        : m_state(state), m_pMarking(marking), m_marked(marked), m_hints(hints), m_error(error), m_fault(fault)
     {
     }
 
@@ -267,7 +269,8 @@ private:
     static void Assign(QelRetVal& element, const CLineValue& value);
 
     CDataState& m_state;
-    CArrayAttributes& m_arrays;
+    CArrayAttributes* m_pMarking;
+    const CArrayAttributes& m_marked;
     CKindHints& m_hints;
     const CValueKind** m_ppKind = nullptr; // the hint of the attribute being read
     std::string& m_error;
@@ -301,7 +304,10 @@ bool CMemberReader::Read(std::string_view name, std::int32_t id, od::value value
             Assign(*m_state.PutElements(id, 1), element);
         return true;
     }
-    m_arrays.Mark(id);
+    if (m_pMarking != nullptr)
+        m_pMarking->Mark(id);
+    else if (!m_marked.IsMarked(id))
+        return Fail("not known as an array yet");
     // The array's storage grows as its elements are read, by doubling, from room
     // for a typical array; it is the data state's, kept from message to message, so
     // growing seldom allocates. Elements past the most an array holds are still
@@ -648,7 +654,12 @@ std::string_view WithoutTrailingSpace(std::string_view text)
 
 struct CRecordParser::CImpl {
     CImpl(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, INameFilter* filter)
-        : m_arrays(arrays), m_ids(schema, filter)
+        : m_pMarking(&arrays), m_marked(arrays), m_ids(schema, filter)
+    {
+    }
+    // A follower's arrays are only read (see CMemberReader).
+    CImpl(const CImpl& leader, const CArrayAttributes& arrays)
+        : m_pMarking(nullptr), m_marked(arrays), m_ids(&leader.m_ids)
     {
     }
 
@@ -670,7 +681,8 @@ private:
     // gives back those a long line took once the lines are short again.
     simdjson::error_code Reserve(std::size_t length);
 
-    CArrayAttributes& m_arrays;
+    CArrayAttributes* m_pMarking; // null for a follower
+    const CArrayAttributes& m_marked;
     CAttributeIdLookup m_ids;
     CKindHints m_hints;
     od::parser m_parser;
@@ -750,7 +762,7 @@ bool CRecordParser::CImpl::Parse(std::string_view line, CDataState& state, EReco
 bool CRecordParser::CImpl::ReadLine(std::string_view line, CDataState& state, ERecordKind& kind, std::string& error,
                                     CLineFault& fault)
 {
-    CMemberReader reader(state, m_arrays, m_hints, error, fault);
+    CMemberReader reader(state, m_pMarking, m_marked, m_hints, error, fault);
     od::document document;
     if (!reader.Check(Reserve(line.size())) ||
         !reader.Check(
@@ -830,6 +842,11 @@ bool CRecordParser::CImpl::ReadLine(std::string_view line, CDataState& state, ER
 CRecordParser::CRecordParser(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader*,
                              INameFilter* filter)
     : m_pImpl(std::make_unique<CImpl>(schema, arrays, filter))
+{
+}
+
+CRecordParser::CRecordParser(const CRecordParser& leader, const CArrayAttributes& arrays)
+    : m_pImpl(std::make_unique<CImpl>(*leader.m_pImpl, arrays))
 {
 }
 

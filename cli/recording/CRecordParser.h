@@ -26,6 +26,12 @@ public:
     // does not keep are passed over.
     CRecordParser(IQelSchemaAccessor2& schema, CArrayAttributes& arrays, const CLineReader* reader = nullptr,
                   INameFilter* filter = nullptr);
+    // A parser for another thread that follows `leader`: it takes attribute IDs only from the
+    // names `leader` has met and arrays only of attributes already marked, and fails on any line
+    // with others, which is then for `leader` to parse in input order, so that new names get
+    // their IDs, the filter its questions and `arrays` its marks as they would from one parser.
+    // Neither `leader` nor `arrays` may change while it parses.
+    CRecordParser(const CRecordParser& leader, const CArrayAttributes& arrays);
     ~CRecordParser();
     CRecordParser(const CRecordParser&) = delete;
     CRecordParser& operator=(const CRecordParser&) = delete;

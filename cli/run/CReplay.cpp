@@ -18,7 +18,9 @@
 #include "input/COpenedInput.h"
 #include "link/LinkLayer.h"
 #include "run/CAnalysis.h"
+#include "run/CParsedBlock.h"
 #include "run/CRunProgress.h"
+#include "run/CWorkerPool.h"
 #include "run/ListenerCall.h"
 
 namespace {
@@ -40,9 +42,12 @@ TReportTime CaptureMicroseconds(const CCaptureTime& time)
 {
     if (!time.m_bKnown)
         return std::nullopt;
-    constexpr std::int64_t kMicroseconds = 1000000;
+    constexpr std::uint64_t kMicroseconds = 1000000;
     constexpr std::uint32_t kNanosecondsPerMicrosecond = 1000;
-    return time.m_seconds * kMicroseconds + time.m_nanoseconds / kNanosecondsPerMicrosecond;
+    // A damaged capture's seconds may be beyond what microseconds hold: they wrap, without
+    // the undefined behaviour of a signed overflow.
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(time.m_seconds) * kMicroseconds +
+                                     time.m_nanoseconds / kNanosecondsPerMicrosecond);
 }
 
 // Detaches the carried values from the data state when the analysis that owns them ends.
@@ -58,6 +63,19 @@ public:
 
 private:
     CDataState& m_state;
+};
+
+// Waits for the pool's step when a scope ends, a listener's failure or not: its threads
+// must be done with the blocks before anything else of the run goes on or goes away.
+class CStepEnd {
+public:
+    explicit CStepEnd(CWorkerPool& pool) : m_pool(pool) {}
+    ~CStepEnd() { m_pool.Wait(); }
+    CStepEnd(const CStepEnd&) = delete;
+    CStepEnd& operator=(const CStepEnd&) = delete;
+
+private:
+    CWorkerPool& m_pool;
 };
 
 } // namespace
@@ -94,7 +112,12 @@ CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttribu
     : m_factory(factory), m_schema(schema), m_writer(writer), m_sink(sink), m_progress(progress), m_options(options),
       m_callIdAttribute(schema.GetAttributeId(kCallIdAttributeName)),
       m_unread(schema, [this](std::string_view what) { Report(Place(), what); }),
-      m_parser(schema, arrays, &m_reader, m_options.m_bReportUnread ? &m_unread : nullptr)
+      m_pPool(m_options.m_threads > 1 ? std::make_unique<CWorkerPool>(m_options.m_threads) : nullptr),
+      // With the pool, the parser leads: it gets the lines its followers leave, in input order.
+      m_parser(schema, arrays, &m_reader, m_options.m_bReportUnread ? &m_unread : nullptr),
+      m_pFollowers(m_pPool ? std::make_unique<CFollowers>(m_parser, arrays, m_pPool->Threads()) : nullptr),
+      m_pBlocks{m_pPool ? std::make_unique<CParsedBlock>(*m_pFollowers, *m_pPool) : nullptr,
+                m_pPool ? std::make_unique<CParsedBlock>(*m_pFollowers, *m_pPool) : nullptr}
 {
     if (m_options.m_pExtraction != nullptr)
         m_options.m_pExtraction->SetReport([this](std::string_view what) { Report(Place(), what); });
@@ -180,6 +203,7 @@ int CReplay::ReplayInput(const std::string& path, CAnalysisRun& run)
 {
     m_bCapture = false;
     m_frame = 0;
+    m_lineNumber = 0;
     COpenedInput input;
     if (!input.Open(path, m_strError)) {
         Report(m_strInputName, m_strError);
@@ -205,31 +229,106 @@ void CReplay::EndAnalysis(CAnalysisRun& run)
 int CReplay::ReplayRecording(COpenedInput& input, CAnalysisRun& run)
 {
     input.HandTo(m_reader);
+    m_lineNumber = 0;
     const CCarriedValuesBinding binding(m_state, run.m_carried);
+    if (m_pPool)
+        return ReplayRecordingInBlocks(run);
     int status = kExitOk;
     bool goOn = true;
     while (goOn && !StopRequested()) {
         std::string_view line;
-        switch (m_reader.Next(line, m_strError)) {
-        case CLineReader::EResult::kLine:
-            goOn = HandleLine(line, run, status);
-            break;
-        case CLineReader::EResult::kTooLong:
-            goOn = BadLine("line of " + std::to_string(CLineReader::kMaxLineBytes >> 20) + " MiB or more");
-            if (!goOn)
-                status = kExitBadInput;
-            break;
-        case CLineReader::EResult::kReadError:
-            Report(m_strInputName, "cannot read: " + m_strError);
-            status = kExitIo;
-            goOn = false;
-            break;
-        case CLineReader::EResult::kEnd:
-            goOn = false;
-            break;
-        }
+        const CLineReader::EResult result = m_reader.Next(line, m_strError);
+        m_lineNumber = m_reader.LineNumber();
+        goOn = result == CLineReader::EResult::kLine ? HandleLine(line, run, status) : HandleNoLine(result, status);
     }
     return status;
+}
+
+int CReplay::ReplayRecordingInBlocks(CAnalysisRun& run)
+{
+    const CStepEnd stepEnd(*m_pPool);
+    CParsedBlock* next = m_pBlocks[0].get();
+    CParsedBlock* current = m_pBlocks[1].get();
+    int status = kExitOk;
+    bool goOn = true;
+    bool read = ReadBlock(*next, true);
+    while (goOn && read && !StopRequested()) {
+        next->Wait();
+        std::swap(next, current);
+        // The next block is read and parsed while the listeners take this one, but only as far
+        // as the input has lines: on a live input, each line is handled once it has come.
+        const bool ended = current->EndResult() == CLineReader::EResult::kEnd ||
+                           current->EndResult() == CLineReader::EResult::kReadError;
+        read = !ended && !current->HoldsReader() && ReadBlock(*next, false);
+        goOn = HandleBlock(*current, run, status);
+        if (!read && !ended && goOn)
+            read = ReadBlock(*next, true);
+    }
+    return status;
+}
+
+bool CReplay::ReadBlock(CParsedBlock& block, bool mayWait)
+{
+    block.Clear();
+    if (!mayWait && !m_reader.HasLineAhead() && m_reader.WouldWait())
+        return false;
+    std::string_view line;
+    CLineReader::EResult result = m_reader.Next(line, m_strError);
+    while (result == CLineReader::EResult::kLine) {
+        block.Add(line, m_reader.LineNumber());
+        if (block.Full() || block.HoldsReader() || !m_reader.HasLineAhead())
+            break;
+        result = m_reader.Next(line, m_strError);
+    }
+    if (result != CLineReader::EResult::kLine)
+        block.End(result, m_reader.LineNumber(), m_strError);
+    block.Start();
+    return true;
+}
+
+bool CReplay::HandleBlock(CParsedBlock& block, CAnalysisRun& run, int& status)
+{
+    for (std::size_t index = 0; index < block.Size(); ++index) {
+        if (StopRequested())
+            return false;
+        const CParsedBlock::CLine& line = block[index];
+        m_lineNumber = line.m_number;
+        bool goOn = false;
+        if (line.m_bParsed) {
+            block.MoveValues(line, m_state);
+            goOn = HandleRecord(line.m_kind, m_state, line.m_time, run, status);
+        } else {
+            // The leading parser adds to what the followers read: the next block's parsing ends first.
+            m_pPool->Wait();
+            goOn = HandleLine(block.Text(line), run, status);
+        }
+        if (!goOn)
+            return false;
+    }
+    if (block.EndResult() == CLineReader::EResult::kLine)
+        return true;
+    m_lineNumber = block.EndNumber();
+    m_strError = block.EndError();
+    return HandleNoLine(block.EndResult(), status);
+}
+
+bool CReplay::HandleNoLine(CLineReader::EResult result, int& status)
+{
+    switch (result) {
+    case CLineReader::EResult::kTooLong:
+        if (BadLine("line of " + std::to_string(CLineReader::kMaxLineBytes >> 20) + " MiB or more"))
+            return true;
+        status = kExitBadInput;
+        return false;
+    case CLineReader::EResult::kReadError:
+        Report(m_strInputName, "cannot read: " + m_strError);
+        status = kExitIo;
+        return false;
+    case CLineReader::EResult::kLine:
+    case CLineReader::EResult::kEnd:
+        break;
+    }
+    return false;
 }
 
 int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
@@ -296,6 +395,11 @@ bool CReplay::HandleLine(std::string_view line, CAnalysisRun& run, int& status)
         status = kExitBadInput;
         return false;
     }
+    return HandleRecord(kind, m_state, m_parser.Time(), run, status);
+}
+
+bool CReplay::HandleRecord(ERecordKind kind, CDataState& state, std::string_view time, CAnalysisRun& run, int& status)
+{
     if (kind == ERecordKind::kNone)
         return true;
     // An analysis that does not begin with an initialize record begins with an empty one.
@@ -304,14 +408,15 @@ bool CReplay::HandleLine(std::string_view line, CAnalysisRun& run, int& status)
     run.m_bInitialized = true;
     switch (kind) {
     case ERecordKind::kMessage:
-        m_writer.SetTime(m_parser.Time());
+        m_recordTime = time;
+        m_writer.SetTime(time);
         m_inFrame = 0;
-        HandleMessage(m_state, run, EpochMicroseconds(m_parser.Time()));
+        HandleMessage(state, run, EpochMicroseconds(time));
         break;
     case ERecordKind::kInitialize:
         run.m_carried.Clear();
-        m_writer.WriteInitialize(m_state);
-        run.m_analysis.Initialize(m_state);
+        m_writer.WriteInitialize(state);
+        run.m_analysis.Initialize(state);
         break;
     case ERecordKind::kReset:
         run.m_carried.Clear();
@@ -359,7 +464,7 @@ void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportT
     if (picked || m_options.m_bFirstPass) {
         m_writer.WriteMessage(number, state, m_vecWrites);
         if (m_options.m_pReport != nullptr) {
-            const std::uint64_t frame = m_bCapture ? m_frame : m_reader.LineNumber();
+            const std::uint64_t frame = m_bCapture ? m_frame : m_lineNumber;
             m_options.m_pReport->OnMessage(
                 state, CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame, m_inFrame, number});
             ++m_inFrame;
@@ -377,7 +482,7 @@ bool CReplay::Picked(const CDataState& state)
     const std::uint64_t number = m_progress.Counts().m_messages;
     if (m_pFrame != nullptr && m_pMessageFrames != nullptr)
         return extraction.OnCaptureMessage(state, number, *m_pMessageFrames, m_pFrame->m_time);
-    return extraction.OnRecordMessage(state, number, m_parser.Time());
+    return extraction.OnRecordMessage(state, number, m_recordTime);
 }
 
 void CReplay::InitializeWithEmptyState(CAnalysisRun& run)
@@ -417,7 +522,7 @@ void CReplay::CountUnreadLinkType(const CCaptureFrame& frame)
 std::string CReplay::Place() const
 {
     if (!m_bCapture)
-        return LinePlace(m_strInputName, m_reader.LineNumber());
+        return LinePlace(m_strInputName, m_lineNumber);
     return m_frame != 0 ? FramePlace(m_strInputName, m_frame) : m_strInputName;
 }
 
@@ -439,7 +544,7 @@ void CReplay::Report(std::string_view problem)
 
 bool CReplay::BadLine(std::string_view what)
 {
-    Report(LinePlace(m_strInputName, m_reader.LineNumber()), what);
+    Report(LinePlace(m_strInputName, m_lineNumber), what);
     if (!m_options.m_bSkipBad)
         return false;
     ++m_progress.Counts().m_skipped;

@@ -22,6 +22,9 @@
 class CArrayAttributes;
 class CPartitionFilter;
 class CExtraction;
+class CParsedBlock;
+struct CFollowers;
+class CWorkerPool;
 class CSessionReport;
 class CListenerFactory;
 class COpenedInput;
@@ -46,6 +49,9 @@ struct CReplayOptions {
     // --partition: a recording's messages of other parts are skipped by it (a capture's frames by the
     // decoder's outer filter, m_decoder.m_pOuterFilter); null: every message.
     const CPartitionFilter* m_pPartition = nullptr;
+    // Threads that parse a recording's lines, in blocks, ahead of the listeners, which take
+    // them in input order on one thread; 1 reads line by line. Captures are read on one.
+    unsigned m_threads = 1;
 };
 
 class CReplay {
@@ -68,6 +74,15 @@ private:
     // Replays one input; kExitOk to go on.
     int ReplayInput(const std::string& path, CAnalysisRun& run);
     int ReplayRecording(COpenedInput& input, CAnalysisRun& run);
+    // A recording read in blocks of lines, parsed on the pool's threads.
+    int ReplayRecordingInBlocks(CAnalysisRun& run);
+    // Reads the next block and begins parsing it; false, having read nothing, when `mayWait`
+    // is not and the input has nothing yet.
+    bool ReadBlock(CParsedBlock& block, bool mayWait);
+    // Handles a parsed block's lines in order, then what ended it; false ends the input.
+    bool HandleBlock(CParsedBlock& block, CAnalysisRun& run, int& status);
+    // What the reader gave instead of a line; false ends the input (`status` says why).
+    bool HandleNoLine(CLineReader::EResult result, int& status);
     int ReplayCapture(COpenedInput& input, CAnalysisRun& run);
     // Ends an analysis: one that read no record is still initialised; the decoder's counts go to the summary.
     void EndAnalysis(CAnalysisRun& run);
@@ -75,6 +90,8 @@ private:
     int FinishRun(CAnalysisRun* run);
     // Handles one line; false ends the input (`status` says why).
     bool HandleLine(std::string_view line, CAnalysisRun& run, int& status);
+    // Handles one parsed record of the kind given, its message's time text in `time`.
+    bool HandleRecord(ERecordKind kind, CDataState& state, std::string_view time, CAnalysisRun& run, int& status);
     void HandleMessage(CDataState& state, CAnalysisRun& run, const TReportTime& time);
     // A message or frame left to another part still moves the analysis's clock, as it would in one run.
     void PassTime(CAnalysisRun& run, const TReportTime& time);
@@ -107,9 +124,14 @@ private:
 
     CUnreadNames m_unread;
     CLineReader m_reader;
+    std::unique_ptr<CWorkerPool> m_pPool; // with more than one thread
     CRecordParser m_parser;
-    CDataState m_state;      // every record of a recording, cleared between records
-    CDataState m_emptyState; // for an analysis that does not begin with an initialize record
+    std::unique_ptr<CFollowers> m_pFollowers;   // with the pool
+    std::unique_ptr<CParsedBlock> m_pBlocks[2]; // with the pool: one handled while the other is parsed
+    std::uint64_t m_lineNumber = 0;             // of a recording: the line being handled
+    std::string_view m_recordTime;              // of the message being handled, in its line
+    CDataState m_state;                         // every record of a recording, cleared between records
+    CDataState m_emptyState;                    // for an analysis that does not begin with an initialize record
     std::vector<CListenerWrites> m_vecWrites;
     std::string m_strError;
     std::string m_strInputName;

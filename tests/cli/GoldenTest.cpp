@@ -59,32 +59,39 @@ std::vector<std::string> ArgumentsOf(const fs::path& expected)
     return arguments;
 }
 
-class GoldenTest : public ::testing::TestWithParam<CGoldenCase> {};
+// Each case on one thread and on several (--threads): the output is the same.
+class GoldenTest : public ::testing::TestWithParam<std::tuple<CGoldenCase, const char*>> {};
 
 TEST_P(GoldenTest, OutputMatches)
 {
-    const CGoldenCase& golden = GetParam();
+    const CGoldenCase& golden = std::get<0>(GetParam());
+    const std::string threads = std::get<1>(GetParam());
     const std::string plugin = PluginOf(golden.m_plugin);
     if (plugin.empty())
         GTEST_SKIP() << "the cdma_listeners module is not part of this build";
-    std::vector<std::string> arguments = {"--module", plugin, "-q"};
+    std::vector<std::string> arguments = {"--module", plugin, "-q", "--threads", threads};
     const std::vector<std::string> own = ArgumentsOf(golden.m_expected);
     arguments.insert(arguments.end(), own.begin(), own.end());
     const CProcessResult result = RunProcess(QELHOST_PATH, arguments, "", golden.m_expected.parent_path());
     EXPECT_EQ(result.m_err, "");
     EXPECT_EQ(result.m_status, 0);
-    if (std::getenv("QEL_UPDATE_GOLDEN") != nullptr) {
+    if (std::getenv("QEL_UPDATE_GOLDEN") != nullptr && threads == "1") {
         std::ofstream(golden.m_expected, std::ios::binary) << result.m_out;
         return;
     }
     EXPECT_EQ(result.m_out, ReadFile(golden.m_expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GoldenTest, ::testing::ValuesIn(DiscoverCases()), [](const auto& info) {
-    std::string name = info.param.m_plugin + "_" + info.param.m_expected.stem().string();
-    std::replace_if(
-        name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '_');
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenTest,
+                         ::testing::Combine(::testing::ValuesIn(DiscoverCases()), ::testing::Values("1", "4")),
+                         [](const auto& info) {
+                             const CGoldenCase& golden = std::get<0>(info.param);
+                             std::string name = golden.m_plugin + "_" + golden.m_expected.stem().string() + "_threads" +
+                                                std::get<1>(info.param);
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '_');
+                             return name;
+                         });
 
 } // namespace

@@ -128,9 +128,12 @@ std::uint32_t LittleEndian32(const std::string& bytes, std::size_t at)
     return value;
 }
 
-TEST(QelhostLive, EachLineOfAPipedRecordingIsAnsweredBeforeTheNext)
+// With threads, a block of lines ends where the pipe has no more, so lines are not held back.
+class QelhostLiveRecording : public testing::TestWithParam<const char*> {};
+
+TEST_P(QelhostLiveRecording, EachLineOfAPipedRecordingIsAnsweredBeforeTheNext)
 {
-    CLiveQelhost qelhost({"--module", TEST_MODULE_PATH, "-q", "-l"});
+    CLiveQelhost qelhost({"--module", TEST_MODULE_PATH, "-q", "-l", "--threads", GetParam()});
     ASSERT_TRUE(qelhost.Started());
     for (int message = 1; message <= 3; ++message) {
         ASSERT_TRUE(qelhost.Send("{\"TEST_IN\": " + std::to_string(message) + "}\n"));
@@ -144,6 +147,8 @@ TEST(QelhostLive, EachLineOfAPipedRecordingIsAnsweredBeforeTheNext)
     qelhost.EndInput();
     EXPECT_EQ(qelhost.NextLine().rfind("{\"n\": 4, ", 0), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, QelhostLiveRecording, testing::Values("1", "4"));
 
 TEST(QelhostLive, EachFrameOfAPipedCaptureIsAnsweredBeforeTheNext)
 {

@@ -17,17 +17,28 @@ std::size_t Lines(const std::string& text)
     return count;
 }
 
-TEST_P(QelhostSignalTest, WritesEveryResultAndTheSummaryThenEndsByTheSignal)
+// `threads` as --threads takes it: the lines are parsed in blocks, and still none is lost.
+void ExpectEveryResultThenTheSignal(const std::string& folder, int signal, const char* threads)
 {
     std::string input;
     for (int i = 0; i < 1000; ++i)
         input += "{\"TEST_IN\": 1}\n";
     const CProcessResult result =
-        RunSignalled(QELHOST_PATH, {"--module", TEST_MODULE_PATH, "-"}, input, m_folder.Path(), GetParam());
-    EXPECT_EQ(result.m_status, 128 + GetParam());
+        RunSignalled(QELHOST_PATH, {"--module", TEST_MODULE_PATH, "--threads", threads, "-"}, input, folder, signal);
+    EXPECT_EQ(result.m_status, 128 + signal);
     EXPECT_EQ(Lines(result.m_out), 1000u);
     EXPECT_NE(result.m_out.find("{\"n\": 1000, \"TEST_OUT\": 1, \"TEST_COUNT\": 1000,"), std::string::npos);
     EXPECT_EQ(result.m_err.rfind("qelhost: 1000 messages, 4000 writes, ", 0), 0u) << result.m_err;
+}
+
+TEST_P(QelhostSignalTest, WritesEveryResultAndTheSummaryThenEndsByTheSignal)
+{
+    ExpectEveryResultThenTheSignal(m_folder.Path(), GetParam(), "1");
+}
+
+TEST_P(QelhostSignalTest, WithThreadsWritesEveryResultAndTheSummaryThenEndsByTheSignal)
+{
+    ExpectEveryResultThenTheSignal(m_folder.Path(), GetParam(), "4");
 }
 
 // A capture on a pipe left open: the frame reader waits in its read when the signal comes.

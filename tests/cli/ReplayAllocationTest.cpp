@@ -1,5 +1,6 @@
 // Replaying allocates nothing per message once warm (text values aside, and
-// these messages hold none): a recording twice as long costs no more allocations.
+// these messages hold none): a recording twice as long costs no more allocations,
+// on one thread or several.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -37,11 +38,12 @@ std::string Recording(int rounds)
     return text;
 }
 
-// The allocations of replaying `shorter`, then `longer`, each its own analysis, after both have been
-// replayed once to warm every buffer; false when a replay fails.
+// The allocations of replaying `shorter`, then `longer`, each its own analysis, after the inputs have
+// been replayed to warm every buffer (with threads, the first input's names are new to the threads
+// that parse ahead, so a second one warms their blocks); false when a replay fails.
 bool CountAllocations(CReplay& replay, const std::string& shorter, const std::string& longer, std::size_t (&counts)[2])
 {
-    for (const std::string& path : {longer, shorter})
+    for (const std::string& path : {longer, longer, shorter})
         if (replay.ReplayInputs({path}) != kExitOk)
             return false;
     int position = 0;
@@ -54,7 +56,10 @@ bool CountAllocations(CReplay& replay, const std::string& shorter, const std::st
     return true;
 }
 
-TEST(ReplayAllocation, NoAllocationPerMessageOnceWarm)
+// With threads, the blocks of lines and their data states are kept from block to block.
+class ReplayAllocation : public testing::TestWithParam<unsigned> {};
+
+TEST_P(ReplayAllocation, NoAllocationPerMessageOnceWarm)
 {
     std::string error;
     ASSERT_TRUE(CModuleLoader::Load(TEST_MODULE_PATH, error)) << error;
@@ -73,13 +78,14 @@ TEST(ReplayAllocation, NoAllocationPerMessageOnceWarm)
     CMessageWriter writer(sink, GetSchema(), arrays, writerOptions);
     CReplayOptions options;
     options.m_bReportUnread = true;
+    options.m_threads = GetParam();
     CReplay replay(GetListenerFactory(), GetSchema(), arrays, writer, sink, progress, options);
 
     // Once warm, each input costs the same few allocations for its analysis, however many messages it holds.
     std::size_t counts[2] = {};
     ASSERT_TRUE(CountAllocations(replay, shorter, longer, counts));
     EXPECT_EQ(counts[0], counts[1]);
-    EXPECT_EQ(progress.Counts().m_messages, 3u * (1000 + 500 + 500 + 1000));
+    EXPECT_EQ(progress.Counts().m_messages, 3u * (1000 + 1000 + 500 + 500 + 1000));
 }
 
 // A call's traffic in one tunnel, a round every 0.4 s: a media packet, an in-dialogue request and a
@@ -110,7 +116,7 @@ std::string CallRecording(int rounds)
 // The session report adds no allocation per message once warm: what a run costs with it, less what the
 // same run costs without it, is the same for a recording twice as long (which also cancels the text
 // values' blocks that the sanitizer build counts).
-TEST(ReplayAllocation, ReportAddsNoAllocationPerMessageOnceWarm)
+TEST_P(ReplayAllocation, ReportAddsNoAllocationPerMessageOnceWarm)
 {
     std::string error;
     ASSERT_TRUE(CModuleLoader::Load(TEST_MODULE_PATH, error)) << error;
@@ -130,6 +136,7 @@ TEST(ReplayAllocation, ReportAddsNoAllocationPerMessageOnceWarm)
         CRunProgress progress(true);
         CMessageWriter writer(sink, GetSchema(), arrays, CWriterOptions{});
         CReplayOptions options;
+        options.m_threads = GetParam();
         options.m_pReport = reported != 0 ? &report : nullptr;
         CReplay replay(GetListenerFactory(), GetSchema(), arrays, writer, sink, progress, options);
         ASSERT_TRUE(CountAllocations(replay, shorter, longer, counts[reported]));
@@ -142,8 +149,10 @@ TEST(ReplayAllocation, ReportAddsNoAllocationPerMessageOnceWarm)
     std::size_t lines = 0;
     for (std::string line; std::getline(messages, line);)
         ++lines;
-    EXPECT_EQ(lines, 2u * (1000 + 500 + 500 + 1000));
-    EXPECT_EQ(report.Counts().m_dialogues, 4u);
+    EXPECT_EQ(lines, 2u * (1000 + 1000 + 500 + 500 + 1000));
+    EXPECT_EQ(report.Counts().m_dialogues, 5u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, ReplayAllocation, testing::Values(1U, 4U));
 
 } // namespace

@@ -1,0 +1,88 @@
+#include "run/CWorkerPool.h"
+
+#include <csignal>
+
+#include <pthread.h>
+
+namespace {
+
+// The stop signals go to the thread that reads the input, so that a read blocked on a
+// pipe returns: the pool's threads take none.
+void BlockStopSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&signals, signal);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+} // namespace
+
+CWorkerPool::CWorkerPool(unsigned threads)
+{
+    for (unsigned worker = 1; worker < threads; ++worker)
+        m_vecThreads.emplace_back([this, worker] { Serve(worker); });
+}
+
+CWorkerPool::~CWorkerPool()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_bStopping = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& thread : m_vecThreads)
+        thread.join();
+}
+
+void CWorkerPool::Start(std::size_t tasks, const std::function<void(std::size_t, unsigned)>& task)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_pTask = &task;
+        m_tasks = tasks;
+        m_next = 0;
+        m_finished = 0;
+        ++m_step;
+    }
+    m_wake.notify_all();
+}
+
+void CWorkerPool::Wait()
+{
+    Work(0);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return m_finished == m_tasks; });
+    m_pTask = nullptr;
+}
+
+void CWorkerPool::Serve(unsigned worker)
+{
+    BlockStopSignals();
+    std::uint64_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_bStopping || m_step != seen; });
+            if (m_bStopping)
+                return;
+            seen = m_step;
+        }
+        Work(worker);
+    }
+}
+
+void CWorkerPool::Work(unsigned worker)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (m_pTask != nullptr && m_next < m_tasks) {
+        const std::size_t index = m_next++;
+        const std::function<void(std::size_t, unsigned)>& task = *m_pTask;
+        lock.unlock();
+        task(index, worker);
+        lock.lock();
+        if (++m_finished == m_tasks)
+            m_done.notify_one();
+    }
+}
