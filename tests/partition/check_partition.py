@@ -172,14 +172,17 @@ def pcap_records(path):
 
 
 def check_extract(qelhost, work, inputs, options, parts, what):
-    """-w in each part writes that part's frames: together, each frame of the whole run's once."""
-    qelhost.run(["-q", "-o", "/dev/null", "-w", work / "whole-w.pcap"] + options + inputs)
-    together = collections.Counter()
-    for k in range(parts):
-        qelhost.run(["-q", "-o", "/dev/null", "-w", work / f"w{k}.pcap", "--partition", f"{k}/{parts}"] + options +
-                    inputs)
-        together += pcap_records(work / f"w{k}.pcap")
-    expect(together == pcap_records(work / "whole-w.pcap"), f"{what}: the parts' -w frames are not the whole run's")
+    """-w in each part writes that part's frames: together, each frame of the whole run's once; so too for
+    a selection by how calls end, whose first pass must take the same part as the second."""
+    for selection in ([], ["--state", "completed", "--state", "setup"]):
+        qelhost.run(["-q", "-o", "/dev/null", "-w", work / "whole-w.pcap"] + selection + options + inputs)
+        together = collections.Counter()
+        for k in range(parts):
+            qelhost.run(["-q", "-o", "/dev/null", "-w", work / f"w{k}.pcap", "--partition", f"{k}/{parts}"] +
+                        selection + options + inputs)
+            together += pcap_records(work / f"w{k}.pcap")
+        expect(together == pcap_records(work / "whole-w.pcap"),
+               f"{what}: the parts' -w {' '.join(selection)} frames are not the whole run's")
 
 
 def check_csv(qelhost, work, inputs, options, json_parts, what):
