@@ -183,7 +183,11 @@ TEST_P(QelhostThreadsCorpusTest, EachInputGivesTheSameOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpora, QelhostThreadsCorpusTest,
-                         testing::Combine(testing::ValuesIn(kCorpora), testing::Range(0, kShards)));
+                         testing::Combine(testing::ValuesIn(kCorpora), testing::Range(0, kShards)),
+                         [](const testing::TestParamInfo<QelhostThreadsCorpusTest::ParamType>& info) {
+                             return std::string(std::get<0>(info.param)) + "_shard" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 TEST_F(QelhostThreadsTest, CorpusRecordingsReadAsOneRunGiveTheSameOutput)
 {
