@@ -38,12 +38,12 @@ std::string Recording(int rounds)
     return text;
 }
 
-// The allocations of replaying `shorter`, then `longer`, each its own analysis, after the inputs have
-// been replayed to warm every buffer (with threads, the first input's names are new to the threads
-// that parse ahead, so a second one warms their blocks); false when a replay fails.
-bool CountAllocations(CReplay& replay, const std::string& shorter, const std::string& longer, std::size_t (&counts)[2])
+// The allocations of replaying `shorter`, then `longer`, each its own analysis, after `warming`
+// has been replayed to warm every buffer; false when a replay fails.
+bool CountAllocations(CReplay& replay, const std::vector<std::string>& warming, const std::string& shorter,
+                      const std::string& longer, std::size_t (&counts)[2])
 {
-    for (const std::string& path : {longer, longer, shorter})
+    for (const std::string& path : warming)
         if (replay.ReplayInputs({path}) != kExitOk)
             return false;
     int position = 0;
@@ -83,7 +83,9 @@ TEST_P(ReplayAllocation, NoAllocationPerMessageOnceWarm)
 
     // Once warm, each input costs the same few allocations for its analysis, however many messages it holds.
     std::size_t counts[2] = {};
-    ASSERT_TRUE(CountAllocations(replay, shorter, longer, counts));
+    // With threads, the first input's names are new to the threads that parse ahead, so a second
+    // one warms their blocks.
+    ASSERT_TRUE(CountAllocations(replay, {longer, longer, shorter}, shorter, longer, counts));
     EXPECT_EQ(counts[0], counts[1]);
     EXPECT_EQ(progress.Counts().m_messages, 3u * (1000 + 1000 + 500 + 500 + 1000));
 }
@@ -115,8 +117,10 @@ std::string CallRecording(int rounds)
 
 // The session report adds no allocation per message once warm: what a run costs with it, less what the
 // same run costs without it, is the same for a recording twice as long (which also cancels the text
-// values' blocks that the sanitizer build counts).
-TEST_P(ReplayAllocation, ReportAddsNoAllocationPerMessageOnceWarm)
+// values' blocks that the sanitizer build counts). One thread: with threads the sanitizer build also
+// counts the text values' blocks of the threads that parse ahead, whose share of the lines varies
+// from run to run; the run above checks the threads.
+TEST(ReplayReportAllocation, ReportAddsNoAllocationPerMessageOnceWarm)
 {
     std::string error;
     ASSERT_TRUE(CModuleLoader::Load(TEST_MODULE_PATH, error)) << error;
@@ -136,10 +140,9 @@ TEST_P(ReplayAllocation, ReportAddsNoAllocationPerMessageOnceWarm)
         CRunProgress progress(true);
         CMessageWriter writer(sink, GetSchema(), arrays, CWriterOptions{});
         CReplayOptions options;
-        options.m_threads = GetParam();
         options.m_pReport = reported != 0 ? &report : nullptr;
         CReplay replay(GetListenerFactory(), GetSchema(), arrays, writer, sink, progress, options);
-        ASSERT_TRUE(CountAllocations(replay, shorter, longer, counts[reported]));
+        ASSERT_TRUE(CountAllocations(replay, {longer, shorter}, shorter, longer, counts[reported]));
     }
     EXPECT_EQ(counts[1][0] - counts[0][0], counts[1][1] - counts[0][1]);
     std::string closed;
@@ -149,8 +152,8 @@ TEST_P(ReplayAllocation, ReportAddsNoAllocationPerMessageOnceWarm)
     std::size_t lines = 0;
     for (std::string line; std::getline(messages, line);)
         ++lines;
-    EXPECT_EQ(lines, 2u * (1000 + 1000 + 500 + 500 + 1000));
-    EXPECT_EQ(report.Counts().m_dialogues, 5u);
+    EXPECT_EQ(lines, 2u * (1000 + 500 + 500 + 1000));
+    EXPECT_EQ(report.Counts().m_dialogues, 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ReplayAllocation, testing::Values(1U, 4U));
