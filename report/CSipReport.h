@@ -94,6 +94,7 @@ private:
                 bool first);
     void Close(CDialogue&& dialogue, EClose reason);
     void Write(const CDialogue& dialogue);
+    template <typename Fields> static void DialogueFields(Fields& fields, const CDialogue& dialogue);
     void WriteMessage(const CDialogue& dialogue, const CSipRead& read, const CMessagePlace& place);
     void WriteTask(const CDialogue& dialogue, const CMessageView& view, const CSipRead& read,
                    const CMessagePlace& place, std::int64_t taskId);

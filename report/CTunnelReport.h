@@ -59,6 +59,7 @@ private:
                          const std::optional<std::uint32_t>& dest, bool fromPcf);
     void Close(CTunnel&& tunnel, EClose reason);
     void Write(const CTunnel& tunnel);
+    template <typename Fields> static void TunnelFields(Fields& fields, const CTunnel& tunnel);
 
     IReportSink& m_sink;
     const CReportSettings& m_settings;
