@@ -317,7 +317,7 @@ void CSipReport::Update(CDialogue& dialogue, const CMessageView& view, const CSi
     }
 }
 
-void CSipReport::Expire(const TReportTime& now)
+void CSipReport::ExpireDue(const TReportTime& now)
 {
     m_live.Expire(
         now, m_settings.m_idleMicroseconds,

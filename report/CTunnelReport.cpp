@@ -141,7 +141,7 @@ void CTunnelReport::CountTask(std::uint32_t key)
         ++m_live.Table().Find(found->second)->m_tasks;
 }
 
-void CTunnelReport::Expire(const TReportTime& now)
+void CTunnelReport::ExpireDue(const TReportTime& now)
 {
     m_live.Expire(
         now, m_settings.m_idleMicroseconds,
