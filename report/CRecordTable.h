@@ -144,12 +144,12 @@ private:
     template <typename Close>
     void Leave(std::list<CEntry>& list, typename std::list<CEntry>::iterator entry, EClose reason, Close& close)
     {
-        Record record = std::move(entry->m_record);
+        // No longer found, but still in its list while the owner takes it: one move, not two.
         if (entry->m_id == m_foundId)
             m_foundId = 0;
         m_mapIndex.erase(entry->m_id);
+        close(std::move(entry->m_record), reason);
         list.erase(entry);
-        close(std::move(record), reason);
     }
 
     std::size_t m_cap;
