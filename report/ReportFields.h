@@ -64,6 +64,7 @@ template <typename Fields> void IdOrNull(Fields& fields, std::string_view name, 
         fields.Null(name);
 }
 
+// The same, its digits written straight into the line.
 inline void IdOrNull(CJsonLineFields& fields, std::string_view name, const std::optional<std::int64_t>& id)
 {
     if (id)
