@@ -39,6 +39,13 @@ void CJsonLineFields::SpellRepeated(std::string_view value)
     AppendJsonString(m_repeatedJson, value);
 }
 
+void CJsonLineFields::SpellQuoted(std::int64_t value)
+{
+    m_quoted = value;
+    m_quotedJson.Clear();
+    m_quotedJson.AppendWritten(kJsonIntegerBytes + 2, [value](char* at) { return WriteQuotedInteger(at, value); });
+}
+
 void CJsonLineFields::SpellSecond(std::int64_t second)
 {
     m_second = second;

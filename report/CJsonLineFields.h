@@ -47,14 +47,12 @@ public:
         Field(name, value.size() + 2, [value](char* at) { return WriteQuotedWord(at, value); });
     }
     // An integer as a JSON string of its digits, as IRecordFields gives an ID (a word of its digits).
+    // Record after record gives the same session's ID: the latest one's spelling is kept.
     void QuotedInteger(std::string_view name, std::int64_t value)
     {
-        Field(name, kJsonIntegerBytes + 2, [value](char* at) {
-            *at++ = '"';
-            at = WriteJsonInteger(at, value);
-            *at++ = '"';
-            return at;
-        });
+        if (m_quotedJson.Size() == 0 || value != m_quoted)
+            SpellQuoted(value);
+        Spelt(name, m_quotedJson.View());
     }
     void Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals)
     {
@@ -80,11 +78,7 @@ public:
     {
         if (m_repeatedJson.Size() == 0 || value != m_strRepeated)
             SpellRepeated(value);
-        const std::string_view json = m_repeatedJson.View();
-        Field(name, json.size(), [json](char* at) {
-            CopyShort(at, json.data(), json.size());
-            return at + json.size();
-        });
+        Spelt(name, m_repeatedJson.View());
     }
     void Texts(std::string_view name, const std::vector<std::string>& values);
     void Integers(std::string_view name, const std::vector<std::int64_t>& values);
@@ -123,12 +117,21 @@ private:
     {
         m_pLine->AppendWritten(name.size() + kNameBytes + most, [&](char* at) { return value(WriteName(at, name)); });
     }
+    // A field whose value is spelt already.
+    void Spelt(std::string_view name, std::string_view json)
+    {
+        Field(name, json.size(), [json](char* at) {
+            CopyShort(at, json.data(), json.size());
+            return at + json.size();
+        });
+    }
     void Name(std::string_view name)
     {
         Field(name, 0, [](char* at) { return at; });
     }
     void SpellRepeated(std::string_view value);
     void SpellSecond(std::int64_t second);
+    void SpellQuoted(std::int64_t value);
     // A decimal other than a time's: any sign, any number of decimals.
     void OtherDecimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals);
     template <typename Map> void AppendCounts(const Map& counts);
@@ -139,4 +142,6 @@ private:
     CTextBuffer m_secondDigits; // and its digits and point
     std::string m_strRepeated;  // the latest repeated text,
     CTextBuffer m_repeatedJson; // and its JSON spelling
+    std::int64_t m_quoted = 0;  // the latest quoted integer,
+    CTextBuffer m_quotedJson;   // and its JSON spelling
 };
