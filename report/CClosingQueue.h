@@ -60,9 +60,14 @@ public:
     {
         if (!now)
             return;
-        while (!m_vecHeap.empty() &&
-               (!m_vecHeap.front().m_order.m_ts || *m_vecHeap.front().m_order.m_ts <= *now - horizon))
+        while (Due(*now, horizon))
             PopTo(write);
+    }
+    // Whether Release at `now` would write anything.
+    bool Due(std::int64_t now, std::int64_t horizon) const
+    {
+        return !m_vecHeap.empty() &&
+               (!m_vecHeap.front().m_order.m_ts || *m_vecHeap.front().m_order.m_ts <= now - horizon);
     }
 
     template <typename Write> void ReleaseAll(Write&& write)

@@ -1,41 +1,44 @@
 // A record as one JSON object on a line: {"name": value, ...} in field order. Texts
 // are escaped as every qelhost output is; counts are objects keyed by their item;
-// IDs come as strings already, so no reader rounds them.
+// IDs come as strings already, so no reader rounds them. The spelling is
+// CJsonLineFields', which the hot writers also call directly.
 #pragma once
 
-#include <string>
-
+#include "CJsonLineFields.h"
 #include "CRecordLine.h"
 
 class CJsonRecordLine final : public CRecordLine {
 public:
     const char* Extension() const override { return "jsonl"; }
+    CJsonLineFields* JsonFields() override { return &m_fields; }
 
-    void Null(std::string_view name) override;
-    void Integer(std::string_view name, std::int64_t value) override;
-    void Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals) override;
-    void Text(std::string_view name, std::string_view value) override;
-    void RepeatedText(std::string_view name, std::string_view value) override;
-    void Word(std::string_view name, std::string_view value) override;
-    void Texts(std::string_view name, const std::vector<std::string>& values) override;
-    void Integers(std::string_view name, const std::vector<std::int64_t>& values) override;
-    void TextCounts(std::string_view name, const TTextCounts& counts) override;
-    void IntegerCounts(std::string_view name, const std::map<std::int64_t, std::uint64_t>& counts) override;
-    void DirectionCounts(std::string_view name, const TDirectionCounts& counts) override;
+    void Null(std::string_view name) override { m_fields.Null(name); }
+    void Integer(std::string_view name, std::int64_t value) override { m_fields.Integer(name, value); }
+    void Decimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals) override
+    {
+        m_fields.Decimal(name, scaled, decimals);
+    }
+    void Text(std::string_view name, std::string_view value) override { m_fields.Text(name, value); }
+    void RepeatedText(std::string_view name, std::string_view value) override { m_fields.RepeatedText(name, value); }
+    void Word(std::string_view name, std::string_view value) override { m_fields.Word(name, value); }
+    void Texts(std::string_view name, const std::vector<std::string>& values) override { m_fields.Texts(name, values); }
+    void Integers(std::string_view name, const std::vector<std::int64_t>& values) override
+    {
+        m_fields.Integers(name, values);
+    }
+    void TextCounts(std::string_view name, const TTextCounts& counts) override { m_fields.TextCounts(name, counts); }
+    void IntegerCounts(std::string_view name, const std::map<std::int64_t, std::uint64_t>& counts) override
+    {
+        m_fields.IntegerCounts(name, counts);
+    }
+    void DirectionCounts(std::string_view name, const TDirectionCounts& counts) override
+    {
+        m_fields.DirectionCounts(name, counts);
+    }
 
 private:
-    void StartLine() override;
-    void EndLine() override;
-    // `, "name": ` (no comma before the first field) at `at`; where it ends.
-    char* WriteName(char* at, std::string_view name);
-    // The field's name and then what `value` writes, at most `most` bytes, in one reservation.
-    template <typename Value> void Field(std::string_view name, std::size_t most, Value&& value);
-    void Name(std::string_view name);
-    template <typename Map> void AppendCounts(const Map& counts);
+    void StartLine() override { m_fields.Start(); }
+    void EndLine() override { m_fields.Finish(); }
 
-    bool m_bFirst = true;
-    std::int64_t m_second = 0;  // the second of the latest time,
-    CTextBuffer m_secondDigits; // and its digits and point
-    std::string m_strRepeated;  // the latest repeated text,
-    CTextBuffer m_repeatedJson; // and its JSON spelling
+    CJsonLineFields m_fields{m_line};
 };

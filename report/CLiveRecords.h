@@ -18,6 +18,15 @@ public:
 
     CRecordTable<Record>& Table() { return m_table; }
 
+    // Notes the time of a message, and whether Expire at it would close or write anything: asked
+    // for every message, so that the owner calls Expire only when it would.
+    bool Due(const TReportTime& now, std::int64_t idle)
+    {
+        if (!now)
+            return false;
+        m_latest = now;
+        return m_table.Due(*now, kSipLingerMicroseconds, idle) || m_queue.Due(*now, kSipLingerMicroseconds);
+    }
     // Closes what has lingered or idled out by `now`, then writes what no live record can precede.
     template <typename Close, typename Write>
     void Expire(const TReportTime& now, std::int64_t idle, Close&& close, Write&& write)

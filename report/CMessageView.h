@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "CDataState.h"
@@ -22,6 +24,12 @@ public:
         const QelRetVal* record = Record(attribute);
         if (record == nullptr)
             return std::nullopt;
+        // A record of the very kind asked for (as the decoder writes its attributes) needs no conversion.
+        if (record->typeCode == KindOf<T>()) {
+            T value;
+            std::memcpy(&value, record->value, sizeof value);
+            return value;
+        }
         return static_cast<T>(*record);
     }
     // The present elements of an array attribute, in order, as integers; empty when it has none.
@@ -43,6 +51,26 @@ public:
     }
 
 private:
+    template <typename T> static constexpr std::uint32_t KindOf()
+    {
+        if constexpr (std::is_same_v<T, std::uint8_t>)
+            return kQelTypeUInt8;
+        else if constexpr (std::is_same_v<T, std::uint16_t>)
+            return kQelTypeUInt16;
+        else if constexpr (std::is_same_v<T, std::int16_t>)
+            return kQelTypeInt16;
+        else if constexpr (std::is_same_v<T, std::uint32_t>)
+            return kQelTypeUInt32;
+        else if constexpr (std::is_same_v<T, std::int32_t>)
+            return kQelTypeInt32;
+        else if constexpr (std::is_same_v<T, std::uint64_t>)
+            return kQelTypeUInt64;
+        else {
+            static_assert(std::is_same_v<T, std::int64_t>, "an integer kind of the host's records");
+            return kQelTypeInt64;
+        }
+    }
+
     const QelRetVal* Record(EReportAttribute attribute) const
     {
         const QelRetVal* record = m_state.Find(m_ids[attribute], 0);

@@ -12,6 +12,8 @@
 #include "CTextBuffer.h"
 #include "IReportSink.h"
 
+class CJsonLineFields;
+
 class CRecordLine : public IRecordFields {
 public:
     virtual ~CRecordLine() = default;
@@ -38,6 +40,8 @@ public:
     virtual std::string_view Header() const { return {}; }
     // The files' name ending, without its point: "jsonl", "csv".
     virtual const char* Extension() const = 0;
+    // The JSON spelling its records are written in, for writers that call it directly; null for another form.
+    virtual CJsonLineFields* JsonFields() { return nullptr; }
 
 protected:
     virtual void StartLine() = 0;

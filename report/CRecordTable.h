@@ -79,6 +79,12 @@ public:
         ExpireList(m_listOpen, *now - idle, EClose::kIdle, close);
     }
 
+    // Whether Expire at `now` would close anything: only the lists' fronts are ever looked at.
+    bool Due(std::int64_t now, std::int64_t linger, std::int64_t idle) const
+    {
+        return FrontDue(m_listComplete, now - linger) || FrontDue(m_listOpen, now - idle);
+    }
+
     // Closes every record, the complete ones first.
     template <typename Close> void CloseAll(Close&& close)
     {
@@ -124,21 +130,26 @@ private:
         return open < complete ? m_listOpen : m_listComplete;
     }
 
+    static bool FrontDue(const std::list<CEntry>& list, std::int64_t before)
+    {
+        return !list.empty() && list.front().m_last && *list.front().m_last <= before;
+    }
+
     template <typename Close> void ExpireList(std::list<CEntry>& list, std::int64_t before, EClose reason, Close& close)
     {
-        while (!list.empty() && list.front().m_last && *list.front().m_last <= before)
+        while (FrontDue(list, before))
             Leave(list, list.begin(), reason, close);
     }
 
     template <typename Close>
     void Leave(std::list<CEntry>& list, typename std::list<CEntry>::iterator entry, EClose reason, Close& close)
     {
-        Record record = std::move(entry->m_record);
+        // No longer found, but still in its list while the owner takes it: one move, not two.
         if (entry->m_id == m_foundId)
             m_foundId = 0;
         m_mapIndex.erase(entry->m_id);
+        close(std::move(entry->m_record), reason);
         list.erase(entry);
-        close(std::move(record), reason);
     }
 
     std::size_t m_cap;

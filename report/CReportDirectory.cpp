@@ -61,6 +61,17 @@ IRecordFields& CReportDirectory::BeginRecord(EReportFile file)
     return *m_pCurrent->m_pLine;
 }
 
+CJsonLineFields* CReportDirectory::BeginJsonRecord(EReportFile file)
+{
+    CFile& chosen = m_files[static_cast<std::size_t>(file)];
+    CJsonLineFields* json = chosen.m_pLine->JsonFields();
+    if (json != nullptr) {
+        m_pCurrent = &chosen;
+        chosen.m_pLine->Begin();
+    }
+    return json;
+}
+
 void CReportDirectory::EndRecord()
 {
     CFile& file = *m_pCurrent;

@@ -25,6 +25,7 @@ public:
     bool Failed() const { return !m_strError.empty(); }
 
     IRecordFields& BeginRecord(EReportFile file) override;
+    CJsonLineFields* BeginJsonRecord(EReportFile file) override;
     void EndRecord() override;
     // A record already spelt as a line of the folder's form, its newline included (JSON Lines: a CSV
     // file's header comes from a record's fields).

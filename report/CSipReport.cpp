@@ -317,7 +317,7 @@ void CSipReport::Update(CDialogue& dialogue, const CMessageView& view, const CSi
     }
 }
 
-void CSipReport::Expire(const TReportTime& now)
+void CSipReport::ExpireDue(const TReportTime& now)
 {
     m_live.Expire(
         now, m_settings.m_idleMicroseconds,
@@ -351,7 +351,13 @@ void CSipReport::Close(CDialogue&& dialogue, EClose reason)
 
 void CSipReport::Write(const CDialogue& dialogue)
 {
-    IRecordFields& fields = m_sink.BeginRecord(EReportFile::kDialogues);
+    WriteRecord(m_sink, EReportFile::kDialogues, [&dialogue](auto& fields) { DialogueFields(fields, dialogue); });
+    if (m_onWritten)
+        m_onWritten(dialogue);
+}
+
+template <typename Fields> void CSipReport::DialogueFields(Fields& fields, const CDialogue& dialogue)
+{
     PlaceFields(fields, dialogue.m_order.m_ts, dialogue.m_pFile, dialogue.m_frame);
     fields.Integer("dialogue", static_cast<std::int64_t>(dialogue.m_number));
     IdOrNull(fields, "session_id", dialogue.m_sessionId);
@@ -383,9 +389,6 @@ void CSipReport::Write(const CDialogue& dialogue)
     fields.TextCounts("methods", dialogue.m_mapMethods);
     fields.IntegerCounts("responses", dialogue.m_mapResponses);
     fields.Texts("tasks", dialogue.m_vecTasks);
-    m_sink.EndRecord();
-    if (m_onWritten)
-        m_onWritten(dialogue);
 }
 
 void CSipReport::WriteMessage(const CDialogue& dialogue, const CSipRead& read, const CMessagePlace& place)
@@ -398,20 +401,20 @@ void CSipReport::WriteMessage(const CDialogue& dialogue, const CSipRead& read, c
     message.m_status = read.m_status;
     message.m_direction = DirectionName(read.m_direction);
     message.m_taskId = read.m_task;
-    IRecordFields& fields = m_sink.BeginRecord(EReportFile::kMessages);
-    PlaceFields(fields, place.m_time, place.m_pFile, place.m_frame);
-    fields.Integer("dialogue", static_cast<std::int64_t>(dialogue.m_number));
-    if (message.m_method.empty())
-        fields.Null("method");
-    else
-        fields.Word("method", message.m_method);
-    IntegerOrNull(fields, "status", message.m_status);
-    IntegerOrNull(fields, "cseq", read.m_cseq);
-    fields.Word("direction", message.m_direction);
-    IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
-    IdOrNull(fields, "session_id", read.m_session);
-    IdOrNull(fields, "task_id", message.m_taskId);
-    m_sink.EndRecord();
+    WriteRecord(m_sink, EReportFile::kMessages, [&](auto& fields) {
+        PlaceFields(fields, place.m_time, place.m_pFile, place.m_frame);
+        fields.Integer("dialogue", static_cast<std::int64_t>(dialogue.m_number));
+        if (message.m_method.empty())
+            fields.Null("method");
+        else
+            fields.Word("method", message.m_method);
+        IntegerOrNull(fields, "status", message.m_status);
+        IntegerOrNull(fields, "cseq", read.m_cseq);
+        fields.Word("direction", message.m_direction);
+        IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
+        IdOrNull(fields, "session_id", read.m_session);
+        IdOrNull(fields, "task_id", message.m_taskId);
+    });
     if (m_onMessageWritten)
         m_onMessageWritten(dialogue, message);
 }
@@ -419,19 +422,19 @@ void CSipReport::WriteMessage(const CDialogue& dialogue, const CSipRead& read, c
 void CSipReport::WriteTask(const CDialogue& dialogue, const CMessageView& view, const CSipRead& read,
                            const CMessagePlace& place, std::int64_t taskId)
 {
-    IRecordFields& fields = m_sink.BeginRecord(EReportFile::kTasks);
-    PlaceFields(fields, place.m_time, place.m_pFile, place.m_frame);
-    IdOrNull(fields, "task_id", taskId);
-    IdOrNull(fields, "session_id", read.m_session);
-    fields.Text("call_id", dialogue.m_callId);
-    fields.Integer("dialogue", static_cast<std::int64_t>(dialogue.m_number));
-    IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
-    IntegerOrNull(fields, "cseq", read.m_cseq);
-    fields.Word("direction", DirectionName(read.m_direction));
     const std::optional<std::int16_t> indication = view.Get<std::int16_t>(EReportAttribute::kIndication);
-    if (indication == kIndicationSip || indication == kIndicationPttSignalling)
-        fields.Word("path", indication == kIndicationSip ? "indication-7" : "indication-8");
-    else
-        fields.Null("path");
-    m_sink.EndRecord();
+    WriteRecord(m_sink, EReportFile::kTasks, [&](auto& fields) {
+        PlaceFields(fields, place.m_time, place.m_pFile, place.m_frame);
+        IdOrNull(fields, "task_id", taskId);
+        IdOrNull(fields, "session_id", read.m_session);
+        fields.Text("call_id", dialogue.m_callId);
+        fields.Integer("dialogue", static_cast<std::int64_t>(dialogue.m_number));
+        IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
+        IntegerOrNull(fields, "cseq", read.m_cseq);
+        fields.Word("direction", DirectionName(read.m_direction));
+        if (indication == kIndicationSip || indication == kIndicationPttSignalling)
+            fields.Word("path", indication == kIndicationSip ? "indication-7" : "indication-8");
+        else
+            fields.Null("path");
+    });
 }

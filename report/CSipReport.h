@@ -30,7 +30,11 @@ public:
 
     // A message with a Call-ID; `tunnel` is the key of the tunnel it ran in.
     void OnMessage(const CMessageView& view, const CMessagePlace& place, const std::optional<std::uint32_t>& tunnel);
-    void Expire(const TReportTime& now);
+    void Expire(const TReportTime& now)
+    {
+        if (m_live.Due(now, m_settings.m_idleMicroseconds))
+            ExpireDue(now);
+    }
     void EndInput();
 
     // A dialogue as it is written (also what --calls tabulates).
@@ -78,6 +82,7 @@ public:
     void OnMessageWritten(FMessageWritten written) { m_onMessageWritten = std::move(written); }
 
 private:
+    void ExpireDue(const TReportTime& now);
     using TId = CRecordTable<CDialogue>::TId;
 
     // What of a SIP message more than one step reads, read once.
@@ -94,6 +99,7 @@ private:
                 bool first);
     void Close(CDialogue&& dialogue, EClose reason);
     void Write(const CDialogue& dialogue);
+    template <typename Fields> static void DialogueFields(Fields& fields, const CDialogue& dialogue);
     void WriteMessage(const CDialogue& dialogue, const CSipRead& read, const CMessagePlace& place);
     void WriteTask(const CDialogue& dialogue, const CMessageView& view, const CSipRead& read,
                    const CMessagePlace& place, std::int64_t taskId);

@@ -66,15 +66,12 @@ void CTrafficReport::Flush()
         std::sort(m_vecOrder.begin(), m_vecOrder.end(), earlier);
     const TReportTime closed = m_second ? TReportTime((*m_second + 1) * kMicrosecondsPerSecond) : std::nullopt;
     for (const CBucket* bucket : m_vecOrder) {
-        IRecordFields& fields = m_sink.BeginRecord(EReportFile::kTraffic);
-        PlaceFields(fields, closed, bucket->m_pFile, bucket->m_frame);
-        if (m_second)
-            fields.Integer("second", *m_second);
-        else
-            fields.Null("second");
-        fields.Integer("tunnel", bucket->m_tunnel);
-        bucket->m_counts.Write(fields);
-        m_sink.EndRecord();
+        WriteRecord(m_sink, EReportFile::kTraffic, [&](auto& fields) {
+            PlaceFields(fields, closed, bucket->m_pFile, bucket->m_frame);
+            IntegerOrNull(fields, "second", m_second);
+            fields.Integer("tunnel", bucket->m_tunnel);
+            bucket->m_counts.Write(fields);
+        });
     }
     // The slots of tunnels gone quiet are forgotten once they far outnumber a second's.
     constexpr std::size_t kKeptSlots = 4096;

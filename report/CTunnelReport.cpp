@@ -141,7 +141,7 @@ void CTunnelReport::CountTask(std::uint32_t key)
         ++m_live.Table().Find(found->second)->m_tasks;
 }
 
-void CTunnelReport::Expire(const TReportTime& now)
+void CTunnelReport::ExpireDue(const TReportTime& now)
 {
     m_live.Expire(
         now, m_settings.m_idleMicroseconds,
@@ -172,7 +172,11 @@ void CTunnelReport::Close(CTunnel&& tunnel, EClose reason)
 
 void CTunnelReport::Write(const CTunnel& tunnel)
 {
-    IRecordFields& fields = m_sink.BeginRecord(EReportFile::kTunnels);
+    WriteRecord(m_sink, EReportFile::kTunnels, [&tunnel](auto& fields) { TunnelFields(fields, tunnel); });
+}
+
+template <typename Fields> void CTunnelReport::TunnelFields(Fields& fields, const CTunnel& tunnel)
+{
     PlaceFields(fields, tunnel.m_order.m_ts, tunnel.m_pFile, tunnel.m_firstFrame);
     fields.Integer("key", tunnel.m_key);
     WordOrNull(fields, "pcf", tunnel.m_pcf);
@@ -201,5 +205,4 @@ void CTunnelReport::Write(const CTunnel& tunnel)
     tunnel.m_counts.Write(fields);
     fields.Integer("dialogues", static_cast<std::int64_t>(tunnel.m_dialogues));
     fields.Integer("tasks", static_cast<std::int64_t>(tunnel.m_tasks));
-    m_sink.EndRecord();
 }

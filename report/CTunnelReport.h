@@ -34,10 +34,15 @@ public:
     void CountDialogue(std::uint32_t key);
     void CountTask(std::uint32_t key);
 
-    void Expire(const TReportTime& now);
+    void Expire(const TReportTime& now)
+    {
+        if (m_live.Due(now, m_settings.m_idleMicroseconds))
+            ExpireDue(now);
+    }
     void EndInput();
 
 private:
+    void ExpireDue(const TReportTime& now);
     struct CTunnel {
         CRecordOrder m_order; // closing time, and the file and frame of the first message
         const std::string* m_pFile = nullptr;
@@ -59,6 +64,7 @@ private:
                          const std::optional<std::uint32_t>& dest, bool fromPcf);
     void Close(CTunnel&& tunnel, EClose reason);
     void Write(const CTunnel& tunnel);
+    template <typename Fields> static void TunnelFields(Fields& fields, const CTunnel& tunnel);
 
     IReportSink& m_sink;
     const CReportSettings& m_settings;

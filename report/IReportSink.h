@@ -70,8 +70,36 @@ inline void CountText(TTextCounts& counts, std::string_view key)
         counts.emplace(std::string(key), 1);
 }
 
+// Times and spans, which every form spells as decimals: for IRecordFields and for CJsonLineFields,
+// a form's fields called directly, alike (`Fields` has Decimal and Null).
+template <typename Fields> class CDecimalFields {
+public:
+    // A capture time as seconds since the epoch with six decimals; null when absent.
+    void Time(std::string_view name, const TReportTime& microseconds)
+    {
+        if (microseconds)
+            Self().Decimal(name, *microseconds, kMicrosecondDecimals);
+        else
+            Self().Null(name);
+    }
+    // A span in milliseconds with microsecond precision (three decimals).
+    void Milliseconds(std::string_view name, std::int64_t microseconds) { Self().Decimal(name, microseconds, 3); }
+    // A span in seconds with microsecond precision.
+    void Seconds(std::string_view name, std::int64_t microseconds)
+    {
+        Self().Decimal(name, microseconds, kMicrosecondDecimals);
+    }
+
+protected:
+    static constexpr std::uint8_t kMicrosecondDecimals = 6;
+    ~CDecimalFields() = default;
+
+private:
+    Fields& Self() { return static_cast<Fields&>(*this); }
+};
+
 // One record's fields, in column order.
-class IRecordFields {
+class IRecordFields : public CDecimalFields<IRecordFields> {
 public:
     virtual void Null(std::string_view name) = 0;
     virtual void Integer(std::string_view name, std::int64_t value) = 0;
@@ -89,31 +117,19 @@ public:
     virtual void IntegerCounts(std::string_view name, const std::map<std::int64_t, std::uint64_t>& counts) = 0;
     virtual void DirectionCounts(std::string_view name, const TDirectionCounts& counts) = 0;
 
-    // A capture time as seconds since the epoch with six decimals; null when absent.
-    void Time(std::string_view name, const TReportTime& microseconds)
-    {
-        if (microseconds)
-            Decimal(name, *microseconds, kMicrosecondDecimals);
-        else
-            Null(name);
-    }
-    // A span in milliseconds with microsecond precision (three decimals).
-    void Milliseconds(std::string_view name, std::int64_t microseconds) { Decimal(name, microseconds, 3); }
-    // A span in seconds with microsecond precision.
-    void Seconds(std::string_view name, std::int64_t microseconds)
-    {
-        Decimal(name, microseconds, kMicrosecondDecimals);
-    }
-
 protected:
-    static constexpr std::uint8_t kMicrosecondDecimals = 6;
     ~IRecordFields() = default;
 };
+
+class CJsonLineFields;
 
 class IReportSink {
 public:
     virtual ~IReportSink() = default;
     // The fields of the next record of `file`; the record ends with EndRecord.
     virtual IRecordFields& BeginRecord(EReportFile file) = 0;
+    // The next record of `file` spelt directly as a JSON Lines line, when the sink writes that form
+    // as it is; the record ends with EndRecord. Null otherwise: the record goes through BeginRecord.
+    virtual CJsonLineFields* BeginJsonRecord(EReportFile /*file*/) { return nullptr; }
     virtual void EndRecord() = 0;
 };

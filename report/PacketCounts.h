@@ -30,7 +30,7 @@ struct CPacketCounts {
             for (TIndicationCounts& byIndication : *counts)
                 byIndication.clear();
     }
-    void Write(IRecordFields& fields) const
+    template <typename Fields> void Write(Fields& fields) const
     {
         fields.DirectionCounts("packets", m_packets);
         fields.DirectionCounts("bytes", m_bytes);

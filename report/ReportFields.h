@@ -1,4 +1,5 @@
-// Writing optional values as a record's fields: the value, or a null when it is absent.
+// Writing optional values as a record's fields: the value, or a null when it is absent. Each takes
+// the fields as IRecordFields or, for a writer that spells JSON Lines directly, CJsonLineFields.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "CJsonLineFields.h"
 #include "IReportSink.h"
 #include "JsonText.h"
 #include "PacketDataCodes.h"
@@ -25,7 +27,8 @@ inline const char* DirectionName(const std::optional<std::uint8_t>& direction)
     return kReportDirectionNames[static_cast<std::size_t>(ReportDirection(direction))];
 }
 
-inline void TextOrNull(IRecordFields& fields, std::string_view name, const std::optional<std::string>& text)
+template <typename Fields>
+void TextOrNull(Fields& fields, std::string_view name, const std::optional<std::string>& text)
 {
     if (text)
         fields.Text(name, *text);
@@ -33,7 +36,8 @@ inline void TextOrNull(IRecordFields& fields, std::string_view name, const std::
         fields.Null(name);
 }
 
-inline void WordOrNull(IRecordFields& fields, std::string_view name, const std::optional<std::string>& word)
+template <typename Fields>
+void WordOrNull(Fields& fields, std::string_view name, const std::optional<std::string>& word)
 {
     if (word)
         fields.Word(name, *word);
@@ -41,7 +45,7 @@ inline void WordOrNull(IRecordFields& fields, std::string_view name, const std::
         fields.Null(name);
 }
 
-inline void WordOrNull(IRecordFields& fields, std::string_view name, const char* word)
+template <typename Fields> void WordOrNull(Fields& fields, std::string_view name, const char* word)
 {
     if (word != nullptr)
         fields.Word(name, word);
@@ -51,7 +55,7 @@ inline void WordOrNull(IRecordFields& fields, std::string_view name, const char*
 
 // A session or task ID: 64 bits, written as its decimal digits so that no reader rounds it (a word:
 // digits and a sign need no escaping in any form).
-inline void IdOrNull(IRecordFields& fields, std::string_view name, const std::optional<std::int64_t>& id)
+template <typename Fields> void IdOrNull(Fields& fields, std::string_view name, const std::optional<std::int64_t>& id)
 {
     char digits[kJsonIntegerBytes];
     if (id)
@@ -60,7 +64,17 @@ inline void IdOrNull(IRecordFields& fields, std::string_view name, const std::op
         fields.Null(name);
 }
 
-template <typename T> void IntegerOrNull(IRecordFields& fields, std::string_view name, const std::optional<T>& value)
+// The same, its digits written straight into the line.
+inline void IdOrNull(CJsonLineFields& fields, std::string_view name, const std::optional<std::int64_t>& id)
+{
+    if (id)
+        fields.QuotedInteger(name, *id);
+    else
+        fields.Null(name);
+}
+
+template <typename Fields, typename T>
+void IntegerOrNull(Fields& fields, std::string_view name, const std::optional<T>& value)
 {
     if (value)
         fields.Integer(name, static_cast<std::int64_t>(*value));
@@ -69,9 +83,21 @@ template <typename T> void IntegerOrNull(IRecordFields& fields, std::string_view
 }
 
 // The fields every record begins with: its closing time, and the file and frame of its first message.
-inline void PlaceFields(IRecordFields& fields, const TReportTime& closed, const std::string* file, std::uint64_t frame)
+template <typename Fields>
+void PlaceFields(Fields& fields, const TReportTime& closed, const std::string* file, std::uint64_t frame)
 {
     fields.Time("ts", closed);
     fields.RepeatedText("file", *file);
     fields.Integer("frame", static_cast<std::int64_t>(frame));
+}
+
+// Writes one record of `file` by `write(fields)`: spelt directly as JSON Lines when the sink writes
+// that form as it is, else through IRecordFields. `write` is generic in its fields.
+template <typename Write> void WriteRecord(IReportSink& sink, EReportFile file, Write&& write)
+{
+    if (CJsonLineFields* json = sink.BeginJsonRecord(file))
+        write(*json);
+    else
+        write(sink.BeginRecord(file));
+    sink.EndRecord();
 }

@@ -105,6 +105,15 @@ const CReportCase kCases[] = {
      {"--idle-timeout", "60"},
      {{{"state", "\"unanswered\""}, {"ts", "70.1"}, {"direction", "\"originated\""}},
       {{"state", "\"setup\""}, {"call_id", "\"other\""}}}},
+    // Times that run backwards leave a dialogue idle behind one active later: it idles out as soon as
+    // it comes to the front, and a message of its Call-ID in the same second begins another.
+    {"IdleBehindALaterOneWhenTimesRunBackwards",
+     Sip(100.0, "a", 1, kInvite, kNoStatus, kUplink) + Sip(50.0, "b", 1, kInvite, kNoStatus, kUplink) +
+         Sip(159.5, "a", 1, kInvite, 180, kDownlink) + Sip(159.7, "b", 1, kInvite, 180, kDownlink),
+     {"--idle-timeout", "60"},
+     {{{"call_id", "\"b\""}, {"state", "\"unanswered\""}, {"ts", "110.0"}, {"frame", "2"}},
+      {{"call_id", "\"a\""}, {"ts", "159.7"}, {"frame", "1"}},
+      {{"call_id", "\"b\""}, {"state", "\"unknown-start\""}, {"ts", "159.7"}, {"frame", "4"}}}},
 };
 
 class ReportCasesTest : public testing::TestWithParam<CReportCase> {};
