@@ -37,7 +37,7 @@ struct CHostOptions {
     // The options given that shape the analysis (--module, --ppp-fcs, --indication, --idle-timeout,
     // --one-analysis), each one word (--option=VALUE): what the report page's extraction command repeats.
     std::vector<std::string> m_vecAnalysisArguments;
-    CPartition m_partition;   // --partition K/N: only the tunnels of part K; 0/1 (the default) is the whole run
+    CPartition m_partition; // --partition K/N: only the tunnels of part K; 0/1 (the default) is the whole run
     bool m_bPartitioned = false;
 };
 

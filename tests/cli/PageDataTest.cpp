@@ -42,15 +42,17 @@ TEST(PageData, ColumnsKeepKindsDifferencesAndSharedTexts)
     const std::string text = DataText(data, CPageRun{{"a.pcap"}, {"--one-analysis"}, 9, 12, {{"not-ip", 3}}});
     // Times and frames are shorter as differences from the previous value, status codes and
     // spans as they are; texts by index, shared, in order of first use column by column.
-    EXPECT_EQ(text, "{\"v\":1,\"run\":{\"inputs\":[\"a.pcap\"],\"arguments\":[\"--one-analysis\"],\"messages\":9,\"frames\":12,"
-                    "\"decoder\":{\"not-ip\": 3}},\"files\":{\"tunnels\":{\"n\":0,\"columns\":[]},"
-                    "\"sip\":{\"n\":3,\"columns\":[[\"ts\",\"d6\",1,[1700000000250000,null,750000]],"
-                    "[\"frame\",\"i\",1,[1000,1,2]],[\"status\",\"i\",0,[200,486,200]],"
-                    "[\"call_id\",\"s\",0,[1,2,1]],[\"setup_ms\",\"d3\",0,[40000,81000,40000]],"
-                    "[\"methods\",\"j\",0,[3,3,3]]]},"
-                    "\"messages\":{\"n\":0,\"columns\":[]},\"tasks\":{\"n\":0,\"columns\":[]},"
-                    "\"traffic\":{\"n\":0,\"columns\":[]},\"neighbours\":{\"n\":0,\"columns\":[]}},"
-                    "\"strings\":[null,\"a@x\",\"b@x\",\"{\\\"ACK\\\": 1, \\\"INVITE\\\": 1}\"]}");
+    EXPECT_EQ(
+        text,
+        "{\"v\":1,\"run\":{\"inputs\":[\"a.pcap\"],\"arguments\":[\"--one-analysis\"],\"messages\":9,\"frames\":12,"
+        "\"decoder\":{\"not-ip\": 3}},\"files\":{\"tunnels\":{\"n\":0,\"columns\":[]},"
+        "\"sip\":{\"n\":3,\"columns\":[[\"ts\",\"d6\",1,[1700000000250000,null,750000]],"
+        "[\"frame\",\"i\",1,[1000,1,2]],[\"status\",\"i\",0,[200,486,200]],"
+        "[\"call_id\",\"s\",0,[1,2,1]],[\"setup_ms\",\"d3\",0,[40000,81000,40000]],"
+        "[\"methods\",\"j\",0,[3,3,3]]]},"
+        "\"messages\":{\"n\":0,\"columns\":[]},\"tasks\":{\"n\":0,\"columns\":[]},"
+        "\"traffic\":{\"n\":0,\"columns\":[]},\"neighbours\":{\"n\":0,\"columns\":[]}},"
+        "\"strings\":[null,\"a@x\",\"b@x\",\"{\\\"ACK\\\": 1, \\\"INVITE\\\": 1}\"]}");
 }
 
 TEST(PageData, MissingFieldsAreNullAndNoTextCanEndTheScript)
