@@ -2,6 +2,7 @@
 
 #include "CDataState.h"
 #include "DecodeAttributes.h"
+#include "StateRead.h"
 #include "a11/A11.h"
 #include "udp/Udp.h"
 
@@ -43,15 +44,10 @@ bool CPartitionFilter::Keeps(const CIpv4Packet* outer)
 
 bool CPartitionFilter::KeepsMessage(const CDataState& state) const
 {
-    // A record stored with a non-zero status reads as absent, as listeners see it.
-    const auto present = [&state](std::int32_t id) {
-        const QelRetVal* record = state.Find(id, 0);
-        return record != nullptr && record->IsPresent() ? record : nullptr;
-    };
-    const QelRetVal* source = present(m_sourceId);
-    const QelRetVal* destination = present(m_destinationId);
-    const bool tunnelled = present(m_a11TypeId) != nullptr || present(m_greKeyId) != nullptr;
-    if (source == nullptr || destination == nullptr || !tunnelled)
+    std::uint32_t source = 0, destination = 0;
+    std::int64_t ignored = 0;
+    const bool tunnelled = ReadPresent(state, m_a11TypeId, ignored) || ReadPresent(state, m_greKeyId, ignored);
+    if (!ReadPresent(state, m_sourceId, source) || !ReadPresent(state, m_destinationId, destination) || !tunnelled)
         return OutsideIsMine();
-    return PairIsMine(static_cast<std::uint32_t>(*source), static_cast<std::uint32_t>(*destination));
+    return PairIsMine(source, destination);
 }

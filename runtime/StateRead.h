@@ -1,4 +1,6 @@
-// Reading a message's attributes for the selection: its own records only, no carried values.
+// Reading a message's own attributes on the host's side (the selection, the partition filter): its
+// records only, no carried values; a record stored with a non-zero status reads as absent, as
+// listeners see it.
 #pragma once
 
 #include <cstdint>
