@@ -1,0 +1,57 @@
+// A block of what the session report is handed, in input order, for the report to take
+// on a thread of its own: each message as a compact copy of just the attributes the
+// report reads (ReportAttributes.h), with its place; the times of messages it is not
+// handed; the ends of analyses. Its buffers are flat and kept from block to block, so a
+// steady stream of messages allocates nothing once they have grown.
+//
+//     listeners' thread:  block.AddMessage(state, place); ... block.AddEndAnalysis();
+//     report's thread:    block.FeedTo(report); block.Clear();
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "CMessageView.h"
+#include "ReportMessage.h"
+
+class CDataState;
+class CReportAttributeIds;
+class CSessionReport;
+
+class CReportBlock {
+public:
+    explicit CReportBlock(const CReportAttributeIds& ids) : m_ids(ids) {}
+
+    // Copies what the report reads of the message, after the listeners have run on it.
+    void AddMessage(const CDataState& state, const CMessagePlace& place);
+    void AddPassTime(const TReportTime& time);
+    void AddEndAnalysis();
+
+    bool Empty() const { return m_vecEntries.empty(); }
+    std::size_t Size() const { return m_vecEntries.size(); }
+    // The text and array bytes the block holds, to end a block of long values early.
+    std::size_t ValueBytes() const { return m_vecBytes.size() + m_vecIntegers.size() * sizeof(std::int64_t); }
+
+    // Hands the report every entry in order, exactly as the listeners' thread would have.
+    void FeedTo(CSessionReport& report) const;
+    void Clear();
+
+private:
+    enum class EKind : std::uint8_t { kMessage, kPassTime, kEndAnalysis };
+    struct CEntry {
+        EKind m_kind;
+        CMessagePlace m_place;      // a message's; a passing time's in m_time
+        std::uint32_t m_firstValue; // the message's values, in m_vecValues
+        std::uint32_t m_valueCount;
+    };
+
+    // Copies one attribute's elements.
+    void AddValue(EReportAttribute attribute, const QelRetVal* elements, std::size_t count);
+
+    const CReportAttributeIds& m_ids;
+    std::vector<CEntry> m_vecEntries;
+    std::vector<CCopiedValue> m_vecValues;
+    std::vector<char> m_vecBytes;
+    std::vector<std::int64_t> m_vecIntegers;
+};
