@@ -7,9 +7,9 @@ std::optional<std::string_view> CMessageView::Text(EReportAttribute attribute) c
 {
     if (m_pCopy != nullptr) {
         const CCopiedValue* value = m_pCopy->m_values[static_cast<std::size_t>(attribute)];
-        if (value == nullptr || !value->m_bPresent || value->m_typeCode != kQelTypeText)
+        if (value == nullptr || (value->m_flags & CCopiedValue::kPresent) == 0 || value->m_typeCode != kQelTypeText)
             return std::nullopt;
-        return std::string_view(m_pCopy->m_pBytes + value->m_textOffset, value->m_textLength);
+        return std::string_view(m_pCopy->m_pBytes + value->SpanFirst(), value->SpanCount());
     }
     const QelRetVal* record = Record(attribute);
     if (record == nullptr || record->typeCode != kQelTypeText)
@@ -22,10 +22,10 @@ void CMessageView::Integers(EReportAttribute attribute, std::vector<std::int64_t
     values.clear();
     if (m_pCopy != nullptr) {
         const CCopiedValue* value = m_pCopy->m_values[static_cast<std::size_t>(attribute)];
-        if (value != nullptr && value->m_bArray)
-            values.assign(m_pCopy->m_pIntegers + value->m_firstInteger,
-                          m_pCopy->m_pIntegers + value->m_firstInteger + value->m_integerCount);
-        else if (const std::optional<std::int64_t> only = Get<std::int64_t>(attribute))
+        if (value != nullptr && (value->m_flags & CCopiedValue::kArray) != 0) {
+            const std::int64_t* first = m_pCopy->m_pIntegers + value[1].SpanFirst();
+            values.assign(first, first + value[1].SpanCount());
+        } else if (const std::optional<std::int64_t> only = Get<std::int64_t>(attribute))
             values.push_back(*only);
         return;
     }

@@ -16,18 +16,27 @@
 #include "ReportAttributes.h"
 #include "ReportMessage.h"
 
-// One report attribute of a message as a block of copies keeps it (CReportBlock): element 0's value,
-// and an array's present elements as integers.
+// One report attribute of a message as a block of copies keeps it (CReportBlock): element 0's kind
+// and value, 16 bytes. An array's present elements follow as integers in the block, their place
+// in the value after (whose attribute is kCount).
 struct CCopiedValue {
-    std::uint64_t m_bits = 0;         // element 0's value bytes, as QelRetValAccess::Bits gives them
-    std::uint32_t m_typeCode = 0;     // element 0's kind
-    std::uint32_t m_textOffset = 0;   // a text's bytes in the block
-    std::uint32_t m_textLength = 0;   // up to its first NUL, as the text conversion reads it
-    std::uint32_t m_firstInteger = 0; // an array's present elements, in the block's integers
-    std::uint32_t m_integerCount = 0;
-    EReportAttribute m_attribute = EReportAttribute::kCount;
-    bool m_bPresent = false; // element 0 holds a value
-    bool m_bArray = false;   // the message held more than element 0
+    static constexpr std::uint8_t kPresent = 1; // element 0 holds a value
+    static constexpr std::uint8_t kArray = 2;   // the message held more than element 0
+
+    // Element 0's value bytes, as QelRetValAccess::Bits gives them; a text's place among the
+    // block's bytes (offset << 32 | length, up to its first NUL as the text conversion reads it);
+    // an array's among its integers (first << 32 | count).
+    std::uint64_t m_bits;
+    std::uint32_t m_typeCode;
+    std::uint8_t m_attribute; // EReportAttribute
+    std::uint8_t m_flags;
+
+    static std::uint64_t Span(std::size_t first, std::size_t count)
+    {
+        return static_cast<std::uint64_t>(first) << 32 | static_cast<std::uint32_t>(count);
+    }
+    std::size_t SpanFirst() const { return static_cast<std::size_t>(m_bits >> 32); }
+    std::size_t SpanCount() const { return static_cast<std::size_t>(m_bits & 0xFFFFFFFFu); }
 };
 
 // A copied message's attributes, each its value or null, and the block's storage they refer to.
@@ -118,7 +127,7 @@ private:
             return true;
         }
         const CCopiedValue* value = m_pCopy->m_values[static_cast<std::size_t>(attribute)];
-        if (value == nullptr || !value->m_bPresent)
+        if (value == nullptr || (value->m_flags & CCopiedValue::kPresent) == 0)
             return false;
         typeCode = value->m_typeCode;
         bits = value->m_bits;

@@ -7,44 +7,60 @@
 
 void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& place)
 {
-    const auto first = static_cast<std::uint32_t>(m_vecValues.size());
-    // Only what the message holds, each ID once: far fewer than the report's attributes.
-    for (const std::int32_t id : state.PresentIds()) {
-        const EReportAttribute attribute = m_ids.AttributeOf(id);
-        if (attribute == EReportAttribute::kCount)
+    // Only what the message holds, each ID once, walked with no lookup per listed attribute; room for
+    // the most its IDs can give (an array's two values) is made first, so that each is a plain store.
+    const std::vector<std::int32_t>& ids = state.PresentIds();
+    const std::size_t most = m_values + 2 * ids.size();
+    if (most > m_vecValues.size())
+        m_vecValues.resize(most);
+    CCopiedValue* const first = m_vecValues.data() + m_values;
+    CCopiedValue* out = first;
+    // Local, for the stores through `out` could otherwise alias the table's vector.
+    std::size_t tableSize = 0;
+    const std::uint8_t* const table = m_ids.AttributeTable(tableSize);
+    for (const std::int32_t id : ids) {
+        if (static_cast<std::uint32_t>(id) >= tableSize)
+            continue;
+        const std::uint8_t attribute = table[static_cast<std::uint32_t>(id)];
+        if (attribute == static_cast<std::uint8_t>(EReportAttribute::kCount))
             continue;
         std::size_t count = 0;
         const QelRetVal* elements = state.Elements(id, count);
-        if (count != 0)
-            AddValue(attribute, elements, count);
+        if (count == 0)
+            continue;
+        const QelRetVal& record = elements[0];
+        out->m_attribute = attribute;
+        out->m_typeCode = record.typeCode;
+        out->m_flags = record.IsPresent() ? CCopiedValue::kPresent : 0;
+        out->m_bits = record.typeCode == kQelTypeText ? CopyText(record) : QelRetValAccess::Bits(record);
+        if (count > 1) {
+            out->m_flags |= CCopiedValue::kArray;
+            ++out;
+            out->m_attribute = static_cast<std::uint8_t>(EReportAttribute::kCount);
+            out->m_bits = CopyIntegers(elements, count);
+        }
+        ++out;
     }
-    m_vecEntries.push_back(
-        CEntry{EKind::kMessage, place, first, static_cast<std::uint32_t>(m_vecValues.size()) - first});
+    const auto values = static_cast<std::uint32_t>(out - first);
+    m_vecEntries.push_back(CEntry{EKind::kMessage, place, static_cast<std::uint32_t>(m_values), values});
+    m_values += values;
 }
 
-void CReportBlock::AddValue(EReportAttribute attribute, const QelRetVal* elements, std::size_t count)
+std::uint64_t CReportBlock::CopyText(const QelRetVal& record)
 {
-    CCopiedValue& value = m_vecValues.emplace_back();
-    value.m_attribute = attribute;
-    const QelRetVal& first = elements[0];
-    value.m_bPresent = first.IsPresent();
-    value.m_typeCode = first.typeCode;
-    if (first.typeCode == kQelTypeText) {
-        const std::string_view text(static_cast<const char*>(first));
-        value.m_textOffset = static_cast<std::uint32_t>(m_vecBytes.size());
-        value.m_textLength = static_cast<std::uint32_t>(text.size());
-        m_vecBytes.insert(m_vecBytes.end(), text.begin(), text.end());
-    } else {
-        value.m_bits = QelRetValAccess::Bits(first);
-    }
-    if (count == 1)
-        return;
-    value.m_bArray = true;
-    value.m_firstInteger = static_cast<std::uint32_t>(m_vecIntegers.size());
+    const std::string_view text(static_cast<const char*>(record));
+    const std::size_t offset = m_vecBytes.size();
+    m_vecBytes.insert(m_vecBytes.end(), text.begin(), text.end());
+    return CCopiedValue::Span(offset, text.size());
+}
+
+std::uint64_t CReportBlock::CopyIntegers(const QelRetVal* elements, std::size_t count)
+{
+    const std::size_t first = m_vecIntegers.size();
     for (std::size_t index = 0; index < count; ++index)
         if (elements[index].IsPresent())
             m_vecIntegers.push_back(static_cast<std::int64_t>(elements[index]));
-    value.m_integerCount = static_cast<std::uint32_t>(m_vecIntegers.size()) - value.m_firstInteger;
+    return CCopiedValue::Span(first, m_vecIntegers.size() - first);
 }
 
 void CReportBlock::AddPassTime(const TReportTime& time)
@@ -69,8 +85,8 @@ void CReportBlock::FeedTo(CSessionReport& report) const
             // The copy's table points at the message's values for its turn only.
             const auto point = [&](bool at) {
                 for (const CCopiedValue* value = begin; value != end; ++value)
-                    for (EReportAttribute attribute = value->m_attribute; attribute != EReportAttribute::kCount;
-                         attribute = m_ids.NextOfSameId(attribute))
+                    for (auto attribute = static_cast<EReportAttribute>(value->m_attribute);
+                         attribute != EReportAttribute::kCount; attribute = m_ids.NextOfSameId(attribute))
                         copy.m_values[static_cast<std::size_t>(attribute)] = at ? value : nullptr;
             };
             point(true);
@@ -91,7 +107,7 @@ void CReportBlock::FeedTo(CSessionReport& report) const
 void CReportBlock::Clear()
 {
     m_vecEntries.clear();
-    m_vecValues.clear();
+    m_values = 0;
     m_vecBytes.clear();
     m_vecIntegers.clear();
 }

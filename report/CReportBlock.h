@@ -46,12 +46,15 @@ private:
         std::uint32_t m_valueCount;
     };
 
-    // Copies one attribute's elements.
-    void AddValue(EReportAttribute attribute, const QelRetVal* elements, std::size_t count);
+    // A text's bytes, copied; its span for CCopiedValue::m_bits.
+    std::uint64_t CopyText(const QelRetVal& record);
+    // An array's present elements as integers, copied; their span.
+    std::uint64_t CopyIntegers(const QelRetVal* elements, std::size_t count);
 
     const CReportAttributeIds& m_ids;
     std::vector<CEntry> m_vecEntries;
-    std::vector<CCopiedValue> m_vecValues;
+    std::vector<CCopiedValue> m_vecValues; // kept at its largest size: m_values of them are in use
+    std::size_t m_values = 0;
     std::vector<char> m_vecBytes;
     std::vector<std::int64_t> m_vecIntegers;
 };

@@ -30,9 +30,9 @@ class CReportFeeder {
 public:
     // Messages a block holds, and the bytes of texts and arrays after which it ends early: large
     // enough that a hand-off (a wake-up and a lock) is rare, small enough to keep a few in flight.
-    static constexpr std::size_t kBlockMessages = 4096;
+    static constexpr std::size_t kBlockMessages = 1024;
     static constexpr std::size_t kBlockValueBytes = 1U << 20;
-    static constexpr std::size_t kBlocks = 3;
+    static constexpr std::size_t kBlocks = 4;
 
     // `threaded`: the report runs on a thread of its own, which calls `onThread` first.
     CReportFeeder(CSessionReport& report, bool threaded, const std::function<void()>& onThread = {});

@@ -73,6 +73,12 @@ public:
                    ? static_cast<EReportAttribute>(m_vecAttributes[static_cast<std::uint32_t>(id)])
                    : EReportAttribute::kCount;
     }
+    // The same table whole, for a loop that keeps it in registers (each byte an EReportAttribute).
+    const std::uint8_t* AttributeTable(std::size_t& size) const
+    {
+        size = m_vecAttributes.size();
+        return m_vecAttributes.data();
+    }
     // The next report attribute of the same ID (names a schema made aliases); kCount for none.
     EReportAttribute NextOfSameId(EReportAttribute attribute) const
     {
