@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "CDataState.h"
-#include "CSessionReport.h"
 
 void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& place)
 {
@@ -71,38 +70,6 @@ void CReportBlock::AddPassTime(const TReportTime& time)
 }
 
 void CReportBlock::AddEndAnalysis() { m_vecEntries.push_back(CEntry{EKind::kEndAnalysis, {}, 0, 0}); }
-
-void CReportBlock::FeedTo(CSessionReport& report) const
-{
-    CCopiedMessage copy;
-    copy.m_pBytes = m_vecBytes.data();
-    copy.m_pIntegers = m_vecIntegers.data();
-    for (const CEntry& entry : m_vecEntries) {
-        switch (entry.m_kind) {
-        case EKind::kMessage: {
-            const CCopiedValue* const begin = m_vecValues.data() + entry.m_firstValue;
-            const CCopiedValue* const end = begin + entry.m_valueCount;
-            // The copy's table points at the message's values for its turn only.
-            const auto point = [&](bool at) {
-                for (const CCopiedValue* value = begin; value != end; ++value)
-                    for (auto attribute = static_cast<EReportAttribute>(value->m_attribute);
-                         attribute != EReportAttribute::kCount; attribute = m_ids.NextOfSameId(attribute))
-                        copy.m_values[static_cast<std::size_t>(attribute)] = at ? value : nullptr;
-            };
-            point(true);
-            report.OnMessage(CMessageView(copy), entry.m_place);
-            point(false);
-            break;
-        }
-        case EKind::kPassTime:
-            report.PassTime(entry.m_place.m_time);
-            break;
-        case EKind::kEndAnalysis:
-            report.EndAnalysis();
-            break;
-        }
-    }
-}
 
 void CReportBlock::Clear()
 {

@@ -17,7 +17,6 @@
 
 class CDataState;
 class CReportAttributeIds;
-class CSessionReport;
 
 class CReportBlock {
 public:
@@ -33,8 +32,9 @@ public:
     // The text and array bytes the block holds, to end a block of long values early.
     std::size_t ValueBytes() const { return m_vecBytes.size() + m_vecIntegers.size() * sizeof(std::int64_t); }
 
-    // Hands the report every entry in order, exactly as the listeners' thread would have.
-    void FeedTo(CSessionReport& report) const;
+    // Hands the report (a CSessionReport, or whatever takes the same three calls) every entry in
+    // order, exactly as the listeners' thread would have.
+    template <typename TReport> void FeedTo(TReport& report) const;
     void Clear();
 
 private:
@@ -58,3 +58,35 @@ private:
     std::vector<char> m_vecBytes;
     std::vector<std::int64_t> m_vecIntegers;
 };
+
+template <typename TReport> void CReportBlock::FeedTo(TReport& report) const
+{
+    CCopiedMessage copy;
+    copy.m_pBytes = m_vecBytes.data();
+    copy.m_pIntegers = m_vecIntegers.data();
+    for (const CEntry& entry : m_vecEntries) {
+        switch (entry.m_kind) {
+        case EKind::kMessage: {
+            const CCopiedValue* const begin = m_vecValues.data() + entry.m_firstValue;
+            const CCopiedValue* const end = begin + entry.m_valueCount;
+            // The copy's table points at the message's values for its turn only.
+            const auto point = [&](bool at) {
+                for (const CCopiedValue* value = begin; value != end; ++value)
+                    for (auto attribute = static_cast<EReportAttribute>(value->m_attribute);
+                         attribute != EReportAttribute::kCount; attribute = m_ids.NextOfSameId(attribute))
+                        copy.m_values[static_cast<std::size_t>(attribute)] = at ? value : nullptr;
+            };
+            point(true);
+            report.OnMessage(CMessageView(copy), entry.m_place);
+            point(false);
+            break;
+        }
+        case EKind::kPassTime:
+            report.PassTime(entry.m_place.m_time);
+            break;
+        case EKind::kEndAnalysis:
+            report.EndAnalysis();
+            break;
+        }
+    }
+}
