@@ -4,6 +4,16 @@
 
 #include "CDataState.h"
 
+void CReportBlock::Reserve(std::size_t messages)
+{
+    // The report reads about a dozen attributes of a message, texts of a few dozen bytes.
+    constexpr std::size_t kValues = 32;
+    constexpr std::size_t kBytes = 64;
+    m_vecEntries.reserve(messages);
+    m_vecValues.reserve(messages * kValues);
+    m_vecBytes.reserve(messages * kBytes);
+}
+
 void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& place)
 {
     // Only what the message holds, each ID once, walked with no lookup per listed attribute; room for

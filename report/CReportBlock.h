@@ -22,6 +22,9 @@ class CReportBlock {
 public:
     explicit CReportBlock(const CReportAttributeIds& ids) : m_ids(ids) {}
 
+    // Room for `messages` of the usual size, so that a block warms in one go, not block by block
+    // as its share of the input happens to need.
+    void Reserve(std::size_t messages);
     // Copies what the report reads of the message, after the listeners have run on it.
     void AddMessage(const CDataState& state, const CMessagePlace& place);
     void AddPassTime(const TReportTime& time);

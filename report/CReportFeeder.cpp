@@ -7,11 +7,11 @@ CReportFeeder::CReportFeeder(CSessionReport& report, bool threaded, const std::f
 {
     if (!threaded)
         return;
-    for (std::size_t index = 0; index < kBlocks; ++index)
+    for (std::size_t index = 0; index < kBlocks; ++index) {
         m_vecBlocks.push_back(std::make_unique<CReportBlock>(report.AttributeIds()));
+        m_vecBlocks.back()->Reserve(kBlockMessages);
+    }
     m_pCurrent = m_vecBlocks[0].get();
-    for (std::size_t index = 1; index < kBlocks; ++index)
-        m_vecFree.push_back(m_vecBlocks[index].get());
     m_thread = std::thread([this, onThread] { Serve(onThread); });
 }
 
@@ -55,11 +55,11 @@ void CReportFeeder::HandOn()
     if (m_pCurrent == nullptr || m_pCurrent->Empty())
         return;
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_dequeReady.push_back(m_pCurrent);
+    ++m_handed;
     m_wake.notify_one();
-    m_taken.wait(lock, [this] { return !m_vecFree.empty(); });
-    m_pCurrent = m_vecFree.back();
-    m_vecFree.pop_back();
+    // The next block in turn is free once the report has taken it.
+    m_taken.wait(lock, [this] { return m_handed - m_done < kBlocks; });
+    m_pCurrent = m_vecBlocks[m_handed % kBlocks].get();
     RethrowFailure(lock);
 }
 
@@ -69,7 +69,7 @@ void CReportFeeder::Wait()
         return;
     HandOn();
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_taken.wait(lock, [this] { return m_dequeReady.empty(); });
+    m_taken.wait(lock, [this] { return m_done == m_handed; });
     RethrowFailure(lock);
 }
 
@@ -88,10 +88,10 @@ void CReportFeeder::Serve(const std::function<void()>& onThread)
         onThread();
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_bStopping || !m_dequeReady.empty(); });
-        if (m_dequeReady.empty())
+        m_wake.wait(lock, [this] { return m_bStopping || m_done != m_handed; });
+        if (m_done == m_handed)
             return;
-        CReportBlock* const block = m_dequeReady.front();
+        CReportBlock* const block = m_vecBlocks[m_done % kBlocks].get();
         const bool failed = m_failure != nullptr;
         lock.unlock();
         if (!failed) {
@@ -105,8 +105,7 @@ void CReportFeeder::Serve(const std::function<void()>& onThread)
         }
         block->Clear();
         lock.lock();
-        m_dequeReady.pop_front();
-        m_vecFree.push_back(block);
+        ++m_done;
         m_taken.notify_one();
     }
 }

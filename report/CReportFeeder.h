@@ -12,7 +12,7 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -64,14 +64,15 @@ private:
     void RethrowFailure(std::unique_lock<std::mutex>& lock);
 
     CSessionReport& m_report;
+    // A ring: the blocks take turns in input order, block N % kBlocks the Nth handed on.
     std::vector<std::unique_ptr<CReportBlock>> m_vecBlocks;
     CReportBlock* m_pCurrent = nullptr; // the block being filled; null inline
     std::mutex m_mutex;
-    std::condition_variable m_wake;         // a block handed on, or the end
-    std::condition_variable m_taken;        // a block taken
-    std::deque<CReportBlock*> m_dequeReady; // handed on, in order; the front one is the report's
-    std::vector<CReportBlock*> m_vecFree;
-    std::exception_ptr m_failure; // what the report threw; the blocks after it are dropped
+    std::condition_variable m_wake;  // a block handed on, or the end
+    std::condition_variable m_taken; // a block taken
+    std::uint64_t m_handed = 0;      // blocks handed on
+    std::uint64_t m_done = 0;        // blocks the report has taken, each then free again
+    std::exception_ptr m_failure;    // what the report threw; the blocks after it are dropped
     bool m_bStopping = false;
     std::thread m_thread;
 };
