@@ -52,8 +52,9 @@ public:
     void PassTime(const TReportTime& time);
     // Ends the analysis, and waits for the report to have ended it.
     void EndAnalysis();
-    // Hands what is gathered to the report now, without waiting for it: for output that is due
-    // now (a live run's), or input that would wait.
+    // Hands what is gathered to the report now, without waiting for the report to take it (only,
+    // with every block in flight, for the oldest to come back): for output that is due now (a live
+    // run's), or input that would wait.
     void HandOn();
     // Returns once the report has taken everything handed so far; rethrows what it threw.
     void Wait();
