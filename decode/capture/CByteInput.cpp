@@ -6,6 +6,19 @@
 
 #include <unistd.h>
 
+namespace {
+
+// Up to `size` of the bytes of `start` not yet taken (from `taken` on).
+std::size_t TakeStart(const std::string& start, std::size_t& taken, std::uint8_t* buffer, std::size_t size)
+{
+    const std::size_t count = std::min(size, start.size() - taken);
+    std::memcpy(buffer, start.data() + taken, count);
+    taken += count;
+    return count;
+}
+
+} // namespace
+
 std::size_t CByteInput::Read(void* buffer, std::size_t size)
 {
     auto* out = static_cast<std::uint8_t*>(buffer);
@@ -55,12 +68,8 @@ CDescriptorInput::~CDescriptorInput()
 
 std::size_t CDescriptorInput::ReadSome(std::uint8_t* buffer, std::size_t size)
 {
-    if (m_startTaken < m_strStart.size()) {
-        const std::size_t count = std::min(size, m_strStart.size() - m_startTaken);
-        std::memcpy(buffer, m_strStart.data() + m_startTaken, count);
-        m_startTaken += count;
-        return count;
-    }
+    if (m_startTaken < m_strStart.size())
+        return TakeStart(m_strStart, m_startTaken, buffer, size);
     if (m_bufferedFrom == m_bufferedTo) {
         // A read as large as the buffer goes straight to the caller.
         if (size >= kBufferBytes)
@@ -86,6 +95,16 @@ std::size_t CDescriptorInput::ReadCall(std::uint8_t* buffer, std::size_t size)
             return 0;
         }
     }
+}
+
+std::size_t CPrefixedInput::ReadSome(std::uint8_t* buffer, std::size_t size)
+{
+    if (m_startTaken < m_strStart.size())
+        return TakeStart(m_strStart, m_startTaken, buffer, size);
+    const std::size_t got = m_rest.ReadAvailable(buffer, size);
+    if (got == 0 && m_rest.Failed())
+        SetError(m_rest.Error());
+    return got;
 }
 
 CStreamInput::~CStreamInput() { std::fclose(m_pStream); }

@@ -78,6 +78,21 @@ private:
     std::size_t m_bufferedTo = 0;
 };
 
+// Bytes already taken from another input, then the rest of that input, which
+// must outlive this one: so that a reader can be handed the input whole again.
+class CPrefixedInput final : public CByteInput {
+public:
+    CPrefixedInput(std::string start, CByteInput& rest) : m_strStart(std::move(start)), m_rest(rest) {}
+
+protected:
+    std::size_t ReadSome(std::uint8_t* buffer, std::size_t size) override;
+
+private:
+    std::string m_strStart;
+    std::size_t m_startTaken = 0;
+    CByteInput& m_rest;
+};
+
 // A stdio stream, which the input closes.
 class CStreamInput final : public CByteInput {
 public:

@@ -1,10 +1,18 @@
-// Reads classic pcap through libpcap, opened at the file's own time stamp
-// precision (micro- or nanoseconds) so that times keep every decimal it holds.
+// Reads classic pcap. A file of the usual form (version 2.4, micro- or
+// nanosecond time stamps in either byte order, a link type the decoder reads
+// whose records libpcap hands on unchanged) is read here, each frame's bytes
+// handed on where they lie in the read buffer; any other goes to libpcap,
+// opened at the file's own time stamp precision so that times keep every
+// decimal it holds. Both give the same frames and the same errors, libpcap's
+// wording, for a damaged file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "capture/CByteInput.h"
 #include "capture/ICaptureReader.h"
@@ -25,8 +33,29 @@ public:
     const std::string& Error() const override { return m_error; }
 
 private:
+    // Whether the file header read into the buffer is of the form read here; sets
+    // the byte order, snapshot length and link type.
+    bool TakeOwnHeader();
+    // libpcap over the file, its header bytes already read included.
+    bool OpenThroughLibpcap();
+    bool NextOwn(CCaptureFrame& frame);
+    bool NextThroughLibpcap(CCaptureFrame& frame);
+    // At least `size` unread bytes in the buffer, fewer only at the end of the input
+    // or on its error: the unread bytes there are.
+    std::size_t Fill(std::size_t size);
+    std::uint32_t U32(std::size_t at) const;
+    void SetTime(CCaptureFrame& frame, std::int64_t seconds, std::uint32_t fraction) const;
+
     CByteInput& m_input;
     std::uint8_t m_decimals;
+    std::vector<std::uint8_t> m_vecBuffer; // the file's bytes; unread from m_unreadFrom to m_unreadTo
+    std::size_t m_unreadFrom = 0;
+    std::size_t m_unreadTo = 0;
+    bool m_bOwn = false;     // read here, not through libpcap
+    bool m_bSwapped = false; // fields in the other byte order than this machine's
+    std::uint32_t m_snapLength = 0;
+    std::string m_strFileHeader;                    // once read here
+    std::unique_ptr<CByteInput> m_pHeaderThenInput; // what libpcap reads
     pcap* m_pHandle = nullptr;
     std::int32_t m_linkType = 0;
     std::uint64_t m_frameCount = 0;
