@@ -46,11 +46,6 @@ std::int32_t ToLinkType(int dlt)
     }
 }
 
-std::uint32_t Swapped(std::uint32_t value)
-{
-    return (value >> 24) | ((value >> 8) & 0xFF00U) | ((value << 8) & 0xFF0000U) | (value << 24);
-}
-
 } // namespace
 
 CPcapReader::~CPcapReader()
@@ -127,7 +122,7 @@ bool CPcapReader::OpenThroughLibpcap()
     return true;
 }
 
-std::size_t CPcapReader::Fill(std::size_t size)
+std::size_t CPcapReader::Refill(std::size_t size)
 {
     while (m_unreadTo - m_unreadFrom < size && !m_input.Failed()) {
         if (m_vecBuffer.size() - m_unreadFrom < size || m_vecBuffer.size() - m_unreadTo < kMinReadBytes) {
@@ -145,13 +140,6 @@ std::size_t CPcapReader::Fill(std::size_t size)
         m_unreadTo += got;
     }
     return m_unreadTo - m_unreadFrom;
-}
-
-std::uint32_t CPcapReader::U32(std::size_t at) const
-{
-    std::uint32_t value = 0;
-    std::memcpy(&value, &m_vecBuffer[m_unreadFrom + at], sizeof value);
-    return m_bSwapped ? Swapped(value) : value;
 }
 
 bool CPcapReader::Next(CCaptureFrame& frame)

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,8 +43,22 @@ private:
     bool NextThroughLibpcap(CCaptureFrame& frame);
     // At least `size` unread bytes in the buffer, fewer only at the end of the input
     // or on its error: the unread bytes there are.
-    std::size_t Fill(std::size_t size);
-    std::uint32_t U32(std::size_t at) const;
+    // Inline, as every frame asks: only reading more is out of line.
+    std::size_t Fill(std::size_t size)
+    {
+        const std::size_t unread = m_unreadTo - m_unreadFrom;
+        return unread >= size ? unread : Refill(size);
+    }
+    std::size_t Refill(std::size_t size);
+    // The field `at` bytes into the unread bytes, in the file's byte order.
+    std::uint32_t U32(std::size_t at) const
+    {
+        std::uint32_t value = 0;
+        std::memcpy(&value, m_vecBuffer.data() + m_unreadFrom + at, sizeof value);
+        if (m_bSwapped)
+            value = (value >> 24) | ((value >> 8) & 0xFF00U) | ((value << 8) & 0xFF0000U) | (value << 24);
+        return value;
+    }
     void SetTime(CCaptureFrame& frame, std::int64_t seconds, std::uint32_t fraction) const;
 
     CByteInput& m_input;
