@@ -4,15 +4,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Up to `size` of the bytes of `start` not yet taken (from `taken` on).
-std::size_t TakeStart(const std::string& start, std::size_t& taken, std::uint8_t* buffer, std::size_t size)
+// Up to `size` of the `total` bytes at `bytes` not yet taken (from `taken` on).
+std::size_t TakeStart(const void* bytes, std::size_t total, std::size_t& taken, std::uint8_t* buffer, std::size_t size)
 {
-    const std::size_t count = std::min(size, start.size() - taken);
-    std::memcpy(buffer, start.data() + taken, count);
+    const std::size_t count = std::min(size, total - taken);
+    std::memcpy(buffer, static_cast<const std::uint8_t*>(bytes) + taken, count);
     taken += count;
     return count;
 }
@@ -42,6 +43,14 @@ std::size_t CByteInput::ReadAvailable(void* buffer, std::size_t size)
     return Failed() ? 0 : ReadSome(static_cast<std::uint8_t*>(buffer), size);
 }
 
+bool CByteInput::MapRest(CMappedFile& mapping, std::size_t& offset)
+{
+    if (!MapFrom(m_peekedSize - m_peekedTaken, mapping, offset))
+        return false;
+    m_peekedTaken = m_peekedSize;
+    return true;
+}
+
 std::string_view CByteInput::Peek(std::size_t size)
 {
     size = std::min(size, kMaxPeekBytes);
@@ -69,7 +78,7 @@ CDescriptorInput::~CDescriptorInput()
 std::size_t CDescriptorInput::ReadSome(std::uint8_t* buffer, std::size_t size)
 {
     if (m_startTaken < m_strStart.size())
-        return TakeStart(m_strStart, m_startTaken, buffer, size);
+        return TakeStart(m_strStart.data(), m_strStart.size(), m_startTaken, buffer, size);
     if (m_bufferedFrom == m_bufferedTo) {
         // A read as large as the buffer goes straight to the caller.
         if (size >= kBufferBytes)
@@ -82,6 +91,28 @@ std::size_t CDescriptorInput::ReadSome(std::uint8_t* buffer, std::size_t size)
         std::memcpy(buffer, m_pBuffer.get() + m_bufferedFrom, count);
     m_bufferedFrom += count;
     return count;
+}
+
+bool CDescriptorInput::MapFrom(std::size_t unreadBefore, CMappedFile& mapping, std::size_t& offset)
+{
+    struct stat status {};
+    if (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    // The bytes not handed out yet came from the descriptor in order, up to where it is now.
+    const off_t position = ::lseek(m_fd, 0, SEEK_CUR);
+    const std::uint64_t unread =
+        std::uint64_t{unreadBefore} + (m_strStart.size() - m_startTaken) + (m_bufferedTo - m_bufferedFrom);
+    if (position < 0 || static_cast<std::uint64_t>(position) < unread || status.st_size < position ||
+        !mapping.Map(m_fd, static_cast<std::uint64_t>(status.st_size)))
+        return false;
+    if (::lseek(m_fd, status.st_size, SEEK_SET) < 0) {
+        mapping.Unmap();
+        return false;
+    }
+    offset = static_cast<std::size_t>(static_cast<std::uint64_t>(position) - unread);
+    m_startTaken = m_strStart.size();
+    m_bufferedFrom = m_bufferedTo;
+    return true;
 }
 
 std::size_t CDescriptorInput::ReadCall(std::uint8_t* buffer, std::size_t size)
@@ -100,7 +131,9 @@ std::size_t CDescriptorInput::ReadCall(std::uint8_t* buffer, std::size_t size)
 std::size_t CPrefixedInput::ReadSome(std::uint8_t* buffer, std::size_t size)
 {
     if (m_startTaken < m_strStart.size())
-        return TakeStart(m_strStart, m_startTaken, buffer, size);
+        return TakeStart(m_strStart.data(), m_strStart.size(), m_startTaken, buffer, size);
+    if (m_borrowedTaken < m_borrowed.m_size)
+        return TakeStart(m_borrowed.m_data, m_borrowed.m_size, m_borrowedTaken, buffer, size);
     const std::size_t got = m_rest.ReadAvailable(buffer, size);
     if (got == 0 && m_rest.Failed())
         SetError(m_rest.Error());

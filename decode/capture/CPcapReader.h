@@ -1,4 +1,5 @@
-// Reads classic pcap. A file of the usual form (version 2.4, micro- or
+// Reads classic pcap: a regular file mapped into memory, any other input through a
+// buffer of its own. A file of the usual form (version 2.4, micro- or
 // nanosecond time stamps in either byte order, a link type the decoder reads
 // whose records libpcap hands on unchanged) is read here, each frame's bytes
 // handed on where they lie in the read buffer; any other goes to libpcap,
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "capture/CByteInput.h"
+#include "capture/CMappedFile.h"
 #include "capture/ICaptureReader.h"
 
 struct pcap; // libpcap's handle
@@ -54,7 +56,7 @@ private:
     std::uint32_t U32(std::size_t at) const
     {
         std::uint32_t value = 0;
-        std::memcpy(&value, m_vecBuffer.data() + m_unreadFrom + at, sizeof value);
+        std::memcpy(&value, m_pBytes + m_unreadFrom + at, sizeof value);
         if (m_bSwapped)
             value = (value >> 24) | ((value >> 8) & 0xFF00U) | ((value << 8) & 0xFF0000U) | (value << 24);
         return value;
@@ -63,7 +65,11 @@ private:
 
     CByteInput& m_input;
     std::uint8_t m_decimals;
-    std::vector<std::uint8_t> m_vecBuffer; // the file's bytes; unread from m_unreadFrom to m_unreadTo
+    // The file's bytes, unread from m_unreadFrom to m_unreadTo: the mapping of a regular
+    // file while it lasts, else m_vecBuffer.
+    CMappedFile m_mapping;
+    std::vector<std::uint8_t> m_vecBuffer;
+    const std::uint8_t* m_pBytes = nullptr;
     std::size_t m_unreadFrom = 0;
     std::size_t m_unreadTo = 0;
     bool m_bOwn = false;     // read here, not through libpcap

@@ -1,11 +1,16 @@
-// Classic pcap is read in place for the usual forms and through libpcap for the
-// others, and libpcap takes over at a frame it must judge: whichever reads it,
-// a file gives the frames and the error libpcap itself gives.
+// Classic pcap is read in place for the usual forms (from a mapping of a regular
+// file, else from a buffer) and through libpcap for the others, and libpcap takes
+// over at a frame it must judge: whichever reads it, a file gives the frames and
+// the error libpcap itself gives.
 #include <gtest/gtest.h>
 
 #include <pcap/pcap.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,22 +87,54 @@ std::string WithoutFrame(const std::string& error)
     return colon == std::string::npos ? error : error.substr(colon + 2);
 }
 
-CFile ReadOurs(std::string bytes)
+CFrameSeen Seen(const CCaptureFrame& frame)
+{
+    return {frame.m_linkType, std::string(reinterpret_cast<const char*>(frame.m_bytes.m_data), frame.m_bytes.m_size),
+            frame.m_wireLength, frame.m_time.m_seconds,
+            frame.m_time.m_nanoseconds / (frame.m_time.m_decimals == 9 ? 1U : 1000U)};
+}
+
+CFile ReadAll(CCaptureSource& source, bool opened)
 {
     CFile file;
-    CCaptureSource source;
-    if (source.Open(MemoryStream(bytes), "mem")) {
-        CCaptureFrame frame;
-        while (source.Next(frame))
-            file.m_frames.push_back(
-                {frame.m_linkType,
-                 std::string(reinterpret_cast<const char*>(frame.m_bytes.m_data), frame.m_bytes.m_size),
-                 frame.m_wireLength, frame.m_time.m_seconds,
-                 frame.m_time.m_nanoseconds / (frame.m_time.m_decimals == 9 ? 1U : 1000U)});
-    }
+    CCaptureFrame frame;
+    while (opened && source.Next(frame))
+        file.m_frames.push_back(Seen(frame));
     file.m_error = WithoutFrame(source.Error());
     return file;
 }
+
+// Through a stream, which the reader buffers.
+CFile ReadOurs(std::string bytes)
+{
+    CCaptureSource source;
+    const bool opened = source.Open(MemoryStream(bytes), "mem");
+    return ReadAll(source, opened);
+}
+
+// A file written and read by its descriptor, as qelhost reads one: mapped into memory.
+class CFileOnDisk {
+public:
+    explicit CFileOnDisk(const std::string& bytes) : m_path(::testing::TempDir() + "pcap-reader-test.pcap")
+    {
+        Append(bytes, std::ios::trunc);
+    }
+    ~CFileOnDisk() { std::remove(m_path.c_str()); }
+    CFileOnDisk(const CFileOnDisk&) = delete;
+    CFileOnDisk& operator=(const CFileOnDisk&) = delete;
+    void Append(const std::string& bytes, std::ios::openmode mode = std::ios::app) const
+    {
+        std::ofstream(m_path, std::ios::binary | mode) << bytes;
+    }
+    bool Open(CCaptureSource& source) const
+    {
+        return source.Open(std::make_unique<CDescriptorInput>(::open(m_path.c_str(), O_RDONLY), true, std::string()),
+                           "file");
+    }
+
+private:
+    std::string m_path;
+};
 
 // libpcap alone, at the file's own precision.
 CFile ReadLibpcap(std::string bytes, bool nanoseconds)
@@ -173,24 +210,55 @@ TEST(PcapReader, EveryFormGivesWhatLibpcapGives)
     };
     for (const CPcapCase& c : cases) {
         const CFile expected = ReadLibpcap(c.m_bytes, c.m_bNanoseconds);
-        const CFile read = ReadOurs(c.m_bytes);
         EXPECT_EQ(expected.m_frames.size(), c.m_frames) << c.m_name;
-        EXPECT_TRUE(read.m_frames == expected.m_frames) << c.m_name << ": " << read.m_frames.size() << " frames";
-        EXPECT_EQ(read.m_error, expected.m_error) << c.m_name;
+        CCaptureSource source;
+        const CFileOnDisk onDisk(c.m_bytes);
+        const bool opened = onDisk.Open(source);
+        for (const CFile& read : {ReadOurs(c.m_bytes), ReadAll(source, opened)}) {
+            EXPECT_TRUE(read.m_frames == expected.m_frames) << c.m_name << ": " << read.m_frames.size() << " frames";
+            EXPECT_EQ(read.m_error, expected.m_error) << c.m_name;
+        }
     }
 }
 
-// Frames across many buffer refills, one far longer than a refill, keep their bytes.
+// Frames across many buffer refills (or a whole mapping), one far longer than a refill, keep their bytes.
 TEST(PcapReader, LongCapturesKeepEveryFrame)
 {
     CPcapWriter writer(false, false, kLinkTypeEthernet, 262144);
     for (std::uint32_t i = 0; i < 3000; ++i)
         writer.Frame(i, i, std::string(i == 1500 ? 262144 : 40 + i % 1400, static_cast<char>('a' + i % 26)));
     const CFile expected = ReadLibpcap(writer.Bytes(), false);
-    const CFile read = ReadOurs(writer.Bytes());
     ASSERT_EQ(expected.m_frames.size(), 3000U);
-    EXPECT_TRUE(read.m_frames == expected.m_frames);
-    EXPECT_EQ(read.m_error, "");
+    CCaptureSource source;
+    const CFileOnDisk onDisk(writer.Bytes());
+    const bool opened = onDisk.Open(source);
+    for (const CFile& read : {ReadOurs(writer.Bytes()), ReadAll(source, opened)}) {
+        EXPECT_TRUE(read.m_frames == expected.m_frames);
+        EXPECT_EQ(read.m_error, "");
+    }
+}
+
+// A file that grows while it is read (a capture still being written) is read to its
+// end, past what was there when it was mapped, a frame cut at the old end included.
+TEST(PcapReader, AFileThatGrowsIsReadToItsEnd)
+{
+    const std::string ipv4(40, '\x45');
+    CPcapWriter writer(false, false, kLinkTypeRaw);
+    writer.Frame(1, 0, ipv4).Frame(2, 0, ipv4);
+    const std::string first = writer.Bytes();
+    writer.Frame(3, 0, ipv4).Frame(4, 0, ipv4);
+    const std::size_t cut = first.size() + 16 + 10; // inside frame 3's bytes
+    const CFileOnDisk onDisk(writer.Bytes().substr(0, cut));
+    CCaptureSource source;
+    ASSERT_TRUE(onDisk.Open(source));
+    CCaptureFrame frame;
+    ASSERT_TRUE(source.Next(frame));
+    onDisk.Append(writer.Bytes().substr(cut));
+    std::vector<std::int64_t> seconds{frame.m_time.m_seconds};
+    while (source.Next(frame))
+        seconds.push_back(frame.m_time.m_seconds);
+    EXPECT_EQ(seconds, (std::vector<std::int64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(source.Error(), "");
 }
 
 } // namespace
