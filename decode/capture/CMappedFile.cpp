@@ -1,6 +1,7 @@
 #include "capture/CMappedFile.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <limits>
 
@@ -17,7 +18,19 @@ bool CMappedFile::Map(int fd, std::uint64_t size)
     ::madvise(bytes, length, MADV_SEQUENTIAL);
     m_pBytes = static_cast<const std::uint8_t*>(bytes);
     m_size = length;
+    m_released = 0;
     return true;
+}
+
+void CMappedFile::Release(std::size_t offset)
+{
+    static const auto kPageBytes = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t end = offset / kPageBytes * kPageBytes;
+    if (end <= m_released)
+        return;
+    // The mapping is private and never written: its pages come back from the file if read again.
+    ::madvise(const_cast<std::uint8_t*>(m_pBytes) + m_released, end - m_released, MADV_DONTNEED);
+    m_released = end;
 }
 
 void CMappedFile::Unmap()

@@ -17,11 +17,24 @@ public:
     // address space.
     bool Map(int fd, std::uint64_t size);
     void Unmap();
+    // Gives back the pages wholly before `offset`, once they add up to kReleaseBytes:
+    // read once, they need not stay resident, so that memory stays bounded however
+    // long the file.
+    void ReleaseBefore(std::size_t offset)
+    {
+        if (offset - m_released >= kReleaseBytes)
+            Release(offset);
+    }
 
     const std::uint8_t* Data() const { return m_pBytes; }
     std::size_t Size() const { return m_size; }
 
 private:
+    static constexpr std::size_t kReleaseBytes = std::size_t{4} << 20;
+
+    void Release(std::size_t offset);
+
     const std::uint8_t* m_pBytes = nullptr;
     std::size_t m_size = 0;
+    std::size_t m_released = 0; // the bytes before it are given back
 };

@@ -170,6 +170,9 @@ bool CPcapReader::Next(CCaptureFrame& frame)
 
 bool CPcapReader::NextOwn(CCaptureFrame& frame)
 {
+    // The frame handed on last is done with.
+    if (m_mapping.Data() != nullptr)
+        m_mapping.ReleaseBefore(m_unreadFrom);
     const std::size_t available = Fill(kPcapRecordHeaderBytes);
     if (available == 0 && !m_input.Failed())
         return false;

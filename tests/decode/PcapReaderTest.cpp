@@ -115,7 +115,10 @@ CFile ReadOurs(std::string bytes)
 // A file written and read by its descriptor, as qelhost reads one: mapped into memory.
 class CFileOnDisk {
 public:
-    explicit CFileOnDisk(const std::string& bytes) : m_path(::testing::TempDir() + "pcap-reader-test.pcap")
+    // Named by the test and the process, as ctest runs the tests side by side.
+    explicit CFileOnDisk(const std::string& bytes)
+        : m_path(::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                 std::to_string(::getpid()) + ".pcap")
     {
         Append(bytes, std::ios::trunc);
     }
