@@ -132,8 +132,13 @@ std::size_t CPrefixedInput::ReadSome(std::uint8_t* buffer, std::size_t size)
 {
     if (m_startTaken < m_strStart.size())
         return TakeStart(m_strStart.data(), m_strStart.size(), m_startTaken, buffer, size);
-    if (m_borrowedTaken < m_borrowed.m_size)
-        return TakeStart(m_borrowed.m_data, m_borrowed.m_size, m_borrowedTaken, buffer, size);
+    if (m_borrowedTaken < m_borrowed.m_size) {
+        const std::size_t count = TakeStart(m_borrowed.m_data, m_borrowed.m_size, m_borrowedTaken, buffer, size);
+        if (m_pMapping != nullptr)
+            m_pMapping->ReleaseBefore(
+                static_cast<std::size_t>(m_borrowed.m_data + m_borrowedTaken - m_pMapping->Data()));
+        return count;
+    }
     const std::size_t got = m_rest.ReadAvailable(buffer, size);
     if (got == 0 && m_rest.Failed())
         SetError(m_rest.Error());

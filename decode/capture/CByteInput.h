@@ -96,11 +96,12 @@ private:
 
 // Bytes already taken from another input (a copy, then bytes borrowed where they
 // lie), then the rest of that input: so that a reader can be handed the input
-// whole again. The borrowed bytes and the rest must outlive this input.
+// whole again. The borrowed bytes and the rest must outlive this input. Borrowed
+// bytes of `pMapping` are given back to it as they are read.
 class CPrefixedInput final : public CByteInput {
 public:
-    CPrefixedInput(std::string start, CByteView borrowed, CByteInput& rest)
-        : m_strStart(std::move(start)), m_borrowed(borrowed), m_rest(rest)
+    CPrefixedInput(std::string start, CByteView borrowed, CByteInput& rest, CMappedFile* pMapping = nullptr)
+        : m_strStart(std::move(start)), m_borrowed(borrowed), m_rest(rest), m_pMapping(pMapping)
     {
     }
 
@@ -113,6 +114,7 @@ private:
     CByteView m_borrowed;
     std::size_t m_borrowedTaken = 0;
     CByteInput& m_rest;
+    CMappedFile* m_pMapping;
 };
 
 // A stdio stream, which the input closes.

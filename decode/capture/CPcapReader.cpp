@@ -108,8 +108,9 @@ bool CPcapReader::OpenThroughLibpcap()
     // The file header, once it has been taken here, and the bytes read and not handed
     // on, where they lie (neither the buffer nor the mapping changes from here on):
     // libpcap reads on from the first frame not handed on.
-    m_pHeaderThenInput = std::make_unique<CPrefixedInput>(
-        m_strFileHeader, CByteView(m_pBytes + m_unreadFrom, m_unreadTo - m_unreadFrom), m_input);
+    m_pHeaderThenInput =
+        std::make_unique<CPrefixedInput>(m_strFileHeader, CByteView(m_pBytes + m_unreadFrom, m_unreadTo - m_unreadFrom),
+                                         m_input, m_mapping.Data() != nullptr ? &m_mapping : nullptr);
     m_bOwn = false;
     std::FILE* stream = OpenInputStream(*m_pHeaderThenInput);
     if (stream == nullptr) {
