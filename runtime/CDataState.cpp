@@ -129,7 +129,13 @@ void CDataState::GetValueArray(std::int32_t attributeId, QelRetVal* records, std
     if (slot == nullptr || records == nullptr || capacity <= 0)
         return;
     const std::uint32_t filled = std::min(slot->m_size, static_cast<std::uint32_t>(capacity));
-    for (std::uint32_t i = 0; i < filled; ++i)
-        records[i] = slot->m_vecElements[i];
+    const QelRetVal* const from = slot->m_vecElements.data();
+    for (std::uint32_t i = 0; i < filled; ++i) {
+        // Numeric records, the usual kind, copy field by field; a text takes the copy rule.
+        if (from[i].typeCode != kQelTypeText && records[i].typeCode != kQelTypeText)
+            QelRetValAccess::CopyNumeric(records[i], from[i]);
+        else
+            records[i] = from[i];
+    }
     count = filled;
 }

@@ -96,7 +96,7 @@ public:
         QelRetVal* element = ElementForWrite(attributeId, index);
         if (element == nullptr)
             return false;
-        *element = QelRetValAccess::MakeNumeric(typeCode, bits, status);
+        QelRetValAccess::SetNumeric(*element, typeCode, bits, status);
         return true;
     }
     // Elements 0..count-1 of an attribute, in place of whatever the message held of it,
@@ -185,12 +185,15 @@ private:
     CSlot& SlotBeyondTable(std::int32_t attributeId);
     QelRetVal* ElementForWrite(std::int32_t attributeId, std::int32_t index)
     {
-        if (index < 0 || index > kQelMaxElementIndex)
+        // A negative index is beyond the bound too, as unsigned.
+        const auto position = static_cast<std::uint32_t>(index);
+        if (position > static_cast<std::uint32_t>(kQelMaxElementIndex))
             return nullptr;
         CSlot& slot = SlotForWrite(attributeId);
-        const auto position = static_cast<std::uint32_t>(index);
-        // Usually the next element, into storage an earlier message left.
-        if (position == slot.m_size && position < slot.m_vecElements.size())
+        // Usually the next element, into storage an earlier message left (compared as
+        // pointers: the count of 24-byte records would take a division).
+        if (position == slot.m_size &&
+            slot.m_vecElements.data() + position < slot.m_vecElements.data() + slot.m_vecElements.size())
             ++slot.m_size;
         else if (position >= slot.m_size)
             Extend(slot, position);

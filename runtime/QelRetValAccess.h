@@ -18,6 +18,27 @@ public:
         record.status = status;
         return record;
     }
+    // Makes `record` what MakeNumeric makes, in place (its text, if it held one, released):
+    // the decoder and every listener write store this way, with no record to move.
+    static void SetNumeric(QelRetVal& record, std::uint32_t typeCode, std::uint64_t bits,
+                           std::int32_t status = kQelStatusOk) noexcept
+    {
+        record.ClearIfStr();
+        std::memcpy(record.value, &bits, sizeof bits);
+        record.status = status;
+        record.auxSigned = -1;
+        record.auxUnsigned = 0;
+        record.typeCode = typeCode;
+    }
+    // Assigns a record that holds no text to one that holds none, as the copy rule does.
+    static void CopyNumeric(QelRetVal& to, const QelRetVal& from) noexcept
+    {
+        std::memcpy(to.value, from.value, sizeof to.value);
+        to.status = from.status;
+        to.auxSigned = from.auxSigned;
+        to.auxUnsigned = from.auxUnsigned;
+        to.typeCode = from.typeCode;
+    }
     static QelRetVal MakeDouble(double value, std::int32_t status = kQelStatusOk);
     static QelRetVal MakeFloat(float value, std::int32_t status = kQelStatusOk);
     // A text record owning a copy of `text` (null gives a null pointer, a valid empty text).

@@ -4,7 +4,21 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Up to `size` of the `total` bytes at `bytes` not yet taken (from `taken` on).
+std::size_t TakeStart(const void* bytes, std::size_t total, std::size_t& taken, std::uint8_t* buffer, std::size_t size)
+{
+    const std::size_t count = std::min(size, total - taken);
+    std::memcpy(buffer, static_cast<const std::uint8_t*>(bytes) + taken, count);
+    taken += count;
+    return count;
+}
+
+} // namespace
 
 std::size_t CByteInput::Read(void* buffer, std::size_t size)
 {
@@ -27,6 +41,14 @@ std::size_t CByteInput::ReadAvailable(void* buffer, std::size_t size)
     if (m_peekedTaken < m_peekedSize || size == 0)
         return Read(buffer, std::min(size, m_peekedSize - m_peekedTaken));
     return Failed() ? 0 : ReadSome(static_cast<std::uint8_t*>(buffer), size);
+}
+
+bool CByteInput::MapRest(CMappedFile& mapping, std::size_t& offset)
+{
+    if (!MapFrom(m_peekedSize - m_peekedTaken, mapping, offset))
+        return false;
+    m_peekedTaken = m_peekedSize;
+    return true;
 }
 
 std::string_view CByteInput::Peek(std::size_t size)
@@ -55,12 +77,8 @@ CDescriptorInput::~CDescriptorInput()
 
 std::size_t CDescriptorInput::ReadSome(std::uint8_t* buffer, std::size_t size)
 {
-    if (m_startTaken < m_strStart.size()) {
-        const std::size_t count = std::min(size, m_strStart.size() - m_startTaken);
-        std::memcpy(buffer, m_strStart.data() + m_startTaken, count);
-        m_startTaken += count;
-        return count;
-    }
+    if (m_startTaken < m_strStart.size())
+        return TakeStart(m_strStart.data(), m_strStart.size(), m_startTaken, buffer, size);
     if (m_bufferedFrom == m_bufferedTo) {
         // A read as large as the buffer goes straight to the caller.
         if (size >= kBufferBytes)
@@ -75,6 +93,28 @@ std::size_t CDescriptorInput::ReadSome(std::uint8_t* buffer, std::size_t size)
     return count;
 }
 
+bool CDescriptorInput::MapFrom(std::size_t unreadBefore, CMappedFile& mapping, std::size_t& offset)
+{
+    struct stat status {};
+    if (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    // The bytes not handed out yet came from the descriptor in order, up to where it is now.
+    const off_t position = ::lseek(m_fd, 0, SEEK_CUR);
+    const std::uint64_t unread =
+        std::uint64_t{unreadBefore} + (m_strStart.size() - m_startTaken) + (m_bufferedTo - m_bufferedFrom);
+    if (position < 0 || static_cast<std::uint64_t>(position) < unread || status.st_size < position ||
+        !mapping.Map(m_fd, static_cast<std::uint64_t>(status.st_size)))
+        return false;
+    if (::lseek(m_fd, status.st_size, SEEK_SET) < 0) {
+        mapping.Unmap();
+        return false;
+    }
+    offset = static_cast<std::size_t>(static_cast<std::uint64_t>(position) - unread);
+    m_startTaken = m_strStart.size();
+    m_bufferedFrom = m_bufferedTo;
+    return true;
+}
+
 std::size_t CDescriptorInput::ReadCall(std::uint8_t* buffer, std::size_t size)
 {
     for (;;) {
@@ -86,6 +126,23 @@ std::size_t CDescriptorInput::ReadCall(std::uint8_t* buffer, std::size_t size)
             return 0;
         }
     }
+}
+
+std::size_t CPrefixedInput::ReadSome(std::uint8_t* buffer, std::size_t size)
+{
+    if (m_startTaken < m_strStart.size())
+        return TakeStart(m_strStart.data(), m_strStart.size(), m_startTaken, buffer, size);
+    if (m_borrowedTaken < m_borrowed.m_size) {
+        const std::size_t count = TakeStart(m_borrowed.m_data, m_borrowed.m_size, m_borrowedTaken, buffer, size);
+        if (m_pMapping != nullptr)
+            m_pMapping->ReleaseBefore(
+                static_cast<std::size_t>(m_borrowed.m_data + m_borrowedTaken - m_pMapping->Data()));
+        return count;
+    }
+    const std::size_t got = m_rest.ReadAvailable(buffer, size);
+    if (got == 0 && m_rest.Failed())
+        SetError(m_rest.Error());
+    return got;
 }
 
 CStreamInput::~CStreamInput() { std::fclose(m_pStream); }

@@ -11,6 +11,9 @@
 #include <string_view>
 #include <utility>
 
+#include "ByteView.h"
+#include "capture/CMappedFile.h"
+
 class CByteInput {
 public:
     static constexpr std::size_t kMaxPeekBytes = 8;
@@ -30,6 +33,12 @@ public:
     // left for Read. Only before the first Read.
     std::string_view Peek(std::size_t size);
 
+    // The input's unread bytes (peeked ones included) to the end of the regular file
+    // it reads, mapped whole into `mapping`, the first of them at `offset`; the input
+    // then reads on from the mapping's end, so that a file that has grown meanwhile is
+    // still read to its end. False, and nothing changed, for any other input.
+    bool MapRest(CMappedFile& mapping, std::size_t& offset);
+
     bool Failed() const { return !m_error.empty(); }
     // What went wrong, e.g. "cannot read: Input/output error".
     const std::string& Error() const { return m_error; }
@@ -37,6 +46,12 @@ public:
 protected:
     // Some bytes, none at the end of the input or on an error (then SetError).
     virtual std::size_t ReadSome(std::uint8_t* buffer, std::size_t size) = 0;
+    // MapRest for an input whose last `unreadBefore` bytes read are unread: false where
+    // it reads no regular file.
+    virtual bool MapFrom(std::size_t /*unreadBefore*/, CMappedFile& /*mapping*/, std::size_t& /*offset*/)
+    {
+        return false;
+    }
     void SetError(const std::string& error) { m_error = error; }
 
 private:
@@ -61,6 +76,7 @@ public:
 
 protected:
     std::size_t ReadSome(std::uint8_t* buffer, std::size_t size) override;
+    bool MapFrom(std::size_t unreadBefore, CMappedFile& mapping, std::size_t& offset) override;
 
 private:
     static constexpr std::size_t kBufferBytes = std::size_t{64} << 10;
@@ -76,6 +92,29 @@ private:
     std::unique_ptr<std::uint8_t[]> m_pBuffer;
     std::size_t m_bufferedFrom = 0; // the unread bytes of m_pBuffer
     std::size_t m_bufferedTo = 0;
+};
+
+// Bytes already taken from another input (a copy, then bytes borrowed where they
+// lie), then the rest of that input: so that a reader can be handed the input
+// whole again. The borrowed bytes and the rest must outlive this input. Borrowed
+// bytes of `pMapping` are given back to it as they are read.
+class CPrefixedInput final : public CByteInput {
+public:
+    CPrefixedInput(std::string start, CByteView borrowed, CByteInput& rest, CMappedFile* pMapping = nullptr)
+        : m_strStart(std::move(start)), m_borrowed(borrowed), m_rest(rest), m_pMapping(pMapping)
+    {
+    }
+
+protected:
+    std::size_t ReadSome(std::uint8_t* buffer, std::size_t size) override;
+
+private:
+    std::string m_strStart;
+    std::size_t m_startTaken = 0;
+    CByteView m_borrowed;
+    std::size_t m_borrowedTaken = 0;
+    CByteInput& m_rest;
+    CMappedFile* m_pMapping;
 };
 
 // A stdio stream, which the input closes.

@@ -1,16 +1,37 @@
 #include "capture/CPcapReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <pcap/pcap.h>
 
 #include "capture/InputStream.h"
+#include "capture/PcapFormat.h"
 #include "link/LinkLayer.h"
 
 namespace {
 
 constexpr std::uint8_t kNanosecondDecimals = 9;
+// Reads this large go straight from the descriptor into the buffer (CDescriptorInput).
+constexpr std::size_t kReadBytes = std::size_t{256} << 10;
+// Reads no smaller than this, so that each is one of CDescriptorInput's direct ones.
+constexpr std::size_t kMinReadBytes = std::size_t{64} << 10;
+constexpr std::uint32_t kSignBit = 0x80000000U;
+// The link type field's low bits; libpcap keeps the others apart (LT_LINKTYPE).
+constexpr std::uint32_t kLinkTypeMask = 0x03FFFFFF;
+
+// Link types whose records libpcap hands on as they are in the file, whatever its
+// byte order (it rewrites the cooked headers' protocol fields in a file of the other
+// order, so those are read here only in this machine's order).
+constexpr std::int32_t kAnyOrderLinkTypes[] = {kLinkTypeNull, kLinkTypeEthernet, kLinkTypeRaw, kLinkTypeLoop,
+                                               kLinkTypeIpv4};
+constexpr std::int32_t kOwnOrderLinkTypes[] = {kLinkTypeLinuxSll, kLinkTypeLinuxSll2};
+
+template <std::size_t N> bool Holds(const std::int32_t (&linkTypes)[N], std::int32_t linkType)
+{
+    return std::find(std::begin(linkTypes), std::end(linkTypes), linkType) != std::end(linkTypes);
+}
 
 // libpcap reports a platform's DLT_* value; the decoder speaks the file format's LINKTYPE_*.
 std::int32_t ToLinkType(int dlt)
@@ -35,7 +56,63 @@ CPcapReader::~CPcapReader()
 
 bool CPcapReader::Open()
 {
-    std::FILE* stream = OpenInputStream(m_input);
+    std::size_t offset = 0;
+    if (m_input.MapRest(m_mapping, offset)) {
+        m_pBytes = m_mapping.Data();
+        m_unreadFrom = offset;
+        m_unreadTo = m_mapping.Size();
+    } else {
+        m_vecBuffer.resize(kReadBytes);
+        m_pBytes = m_vecBuffer.data();
+    }
+    if (Fill(kPcapFileHeaderBytes) >= kPcapFileHeaderBytes && TakeOwnHeader()) {
+        m_strFileHeader.assign(reinterpret_cast<const char*>(m_pBytes + m_unreadFrom), kPcapFileHeaderBytes);
+        m_unreadFrom += kPcapFileHeaderBytes;
+        m_bOwn = true;
+        return true;
+    }
+    return OpenThroughLibpcap();
+}
+
+bool CPcapReader::TakeOwnHeader()
+{
+    const std::uint32_t magic = U32(0);
+    if (magic != kPcapMagicMicroseconds && magic != kPcapMagicNanoseconds) {
+        m_bSwapped = true;
+        if (U32(0) != kPcapMagicMicroseconds && U32(0) != kPcapMagicNanoseconds)
+            return false;
+    }
+    // Version 2.4 has the lengths in their present order; older ones go to libpcap.
+    std::uint16_t major = 0;
+    std::uint16_t minor = 0;
+    std::memcpy(&major, m_pBytes + m_unreadFrom + 4, sizeof major);
+    std::memcpy(&minor, m_pBytes + m_unreadFrom + 6, sizeof minor);
+    if (m_bSwapped) {
+        major = static_cast<std::uint16_t>((major >> 8) | (major << 8));
+        minor = static_cast<std::uint16_t>((minor >> 8) | (minor << 8));
+    }
+    m_snapLength = U32(16);
+    const auto linkType = static_cast<std::int32_t>(U32(20) & kLinkTypeMask);
+    // A snapshot length of 0 or beyond libpcap's maximum it replaces by its own.
+    if (major != kPcapMajorVersion || minor != kPcapMinorVersion || m_snapLength == 0 ||
+        m_snapLength > kPcapMaxSnapshotLength)
+        return false;
+    if (!Holds(kAnyOrderLinkTypes, linkType) && (m_bSwapped || !Holds(kOwnOrderLinkTypes, linkType)))
+        return false;
+    m_linkType = linkType;
+    return true;
+}
+
+bool CPcapReader::OpenThroughLibpcap()
+{
+    // The file header, once it has been taken here, and the bytes read and not handed
+    // on, where they lie (neither the buffer nor the mapping changes from here on):
+    // libpcap reads on from the first frame not handed on.
+    m_pHeaderThenInput =
+        std::make_unique<CPrefixedInput>(m_strFileHeader, CByteView(m_pBytes + m_unreadFrom, m_unreadTo - m_unreadFrom),
+                                         m_input, m_mapping.Data() != nullptr ? &m_mapping : nullptr);
+    m_bOwn = false;
+    std::FILE* stream = OpenInputStream(*m_pHeaderThenInput);
     if (stream == nullptr) {
         m_error = std::string("cannot read: ") + std::strerror(errno);
         return false;
@@ -53,10 +130,79 @@ bool CPcapReader::Open()
     return true;
 }
 
+std::size_t CPcapReader::Refill(std::size_t size)
+{
+    if (m_mapping.Data() != nullptr) {
+        // The mapping's end: what is left of it goes to a buffer, and reading goes on from
+        // the file (which may have grown since it was mapped).
+        const std::size_t unread = m_unreadTo - m_unreadFrom;
+        m_vecBuffer.assign(m_pBytes + m_unreadFrom, m_pBytes + m_unreadTo);
+        m_vecBuffer.resize(std::max(kReadBytes, size));
+        m_mapping.Unmap();
+        m_pBytes = m_vecBuffer.data();
+        m_unreadFrom = 0;
+        m_unreadTo = unread;
+    }
+    while (m_unreadTo - m_unreadFrom < size && !m_input.Failed()) {
+        if (m_vecBuffer.size() - m_unreadFrom < size || m_vecBuffer.size() - m_unreadTo < kMinReadBytes) {
+            // Near the end: the unread bytes move to the front, the buffer grows for a long frame.
+            const std::size_t unread = m_unreadTo - m_unreadFrom;
+            std::memmove(m_vecBuffer.data(), m_pBytes + m_unreadFrom, unread);
+            m_unreadFrom = 0;
+            m_unreadTo = unread;
+            if (m_vecBuffer.size() < size)
+                m_vecBuffer.resize(size);
+            m_pBytes = m_vecBuffer.data();
+        }
+        const std::size_t got = m_input.ReadAvailable(m_vecBuffer.data() + m_unreadTo, m_vecBuffer.size() - m_unreadTo);
+        if (got == 0)
+            break;
+        m_unreadTo += got;
+    }
+    return m_unreadTo - m_unreadFrom;
+}
+
 bool CPcapReader::Next(CCaptureFrame& frame)
 {
-    if (m_pHandle == nullptr)
+    if (m_bOwn)
+        return NextOwn(frame);
+    return m_pHandle != nullptr && NextThroughLibpcap(frame);
+}
+
+bool CPcapReader::NextOwn(CCaptureFrame& frame)
+{
+    // The frame handed on last is done with.
+    if (m_mapping.Data() != nullptr)
+        m_mapping.ReleaseBefore(m_unreadFrom);
+    const std::size_t available = Fill(kPcapRecordHeaderBytes);
+    if (available == 0 && !m_input.Failed())
         return false;
+    // A frame cut short, one longer than the snapshot length, a read that failed, or
+    // a time past 2038 (which libpcap versions extend differently): libpcap reads on
+    // from this frame, and says what is wrong in its own words.
+    if (available < kPcapRecordHeaderBytes || U32(8) > m_snapLength || (U32(0) & kSignBit) != 0 ||
+        Fill(kPcapRecordHeaderBytes + U32(8)) < kPcapRecordHeaderBytes + U32(8))
+        return OpenThroughLibpcap() && NextThroughLibpcap(frame);
+    const std::uint32_t captured = U32(8);
+    frame.m_number = ++m_frameCount;
+    frame.m_linkType = m_linkType;
+    frame.m_bytes = CByteView(m_pBytes + m_unreadFrom + kPcapRecordHeaderBytes, captured);
+    frame.m_wireLength = U32(12);
+    SetTime(frame, U32(0), U32(4));
+    m_unreadFrom += kPcapRecordHeaderBytes + captured;
+    return true;
+}
+
+void CPcapReader::SetTime(CCaptureFrame& frame, std::int64_t seconds, std::uint32_t fraction) const
+{
+    frame.m_time.m_seconds = seconds;
+    frame.m_time.m_nanoseconds = fraction * (m_decimals == kNanosecondDecimals ? 1U : 1000U);
+    frame.m_time.m_decimals = m_decimals;
+    frame.m_time.m_bKnown = true;
+}
+
+bool CPcapReader::NextThroughLibpcap(CCaptureFrame& frame)
+{
     pcap_pkthdr* header = nullptr;
     const u_char* data = nullptr;
     const int result = pcap_next_ex(m_pHandle, &header, &data);
@@ -65,11 +211,7 @@ bool CPcapReader::Next(CCaptureFrame& frame)
         frame.m_linkType = m_linkType;
         frame.m_bytes = CByteView(data, header->caplen);
         frame.m_wireLength = header->len;
-        frame.m_time.m_seconds = static_cast<std::int64_t>(header->ts.tv_sec);
-        frame.m_time.m_nanoseconds =
-            static_cast<std::uint32_t>(header->ts.tv_usec) * (m_decimals == kNanosecondDecimals ? 1U : 1000U);
-        frame.m_time.m_decimals = m_decimals;
-        frame.m_time.m_bKnown = true;
+        SetTime(frame, static_cast<std::int64_t>(header->ts.tv_sec), static_cast<std::uint32_t>(header->ts.tv_usec));
         return true;
     }
     if (result != PCAP_ERROR_BREAK)

@@ -1,12 +1,23 @@
-// Reads classic pcap through libpcap, opened at the file's own time stamp
-// precision (micro- or nanoseconds) so that times keep every decimal it holds.
+// Reads classic pcap: a regular file mapped into memory, any other input through a
+// buffer of its own. A file of the usual form (version 2.4, micro- or
+// nanosecond time stamps in either byte order, a link type the decoder reads
+// whose records libpcap hands on unchanged) is read here, each frame's bytes
+// handed on where they lie in the read buffer; any other goes to libpcap,
+// opened at the file's own time stamp precision so that times keep every
+// decimal it holds. Both give the same frames and the same errors, libpcap's
+// wording, for a damaged file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "capture/CByteInput.h"
+#include "capture/CMappedFile.h"
 #include "capture/ICaptureReader.h"
 
 struct pcap; // libpcap's handle
@@ -25,8 +36,47 @@ public:
     const std::string& Error() const override { return m_error; }
 
 private:
+    // Whether the file header read into the buffer is of the form read here; sets
+    // the byte order, snapshot length and link type.
+    bool TakeOwnHeader();
+    // libpcap over the file, its header bytes already read included.
+    bool OpenThroughLibpcap();
+    bool NextOwn(CCaptureFrame& frame);
+    bool NextThroughLibpcap(CCaptureFrame& frame);
+    // At least `size` unread bytes in the buffer, fewer only at the end of the input
+    // or on its error: the unread bytes there are.
+    // Inline, as every frame asks: only reading more is out of line.
+    std::size_t Fill(std::size_t size)
+    {
+        const std::size_t unread = m_unreadTo - m_unreadFrom;
+        return unread >= size ? unread : Refill(size);
+    }
+    std::size_t Refill(std::size_t size);
+    // The field `at` bytes into the unread bytes, in the file's byte order.
+    std::uint32_t U32(std::size_t at) const
+    {
+        std::uint32_t value = 0;
+        std::memcpy(&value, m_pBytes + m_unreadFrom + at, sizeof value);
+        if (m_bSwapped)
+            value = (value >> 24) | ((value >> 8) & 0xFF00U) | ((value << 8) & 0xFF0000U) | (value << 24);
+        return value;
+    }
+    void SetTime(CCaptureFrame& frame, std::int64_t seconds, std::uint32_t fraction) const;
+
     CByteInput& m_input;
     std::uint8_t m_decimals;
+    // The file's bytes, unread from m_unreadFrom to m_unreadTo: the mapping of a regular
+    // file while it lasts, else m_vecBuffer.
+    CMappedFile m_mapping;
+    std::vector<std::uint8_t> m_vecBuffer;
+    const std::uint8_t* m_pBytes = nullptr;
+    std::size_t m_unreadFrom = 0;
+    std::size_t m_unreadTo = 0;
+    bool m_bOwn = false;     // read here, not through libpcap
+    bool m_bSwapped = false; // fields in the other byte order than this machine's
+    std::uint32_t m_snapLength = 0;
+    std::string m_strFileHeader;                    // once read here
+    std::unique_ptr<CByteInput> m_pHeaderThenInput; // what libpcap reads
     pcap* m_pHandle = nullptr;
     std::int32_t m_linkType = 0;
     std::uint64_t m_frameCount = 0;

@@ -245,6 +245,31 @@ TEST(MemoryTest, LongPppStreamsAreBoundedByTheStreamCap)
     EXPECT_LT(twice, atCap * 1.1 + 4) << "more streams than the cap hold more room";
 }
 
+// README: a capture file is read in place from a mapping, its pages given back as it
+// goes, whether our reader or libpcap (a link type only libpcap reads) takes its frames:
+// a long file costs no more than a short one.
+TEST(MemoryTest, LongCaptureFilesCostNoMoreThanShortOnes)
+{
+    const auto capture = [](std::uint32_t linkType, std::size_t frames) {
+        std::string bytes;
+        for (const std::uint32_t word : {0xA1B2C3D4u, 0x00040002u, 0u, 0u, 65535u, linkType})
+            AppendLittle32(bytes, word);
+        const std::string frame(1400, '\x45');
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            for (const std::uint32_t word : {i, 0u, 1400u, 1400u})
+                AppendLittle32(bytes, word);
+            bytes += frame;
+        }
+        return bytes;
+    };
+    const CScratch scratch;
+    for (const std::uint32_t linkType : {101u, 147u}) {
+        const std::string tiny = scratch.Write("tiny.pcap", capture(linkType, 10));
+        // 64 MiB of frames.
+        EXPECT_LT(Growth(tiny, scratch.Write("long.pcap", capture(linkType, 48000))), 12) << linkType;
+    }
+}
+
 } // namespace
 
 // With "--peak-of INPUT": runs qelhost on INPUT and prints its exit status and peak

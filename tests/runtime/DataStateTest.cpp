@@ -82,6 +82,30 @@ TEST(DataState, ArraysFillFromTheFrontWithinCapacity)
     EXPECT_EQ(count, 0u);
 }
 
+// Each pairing of a text or number read over a text or number the caller's buffer
+// held: every element takes the record's kind and value, and a text is its own copy.
+TEST(DataState, ArrayReadsTakeEachElementsKindOverWhatTheBufferHeld)
+{
+    CDataState state;
+    state.Put(kAttr, 0, QelRetValAccess::MakeText("new0"));
+    state.Put(kAttr, 1, QelRetValAccess::MakeText("new1"));
+    state.Put(kAttr, 2, QelMakeU16(2));
+    state.Put(kAttr, 3, QelMakeU16(3));
+    std::array<QelRetVal, 4> buffer = {QelRetValAccess::MakeText("old0"), QelMakeU8(9),
+                                       QelRetValAccess::MakeText("old2"), QelMakeU8(9)};
+    std::uint32_t count = 0;
+    state.GetValueArray(kAttr, buffer.data(), 4, count, kQelBoundAll);
+    ASSERT_EQ(count, 4u);
+    EXPECT_STREQ(static_cast<const char*>(buffer[0]), "new0");
+    EXPECT_STREQ(static_cast<const char*>(buffer[1]), "new1");
+    EXPECT_NE(QelRetValAccess::TextPointer(buffer[1]), QelRetValAccess::TextPointer(*state.Find(kAttr, 1)));
+    for (std::size_t i = 2; i < 4; ++i) {
+        EXPECT_EQ(buffer[i].typeCode, kQelTypeUInt16) << i;
+        EXPECT_EQ(static_cast<std::uint16_t>(buffer[i]), i);
+        EXPECT_EQ(buffer[i].status, kQelStatusOk);
+    }
+}
+
 TEST(DataState, ElementsSkippedByAWriteAreAbsentAndEachKeepsItsStatus)
 {
     CDataState state;
