@@ -1,6 +1,6 @@
 // An attribute's value in a line of output: element 0 as it stands, or, for an
 // attribute shown as an array, every element in a JSON array. The writer's own
-// `appendElement(out, record)` prints each element.
+// `appendElement(out, element)` prints each element.
 #pragma once
 
 #include <cstddef>
@@ -9,25 +9,32 @@
 #include "CDataState.h"
 #include "CTextBuffer.h"
 
-template <typename AppendElement>
-void AppendAttributeValue(CTextBuffer& out, const CDataState& state, std::int32_t id, bool asArray,
-                          AppendElement&& appendElement)
+// The value of `count` elements, of whatever form the writer keeps them in.
+template <typename Element, typename AppendElement>
+void AppendElements(CTextBuffer& out, const Element* elements, std::size_t count, bool asArray,
+                    AppendElement&& appendElement)
 {
     if (!asArray) {
-        const QelRetVal* record = state.Find(id, 0);
-        if (record != nullptr)
-            appendElement(out, *record);
+        if (count != 0)
+            appendElement(out, elements[0]);
         else
             out.Append("null");
         return;
     }
     out.Push('[');
-    std::size_t count = 0;
-    const QelRetVal* const elements = state.Elements(id, count);
     for (std::size_t index = 0; index < count; ++index) {
         if (index > 0)
             out.Append(", ");
         appendElement(out, elements[index]);
     }
     out.Push(']');
+}
+
+template <typename AppendElement>
+void AppendAttributeValue(CTextBuffer& out, const CDataState& state, std::int32_t id, bool asArray,
+                          AppendElement&& appendElement)
+{
+    std::size_t count = 0;
+    const QelRetVal* const elements = state.Elements(id, count);
+    AppendElements(out, elements, count, asArray, appendElement);
 }

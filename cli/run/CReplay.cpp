@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "CCarriedValues.h"
 #include "CExtraction.h"
@@ -78,6 +79,18 @@ private:
     CWorkerPool& m_pool;
 };
 
+// Calls `end` when a scope ends, a listener's failure or not.
+template <typename End> class CScopeEnd {
+public:
+    explicit CScopeEnd(End end) : m_end(std::move(end)) {}
+    ~CScopeEnd() { m_end(); }
+    CScopeEnd(const CScopeEnd&) = delete;
+    CScopeEnd& operator=(const CScopeEnd&) = delete;
+
+private:
+    End m_end;
+};
+
 } // namespace
 
 struct CReplay::CAnalysisRun {
@@ -116,8 +129,14 @@ CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttribu
       // With the pool, the parser leads: it gets the lines its followers leave, in input order.
       m_parser(schema, arrays, &m_reader, m_options.m_bReportUnread ? &m_unread : nullptr),
       m_pFollowers(m_pPool ? std::make_unique<CFollowers>(m_parser, arrays, m_pPool->Threads()) : nullptr),
-      m_pBlocks{m_pPool ? std::make_unique<CParsedBlock>(*m_pFollowers, *m_pPool) : nullptr,
-                m_pPool ? std::make_unique<CParsedBlock>(*m_pFollowers, *m_pPool) : nullptr}
+      m_pBlocks{m_pPool ? std::make_unique<CParsedBlock>(*m_pFollowers) : nullptr,
+                m_pPool ? std::make_unique<CParsedBlock>(*m_pFollowers) : nullptr},
+      m_stepTask([this](std::size_t task, unsigned) {
+          if (task < m_parseTasks)
+              m_pParsing->ParseTask(task);
+          else
+              m_writer.FormatBlock(task - m_parseTasks);
+      })
 {
     if (m_options.m_pExtraction != nullptr)
         m_options.m_pExtraction->SetReport([this](std::string_view what) { Report(Place(), what); });
@@ -247,24 +266,72 @@ int CReplay::ReplayRecording(COpenedInput& input, CAnalysisRun& run)
 int CReplay::ReplayRecordingInBlocks(CAnalysisRun& run)
 {
     const CStepEnd stepEnd(*m_pPool);
+    // The lines of a block are formatted on the pool while the listeners take the next; what is
+    // held when the input ends, or a listener fails, is written out before anything else is said.
+    m_bHoldingLines = m_writer.HoldLines(m_pPool->Threads());
+    const CScopeEnd holdingEnd([this] { EndHolding(); });
     CParsedBlock* next = m_pBlocks[0].get();
     CParsedBlock* current = m_pBlocks[1].get();
     int status = kExitOk;
     bool goOn = true;
     bool read = ReadBlock(*next, true);
     while (goOn && read && !StopRequested()) {
-        next->Wait();
+        EndStep();
         std::swap(next, current);
         // The next block is read and parsed while the listeners take this one, but only as far
         // as the input has lines: on a live input, each line is handled once it has come.
         const bool ended = current->EndResult() == CLineReader::EResult::kEnd ||
                            current->EndResult() == CLineReader::EResult::kReadError;
         read = !ended && !current->HoldsReader() && ReadBlock(*next, false);
+        if (!read)
+            StartStep(nullptr);
         goOn = HandleBlock(*current, run, status);
-        if (!read && !ended && goOn)
+        if (!read && !ended && goOn) {
+            // The input has nothing yet: with -l, the lines so far go out before it is waited on.
+            if (m_options.m_bFlushEachMessage) {
+                WriteHeldLines();
+                m_sink.Flush();
+            }
+            EndStep();
             read = ReadBlock(*next, true);
+        }
     }
     return status;
+}
+
+void CReplay::StartStep(CParsedBlock* block)
+{
+    m_pParsing = block;
+    m_parseTasks = block != nullptr ? block->Begin() : 0;
+    m_formatTasks = m_bHoldingLines ? m_writer.EndBlock() : 0;
+    if (m_parseTasks + m_formatTasks != 0)
+        m_pPool->Start(m_parseTasks + m_formatTasks, m_stepTask);
+}
+
+void CReplay::EndStep()
+{
+    m_pPool->Wait();
+    if (m_formatTasks != 0)
+        m_writer.WriteBlock();
+    m_formatTasks = 0;
+}
+
+void CReplay::WriteHeldLines()
+{
+    if (!m_bHoldingLines)
+        return;
+    EndStep();
+    StartStep(nullptr);
+    EndStep();
+}
+
+void CReplay::EndHolding()
+{
+    WriteHeldLines();
+    m_bHoldingLines = false;
+    m_writer.HoldLines(0);
+    if (m_options.m_bFlushEachMessage)
+        m_sink.Flush();
 }
 
 bool CReplay::ReadBlock(CParsedBlock& block, bool mayWait)
@@ -282,7 +349,7 @@ bool CReplay::ReadBlock(CParsedBlock& block, bool mayWait)
     }
     if (result != CLineReader::EResult::kLine)
         block.End(result, m_reader.LineNumber(), m_strError);
-    block.Start();
+    StartStep(&block);
     return true;
 }
 
@@ -471,7 +538,8 @@ void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportT
         }
     }
     run.m_carried.KeepFrom(state);
-    if (m_options.m_bFlushEachMessage)
+    // Lines held are written out a block at a time.
+    if (m_options.m_bFlushEachMessage && !m_bHoldingLines)
         m_sink.Flush();
     m_progress.Tick();
 }
@@ -530,6 +598,7 @@ void CReplay::Report(std::string_view where, std::string_view what)
 {
     if (m_options.m_bFirstPass)
         return;
+    WriteHeldLines();
     m_sink.Flush();
     ReportProblem(where, what);
 }
@@ -538,6 +607,7 @@ void CReplay::Report(std::string_view problem)
 {
     if (m_options.m_bFirstPass)
         return;
+    WriteHeldLines();
     m_sink.Flush();
     ReportProblem(problem);
 }
