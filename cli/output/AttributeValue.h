@@ -9,14 +9,14 @@
 #include "CDataState.h"
 #include "CTextBuffer.h"
 
-// The value of `count` elements, of whatever form the writer keeps them in.
-template <typename Element, typename AppendElement>
-void AppendElements(CTextBuffer& out, const Element* elements, std::size_t count, bool asArray,
-                    AppendElement&& appendElement)
+// The value of `count` elements, of whatever form the writer keeps them in: `appendElement(out,
+// index)` prints element `index`, each in turn.
+template <typename AppendElement>
+void AppendElements(CTextBuffer& out, std::size_t count, bool asArray, AppendElement&& appendElement)
 {
     if (!asArray) {
         if (count != 0)
-            appendElement(out, elements[0]);
+            appendElement(out, std::size_t{0});
         else
             out.Append("null");
         return;
@@ -25,7 +25,7 @@ void AppendElements(CTextBuffer& out, const Element* elements, std::size_t count
     for (std::size_t index = 0; index < count; ++index) {
         if (index > 0)
             out.Append(", ");
-        appendElement(out, elements[index]);
+        appendElement(out, index);
     }
     out.Push(']');
 }
@@ -36,5 +36,6 @@ void AppendAttributeValue(CTextBuffer& out, const CDataState& state, std::int32_
 {
     std::size_t count = 0;
     const QelRetVal* const elements = state.Elements(id, count);
-    AppendElements(out, elements, count, asArray, appendElement);
+    AppendElements(out, count, asArray,
+                   [&](CTextBuffer& to, std::size_t index) { appendElement(to, elements[index]); });
 }

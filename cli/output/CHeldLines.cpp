@@ -1,44 +1,77 @@
 #include "output/CHeldLines.h"
 
-#include <cstring>
-
 #include "JsonText.h"
 #include "QelRetValAccess.h"
 
-void CHeldLines::AddMember(const std::string& key, const QelRetVal* elements, std::size_t count, bool asArray)
+void CHeldLines::AddMessage(std::uint64_t number, std::string_view time)
 {
-    // A line shows element 0 alone of an attribute not shown as an array.
-    const std::size_t shown = asArray || count == 0 ? count : 1;
-    for (std::size_t index = 0; index < shown; ++index) {
-        const QelRetVal& record = elements[index];
-        CValue& value = m_vecValues.emplace_back();
-        std::memcpy(value.m_value, record.value, sizeof value.m_value);
-        value.m_status = record.status;
-        value.m_typeCode = record.typeCode;
-        value.m_textOffset = m_strText.size();
-        value.m_textLength = 0;
-        if (record.typeCode == kQelTypeText && record.IsPresent()) {
-            const char* text = QelRetValAccess::TextPointer(record);
-            if (text != nullptr) {
-                value.m_textLength = QelRetValAccess::TextLength(record);
-                m_strText.append(text, value.m_textLength);
-            }
-        }
-    }
-    m_vecMembers.push_back(CMember{&key, m_vecValues.size(), asArray});
-    m_vecMessages.back().m_endMember = m_vecMembers.size();
+    m_vecStarts.push_back(m_bytes.Size());
+    const auto length = static_cast<std::uint32_t>(time.size());
+    m_bytes.AppendWritten(sizeof number + sizeof length + time.size(), [&](char* at) {
+        at = Put(Put(at, number), length);
+        std::memcpy(at, time.data(), time.size());
+        return at + time.size();
+    });
 }
 
-void CHeldLines::AppendValue(CTextBuffer& out, const CValue& value, bool int64AsString) const
+void CHeldLines::AddTexts(const QelRetVal* elements, std::size_t index, std::size_t count)
 {
-    if (value.m_typeCode == kQelTypeText && value.m_status == kQelStatusOk) {
-        AppendJsonString(out, std::string_view(m_strText.data() + value.m_textOffset, value.m_textLength));
+    while (index < count) {
+        const QelRetVal& record = elements[index++];
+        const char* text = QelRetValAccess::TextPointer(record);
+        const std::uint32_t length = text != nullptr ? QelRetValAccess::TextLength(record) : 0;
+        m_bytes.AppendWritten(1 + sizeof length + length, [&](char* at) {
+            *at++ = static_cast<char>(kQelTypeText);
+            at = Put(at, length);
+            std::memcpy(at, text, length);
+            return at + length;
+        });
+        m_bytes.AppendWritten((count - index) * kMostValueBytes,
+                              [&](char* at) { return PutFixed(at, elements, index, count); });
+    }
+}
+
+CHeldLines::CReader::CReader(const CHeldLines& held, std::size_t message)
+    : m_pAt(held.m_bytes.View().data() + held.m_vecStarts[message]),
+      m_pEnd(held.m_bytes.View().data() +
+             (message + 1 < held.m_vecStarts.size() ? held.m_vecStarts[message + 1] : held.m_bytes.Size()))
+{
+    m_number = Take<std::uint64_t>();
+    const auto length = Take<std::uint32_t>();
+    m_time = std::string_view(m_pAt, length);
+    m_pAt += length;
+}
+
+bool CHeldLines::CReader::NextMember(const std::string*& key, std::size_t& count, bool& asArray)
+{
+    if (m_pAt == m_pEnd)
+        return false;
+    key = Take<const std::string*>();
+    const auto word = Take<std::uint32_t>();
+    count = word & ~kArrayBit;
+    asArray = (word & kArrayBit) != 0;
+    return true;
+}
+
+void CHeldLines::CReader::AppendValue(CTextBuffer& out, bool int64AsString)
+{
+    const auto kind = static_cast<unsigned char>(*m_pAt++);
+    if (kind == kNullKind) {
+        out.Append("null");
         return;
     }
-    // Any other kind holds no text to own: a record of the same bits prints it.
+    if (kind == kQelTypeText) {
+        const auto length = Take<std::uint32_t>();
+        AppendJsonString(out, std::string_view(m_pAt, length));
+        m_pAt += length;
+        return;
+    }
+    // A record of the same kind and bits, which owns no text, prints it.
     QelRetVal record;
-    record.typeCode = value.m_typeCode == kQelTypeText ? kQelTypeInt32 : value.m_typeCode;
-    record.status = value.m_status;
-    std::memcpy(record.value, value.m_value, sizeof record.value);
+    record.typeCode = kind;
+    record.status = kQelStatusOk;
+    const std::size_t width = QelValueWidth(kind);
+    std::memcpy(record.value, m_pAt, width);
+    m_pAt += width;
     AppendRecordValue(out, record, int64AsString);
 }

@@ -56,7 +56,8 @@ void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state,
         for (const std::int32_t id : m_vecMembers) {
             std::size_t count = 0;
             const QelRetVal* const elements = state.Elements(id, count);
-            m_pHolding->AddMember(m_keys.Member(id), elements, count, m_arrays.IsShownAsArray(state, id));
+            // As IsShownAsArray, with the count at hand.
+            m_pHolding->AddMember(m_keys.Member(id), elements, count, count > 1 || m_arrays.IsArray(id));
         }
         return;
     }
@@ -93,22 +94,24 @@ std::size_t CMessageWriter::EndBlock()
 void CMessageWriter::FormatHeld(CTextBuffer& out, const CHeldLines& held, std::size_t first, std::size_t end) const
 {
     const bool int64AsString = m_options.m_bInt64AsString;
-    const auto appendValue = [&held, int64AsString](CTextBuffer& to, const CHeldLines::CValue& value) {
-        held.AppendValue(to, value, int64AsString);
-    };
-    for (std::size_t index = first; index < end; ++index)
-        AppendLine(out, held.Number(index), held.Time(index), [&](CTextBuffer& to) {
-            held.ForMembers(
-                index, [&](const std::string& key, const CHeldLines::CValue* values, std::size_t count, bool asArray) {
-                    to.Append(key);
-                    AppendElements(to, values, count, asArray, appendValue);
-                });
+    for (std::size_t index = first; index < end; ++index) {
+        CHeldLines::CReader message(held, index);
+        AppendLine(out, message.Number(), message.Time(), [&](CTextBuffer& to) {
+            const std::string* key = nullptr;
+            std::size_t count = 0;
+            bool asArray = false;
+            while (message.NextMember(key, count, asArray)) {
+                to.Append(*key);
+                AppendElements(to, count, asArray,
+                               [&](CTextBuffer& value, std::size_t) { message.AppendValue(value, int64AsString); });
+            }
         });
+    }
 }
 
 void CMessageWriter::FormatBlock(std::size_t task)
 {
-    CTextBuffer& out = m_vecTaskText[task];
+    CTextBuffer& out = m_vecTaskText[task].m_value;
     out.Clear();
     const std::size_t first = task * m_perTask;
     FormatHeld(out, *m_pEnded, first, std::min(m_pEnded->Messages(), first + m_perTask));
@@ -117,7 +120,7 @@ void CMessageWriter::FormatBlock(std::size_t task)
 void CMessageWriter::WriteBlock()
 {
     for (std::size_t task = 0; task < m_endedTasks; ++task) {
-        m_sink.Buffer().Append(m_vecTaskText[task].View());
+        m_sink.Buffer().Append(m_vecTaskText[task].m_value.View());
         m_sink.LineDone();
     }
     m_endedTasks = 0;

@@ -12,6 +12,7 @@
 #include "output/CAttributeKeys.h"
 #include "output/CHeldLines.h"
 #include "output/CWriterOptions.h"
+#include "run/CPadded.h"
 #include "run/IResultWriter.h"
 
 class CArrayAttributes;
@@ -55,5 +56,5 @@ private:
     CHeldLines* m_pEnded = &m_held[1];
     std::size_t m_endedTasks = 0;
     std::size_t m_perTask = 0;
-    std::vector<CTextBuffer> m_vecTaskText;
+    std::vector<CPadded<CTextBuffer>> m_vecTaskText;
 };

@@ -60,7 +60,7 @@ void CParsedBlock::ParseTask(std::size_t task)
 {
     CRecordParser& parser = *m_followers.m_vecParsers[task];
     CDataState& state = *m_followers.m_vecStates[task];
-    CFlatValues& values = m_vecTaskValues[task];
+    CFlatValues& values = m_vecTaskValues[task].m_value;
     values.Clear();
     const std::size_t end = std::min(m_size, (task + 1) * m_perTask);
     for (std::size_t index = std::min(m_size, task * m_perTask); index < end; ++index) {
@@ -75,5 +75,5 @@ void CParsedBlock::ParseTask(std::size_t task)
 
 void CParsedBlock::MoveValues(const CLine& line, CDataState& state)
 {
-    m_vecTaskValues[line.m_task].Give(line.m_values, state);
+    m_vecTaskValues[line.m_task].m_value.Give(line.m_values, state);
 }

@@ -16,6 +16,7 @@
 #include "input/CLineReader.h"
 #include "recording/CRecordParser.h"
 #include "run/CFlatValues.h"
+#include "run/CPadded.h"
 
 class CArrayAttributes;
 
@@ -95,6 +96,6 @@ private:
     CLineReader::EResult m_endResult = CLineReader::EResult::kLine;
     std::uint64_t m_endNumber = 0;
     std::string m_strEndError;
-    std::vector<CFlatValues> m_vecTaskValues; // of each task's lines
-    std::size_t m_perTask = 0;                // lines per task of the step
+    std::vector<CPadded<CFlatValues>> m_vecTaskValues; // of each task's lines
+    std::size_t m_perTask = 0;                         // lines per task of the step
 };
