@@ -343,7 +343,9 @@ bool CReplay::ReadBlock(CParsedBlock& block, bool mayWait)
     CLineReader::EResult result = m_reader.Next(line, m_strError);
     while (result == CLineReader::EResult::kLine) {
         block.Add(line, m_reader.LineNumber());
-        if (block.Full() || block.HoldsReader() || !m_reader.HasLineAhead())
+        // A block ends where the input would wait, not where the reader's buffer does: blocks
+        // of even size keep the parsing threads and the listeners' in step.
+        if (block.Full() || block.HoldsReader() || (!m_reader.HasLineAhead() && m_reader.WouldWait()))
             break;
         result = m_reader.Next(line, m_strError);
     }
