@@ -9,7 +9,7 @@ void CHeldLines::AddMessage(std::uint64_t number, std::string_view time)
     const auto length = static_cast<std::uint32_t>(time.size());
     m_bytes.AppendWritten(sizeof number + sizeof length + time.size(), [&](char* at) {
         at = Put(Put(at, number), length);
-        std::memcpy(at, time.data(), time.size());
+        CopyShort(at, time.data(), time.size());
         return at + time.size();
     });
 }
@@ -23,7 +23,8 @@ void CHeldLines::AddTexts(const QelRetVal* elements, std::size_t index, std::siz
         m_bytes.AppendWritten(1 + sizeof length + length, [&](char* at) {
             *at++ = static_cast<char>(kQelTypeText);
             at = Put(at, length);
-            std::memcpy(at, text, length);
+            if (length != 0)
+                std::memcpy(at, text, length);
             return at + length;
         });
         m_bytes.AppendWritten((count - index) * kMostValueBytes,

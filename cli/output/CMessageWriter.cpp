@@ -26,7 +26,12 @@ void CMessageWriter::ListMembers(const CDataState& state)
 {
     m_vecMembers.clear();
     const std::uint64_t message = ++m_messages;
-    for (const CWriteLogEntry& entry : state.WriteLog()) {
+    const std::vector<CWriteLogEntry>& log = state.WriteLog();
+    for (std::size_t index = 0; index < log.size(); ++index) {
+        const CWriteLogEntry& entry = log[index];
+        // The elements of an array are written one after another: one look for them all.
+        if (index != 0 && log[index - 1].m_attributeId == entry.m_attributeId)
+            continue;
         std::uint64_t& listedIn = m_listedIn[entry.m_attributeId];
         if (listedIn != message) {
             listedIn = message;

@@ -288,10 +288,8 @@ int CReplay::ReplayRecordingInBlocks(CAnalysisRun& run)
         goOn = HandleBlock(*current, run, status);
         if (!read && !ended && goOn) {
             // The input has nothing yet: with -l, the lines so far go out before it is waited on.
-            if (m_options.m_bFlushEachMessage) {
+            if (m_options.m_bFlushEachMessage)
                 WriteHeldLines();
-                m_sink.Flush();
-            }
             EndStep();
             read = ReadBlock(*next, true);
         }
@@ -311,8 +309,12 @@ void CReplay::StartStep(CParsedBlock* block)
 void CReplay::EndStep()
 {
     m_pPool->Wait();
-    if (m_formatTasks != 0)
+    if (m_formatTasks != 0) {
         m_writer.WriteBlock();
+        // -l: each block's lines are written out as soon as they are formatted.
+        if (m_options.m_bFlushEachMessage)
+            m_sink.Flush();
+    }
     m_formatTasks = 0;
 }
 
@@ -330,8 +332,6 @@ void CReplay::EndHolding()
     WriteHeldLines();
     m_bHoldingLines = false;
     m_writer.HoldLines(0);
-    if (m_options.m_bFlushEachMessage)
-        m_sink.Flush();
 }
 
 bool CReplay::ReadBlock(CParsedBlock& block, bool mayWait)
