@@ -64,7 +64,7 @@ bool CHeldLines::CReader::NextMember(const std::string*& key, std::size_t& count
 {
     if (m_pAt == m_pEnd)
         return false;
-    key = Take<const std::string*>();
+    key = Take<CKey>().m_pKey;
     const auto word = Take<std::uint32_t>();
     count = word & ~kArrayBit;
     asArray = (word & kArrayBit) != 0;

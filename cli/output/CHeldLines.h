@@ -32,7 +32,7 @@ public:
     {
         const std::size_t shown = asArray || count == 0 ? count : 1;
         const std::uint32_t word = static_cast<std::uint32_t>(shown) | (asArray ? kArrayBit : 0);
-        const std::string* const pointer = &key;
+        const CKey pointer{&key};
         std::size_t index = 0;
         m_bytes.AppendWritten(sizeof pointer + sizeof word + shown * kMostValueBytes,
                               [&](char* at) { return PutFixed(Put(Put(at, pointer), word), elements, index, shown); });
@@ -67,6 +67,10 @@ public:
     };
 
 private:
+    // A member's key as the stream holds it.
+    struct CKey {
+        const std::string* m_pKey;
+    };
     // The kind byte of a value: its type code for a present value of a known kind, else this,
     // which prints as null as the record would.
     static constexpr unsigned char kNullKind = 0xff;
