@@ -1,8 +1,5 @@
 #include "output/CHeldLines.h"
 
-#include <type_traits>
-
-#include "DecimalDigits.h"
 #include "JsonText.h"
 #include "QelRetValAccess.h"
 
@@ -34,20 +31,6 @@ void CHeldLines::AddTexts(const QelRetVal* elements, std::size_t index, std::siz
                               [&](char* at) { return PutFixed(at, elements, index, count); });
     }
 }
-
-namespace {
-
-template <typename T> void AppendSmall(CTextBuffer& out, T value)
-{
-    out.AppendWritten(kJsonIntegerBytes, [value](char* at) {
-        if constexpr (std::is_unsigned_v<T>)
-            return WriteJsonUnsigned(at, value);
-        else
-            return WriteJsonInteger(at, value);
-    });
-}
-
-} // namespace
 
 CHeldLines::CReader::CReader(const CHeldLines& held, std::size_t message)
     : m_pAt(held.m_bytes.View().data() + held.m_vecStarts[message]),
@@ -90,22 +73,22 @@ void CHeldLines::CReader::AppendValue(CTextBuffer& out, bool int64AsString)
     switch (kind) {
     case kQelTypeUInt8:
     case kQelTypeUInt8x:
-        AppendSmall(out, Take<std::uint8_t>());
+        AppendJsonUnsigned(out, Take<std::uint8_t>());
         return;
     case kQelTypeUInt16:
-        AppendSmall(out, Take<std::uint16_t>());
+        AppendJsonUnsigned(out, Take<std::uint16_t>());
         return;
     case kQelTypeUInt32:
-        AppendSmall(out, Take<std::uint32_t>());
+        AppendJsonUnsigned(out, Take<std::uint32_t>());
         return;
     case kQelTypeInt8:
-        AppendSmall(out, Take<std::int8_t>());
+        AppendJsonInteger(out, Take<std::int8_t>());
         return;
     case kQelTypeInt16:
-        AppendSmall(out, Take<std::int16_t>());
+        AppendJsonInteger(out, Take<std::int16_t>());
         return;
     case kQelTypeInt32:
-        AppendSmall(out, Take<std::int32_t>());
+        AppendJsonInteger(out, Take<std::int32_t>());
         return;
     default:
         break;
