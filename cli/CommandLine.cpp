@@ -261,7 +261,8 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
                        "): the next block of lines is parsed on them, and the message lines of the block before "
                        "formatted, while the listeners take the last one on one thread, in input order, so every "
                        "output is the same for any N; 1 reads line by line. "
-                       "Captures are read on one thread")
+                       "Captures are read on one thread. With more than 1, the session report (--report, --html, "
+                       "--calls, --ladder) runs on a thread of its own, handed the messages in blocks")
         ->type_name("N")
         ->check(CLI::Range(1U, kMostThreads));
     app.add_flag("--int64-as-string", options.m_bInt64AsString,

@@ -232,6 +232,9 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     }
     CReplayOptions replayOptions = ReplayOptionsOf(options, writerOptions);
     replayOptions.m_pReport = report.get();
+    // With threads the report takes its messages on a thread of its own (the first pass of a
+    // selection keeps its report inline: its learner attaches to the report).
+    replayOptions.m_bReportThread = options.m_threads > 1;
     replayOptions.m_pExtraction = extraction;
     const std::unique_ptr<CPartitionFilter> partition = PartitionOf(options, schema, replayOptions);
     CReplay replay(factory, schema, arrays, *writer, sink, progress, replayOptions);

@@ -5,6 +5,12 @@
 
 std::optional<std::string_view> CMessageView::Text(EReportAttribute attribute) const
 {
+    if (m_pCopy != nullptr) {
+        const CCopiedValue* value = m_pCopy->m_values[static_cast<std::size_t>(attribute)];
+        if (value == nullptr || (value->m_flags & CCopiedValue::kPresent) == 0 || value->m_typeCode != kQelTypeText)
+            return std::nullopt;
+        return std::string_view(m_pCopy->m_pBytes + value->SpanFirst(), value->SpanCount());
+    }
     const QelRetVal* record = Record(attribute);
     if (record == nullptr || record->typeCode != kQelTypeText)
         return std::nullopt;
@@ -14,10 +20,19 @@ std::optional<std::string_view> CMessageView::Text(EReportAttribute attribute) c
 void CMessageView::Integers(EReportAttribute attribute, std::vector<std::int64_t>& values) const
 {
     values.clear();
-    const std::int32_t id = m_ids[attribute];
-    const auto count = static_cast<std::int32_t>(m_state.ElementCount(id));
+    if (m_pCopy != nullptr) {
+        const CCopiedValue* value = m_pCopy->m_values[static_cast<std::size_t>(attribute)];
+        if (value != nullptr && (value->m_flags & CCopiedValue::kArray) != 0) {
+            const std::int64_t* first = m_pCopy->m_pIntegers + value[1].SpanFirst();
+            values.assign(first, first + value[1].SpanCount());
+        } else if (const std::optional<std::int64_t> only = Get<std::int64_t>(attribute))
+            values.push_back(*only);
+        return;
+    }
+    const std::int32_t id = (*m_pIds)[attribute];
+    const auto count = static_cast<std::int32_t>(m_pState->ElementCount(id));
     for (std::int32_t index = 0; index < count; ++index) {
-        const QelRetVal* record = m_state.Find(id, index);
+        const QelRetVal* record = m_pState->Find(id, index);
         if (record != nullptr && record->IsPresent())
             values.push_back(static_cast<std::int64_t>(*record));
     }

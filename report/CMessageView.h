@@ -2,6 +2,7 @@
 // have run: what the decoder put there and what the listeners wrote.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -11,30 +12,73 @@
 #include <vector>
 
 #include "CDataState.h"
+#include "QelRetValAccess.h"
 #include "ReportAttributes.h"
 #include "ReportMessage.h"
 
+// One report attribute of a message as a block of copies keeps it (CReportBlock): element 0's kind
+// and value, 16 bytes. An array's present elements follow as integers in the block, their place
+// in the value after (whose attribute is kCount).
+struct CCopiedValue {
+    static constexpr std::uint8_t kPresent = 1; // element 0 holds a value
+    static constexpr std::uint8_t kArray = 2;   // the message held more than element 0
+
+    // Element 0's value bytes, as QelRetValAccess::Bits gives them; a text's place among the
+    // block's bytes (offset << 32 | length, up to its first NUL as the text conversion reads it);
+    // an array's among its integers (first << 32 | count).
+    std::uint64_t m_bits;
+    std::uint32_t m_typeCode;
+    std::uint8_t m_attribute; // EReportAttribute
+    std::uint8_t m_flags;
+
+    static std::uint64_t Span(std::size_t first, std::size_t count)
+    {
+        return static_cast<std::uint64_t>(first) << 32 | static_cast<std::uint32_t>(count);
+    }
+    std::size_t SpanFirst() const { return static_cast<std::size_t>(m_bits >> 32); }
+    std::size_t SpanCount() const { return static_cast<std::size_t>(m_bits & 0xFFFFFFFFu); }
+};
+
+// A copied message's attributes, each its value or null, and the block's storage they refer to.
+struct CCopiedMessage {
+    std::array<const CCopiedValue*, kReportAttributeCount> m_values{};
+    const char* m_pBytes = nullptr;
+    const std::int64_t* m_pIntegers = nullptr;
+};
+
+// Reads either the data state itself (the report inline) or a copy of what the report reads of it
+// (the report on a thread of its own); the report's logic reads both alike.
 class CMessageView {
 public:
-    CMessageView(const CDataState& state, const CReportAttributeIds& ids) : m_state(state), m_ids(ids) {}
+    CMessageView(const CDataState& state, const CReportAttributeIds& ids) : m_pState(&state), m_pIds(&ids) {}
+    explicit CMessageView(const CCopiedMessage& copy) : m_pCopy(&copy) {}
 
-    bool Has(EReportAttribute attribute) const { return Record(attribute) != nullptr; }
+    bool Has(EReportAttribute attribute) const
+    {
+        std::uint32_t typeCode = 0;
+        std::uint64_t bits = 0;
+        return Value(attribute, typeCode, bits);
+    }
     template <typename T> std::optional<T> Get(EReportAttribute attribute) const
     {
-        const QelRetVal* record = Record(attribute);
-        if (record == nullptr)
+        std::uint32_t typeCode = 0;
+        std::uint64_t bits = 0;
+        if (!Value(attribute, typeCode, bits))
             return std::nullopt;
         // A record of the very kind asked for (as the decoder writes its attributes) needs no conversion.
-        if (record->typeCode == KindOf<T>()) {
+        if (typeCode == KindOf<T>()) {
             T value;
-            std::memcpy(&value, record->value, sizeof value);
+            std::memcpy(&value, &bits, sizeof value); // the low bytes first, as the record keeps them
             return value;
         }
-        return static_cast<T>(*record);
+        // A text converts to 0, and its bits are a pointer no record may own twice.
+        if (typeCode == kQelTypeText)
+            return T{0};
+        return static_cast<T>(QelRetValAccess::MakeNumeric(typeCode, bits));
     }
     // The present elements of an array attribute, in order, as integers; empty when it has none.
     void Integers(EReportAttribute attribute, std::vector<std::int64_t>& values) const;
-    // A text attribute, borrowed from the data state; absent when the record is not a text.
+    // A text attribute, borrowed from the data state or the copy; absent when the record is not a text.
     std::optional<std::string_view> Text(EReportAttribute attribute) const;
     // An address and port attribute's values, either of them absent.
     struct CEndpoint {
@@ -71,14 +115,33 @@ private:
         }
     }
 
+    // Element 0's kind and value bytes; false when the message holds no value there.
+    bool Value(EReportAttribute attribute, std::uint32_t& typeCode, std::uint64_t& bits) const
+    {
+        if (m_pState != nullptr) {
+            const QelRetVal* record = Record(attribute);
+            if (record == nullptr)
+                return false;
+            typeCode = record->typeCode;
+            bits = QelRetValAccess::Bits(*record);
+            return true;
+        }
+        const CCopiedValue* value = m_pCopy->m_values[static_cast<std::size_t>(attribute)];
+        if (value == nullptr || (value->m_flags & CCopiedValue::kPresent) == 0)
+            return false;
+        typeCode = value->m_typeCode;
+        bits = value->m_bits;
+        return true;
+    }
     const QelRetVal* Record(EReportAttribute attribute) const
     {
-        const QelRetVal* record = m_state.Find(m_ids[attribute], 0);
+        const QelRetVal* record = m_pState->Find((*m_pIds)[attribute], 0);
         return record != nullptr && record->IsPresent() ? record : nullptr;
     }
 
-    const CDataState& m_state;
-    const CReportAttributeIds& m_ids;
+    const CDataState* m_pState = nullptr;
+    const CReportAttributeIds* m_pIds = nullptr;
+    const CCopiedMessage* m_pCopy = nullptr;
 };
 
 // The dotted text of an IPv4 address stored first octet most significant.

@@ -10,7 +10,11 @@ CSessionReport::CSessionReport(IQelSchemaAccessor2& schema, IReportSink& sink, c
 
 void CSessionReport::OnMessage(const CDataState& state, const CMessagePlace& place)
 {
-    const CMessageView view(state, m_ids);
+    OnMessage(CMessageView(state, m_ids), place);
+}
+
+void CSessionReport::OnMessage(const CMessageView& view, const CMessagePlace& place)
+{
     // What has lingered or idled out by this message's time leaves first, so that a
     // message of a dialogue that has ended begins a new one.
     m_tunnels.Expire(place.m_time);

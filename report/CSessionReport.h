@@ -24,6 +24,8 @@ public:
     CSessionReport(IQelSchemaAccessor2& schema, IReportSink& sink, const CReportSettings& settings);
 
     void OnMessage(const CDataState& state, const CMessagePlace& place);
+    // The same, the message read through a view (of a copy the report thread takes).
+    void OnMessage(const CMessageView& view, const CMessagePlace& place);
     // The time of a message the run does not hand on (another part's): what has lingered or idled out
     // by then leaves, and an open record closed at the end of the input closes at the latest time seen,
     // as in a run that handed on every message.
@@ -32,6 +34,8 @@ public:
     void EndAnalysis();
 
     const CReportCounts& Counts() const { return m_counts; }
+    // The schema's IDs of what the report reads; fixed once made, so any thread may read them.
+    const CReportAttributeIds& AttributeIds() const { return m_ids; }
     // Called with every SIP dialogue as it is written.
     void OnDialogueWritten(CSipReport::FWritten written) { m_sip.OnWritten(std::move(written)); }
     // Called with every SIP message record as it is written.

@@ -14,6 +14,19 @@ constexpr const char* kNames[kReportAttributeCount] = {
 
 CReportAttributeIds::CReportAttributeIds(IQelSchemaAccessor2& schema)
 {
+    static_assert(kReportAttributeCount < 0xFF, "a report attribute fits the table's bytes");
+    constexpr auto kNone = static_cast<std::uint8_t>(EReportAttribute::kCount);
     for (std::size_t i = 0; i < kReportAttributeCount; ++i)
         m_ids[i] = schema.GetAttributeId(kNames[i]);
+    m_sameId.fill(EReportAttribute::kCount);
+    // Backwards, so that each ID's chain runs in the table's order.
+    for (std::size_t i = kReportAttributeCount; i-- > 0;) {
+        if (m_ids[i] < 0)
+            continue;
+        const auto id = static_cast<std::uint32_t>(m_ids[i]);
+        if (id >= m_vecAttributes.size())
+            m_vecAttributes.resize(id + 1, kNone);
+        m_sameId[i] = static_cast<EReportAttribute>(m_vecAttributes[id]);
+        m_vecAttributes[id] = static_cast<std::uint8_t>(i);
+    }
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "DecodeAttributes.h"
 
@@ -58,13 +59,34 @@ constexpr std::size_t kReportAttributeCount = static_cast<std::size_t>(EReportAt
 
 class IQelSchemaAccessor2;
 
-// The IDs of the report's attributes, resolved once through a schema.
+// The IDs of the report's attributes, resolved once through a schema, and the way back:
+// which report attribute an ID is, for walking only what a message holds.
 class CReportAttributeIds {
 public:
     explicit CReportAttributeIds(IQelSchemaAccessor2& schema);
 
     std::int32_t operator[](EReportAttribute attribute) const { return m_ids[static_cast<std::size_t>(attribute)]; }
+    // The report attribute of an ID; kCount for one the report does not read.
+    EReportAttribute AttributeOf(std::int32_t id) const
+    {
+        return static_cast<std::uint32_t>(id) < m_vecAttributes.size()
+                   ? static_cast<EReportAttribute>(m_vecAttributes[static_cast<std::uint32_t>(id)])
+                   : EReportAttribute::kCount;
+    }
+    // The same table whole, for a loop that keeps it in registers (each byte an EReportAttribute).
+    const std::uint8_t* AttributeTable(std::size_t& size) const
+    {
+        size = m_vecAttributes.size();
+        return m_vecAttributes.data();
+    }
+    // The next report attribute of the same ID (names a schema made aliases); kCount for none.
+    EReportAttribute NextOfSameId(EReportAttribute attribute) const
+    {
+        return m_sameId[static_cast<std::size_t>(attribute)];
+    }
 
 private:
     std::array<std::int32_t, kReportAttributeCount> m_ids;
+    std::vector<std::uint8_t> m_vecAttributes; // EReportAttribute by ID, up to the largest of the report's
+    std::array<EReportAttribute, kReportAttributeCount> m_sameId;
 };

@@ -2,6 +2,10 @@
 
 #include <csignal>
 
+#ifndef _WIN32
+#include <pthread.h>
+#endif
+
 namespace {
 
 volatile std::sig_atomic_t g_stopSignal = 0;
@@ -27,6 +31,8 @@ void InstallStopSignals()
             std::signal(signal, SIG_IGN);
 }
 
+void BlockStopSignals() {}
+
 #else
 
 void InstallStopSignals()
@@ -41,6 +47,15 @@ void InstallStopSignals()
             continue;
         sigaction(signal, &action, nullptr);
     }
+}
+
+void BlockStopSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : kStopSignals)
+        sigaddset(&signals, signal);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
 #endif

@@ -7,6 +7,7 @@
 #include "CCarriedValues.h"
 #include "CExtraction.h"
 #include "CPartitionFilter.h"
+#include "CReportFeeder.h"
 #include "CSchema.h"
 #include "CSessionReport.h"
 #include "JsonText.h"
@@ -126,6 +127,10 @@ CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttribu
       m_callIdAttribute(schema.GetAttributeId(kCallIdAttributeName)),
       m_unread(schema, [this](std::string_view what) { Report(Place(), what); }),
       m_pPool(m_options.m_threads > 1 ? std::make_unique<CWorkerPool>(m_options.m_threads) : nullptr),
+      m_pReportFeeder(
+          m_options.m_pReport != nullptr
+              ? std::make_unique<CReportFeeder>(*m_options.m_pReport, m_options.m_bReportThread, BlockStopSignals)
+              : nullptr),
       // With the pool, the parser leads: it gets the lines its followers leave, in input order.
       m_parser(schema, arrays, &m_reader, m_options.m_bReportUnread ? &m_unread : nullptr),
       m_pFollowers(m_pPool ? std::make_unique<CFollowers>(m_parser, arrays, m_pPool->Threads()) : nullptr),
@@ -157,6 +162,15 @@ CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttribu
 CReplay::~CReplay() = default;
 
 int CReplay::ReplayInputs(const std::vector<std::string>& paths)
+{
+    const int status = ReplayEach(paths);
+    // However the run ended, the report has taken every message before anyone looks at it.
+    if (m_pReportFeeder)
+        m_pReportFeeder->Wait();
+    return status;
+}
+
+int CReplay::ReplayEach(const std::vector<std::string>& paths)
 {
     int failed = kExitOk;
     std::unique_ptr<CAnalysisRun> run;
@@ -241,8 +255,8 @@ void CReplay::EndAnalysis(CAnalysisRun& run)
         run.m_pDecoder->Finish();
         m_progress.Counts().m_decoded += run.m_pDecoder->Counters();
     }
-    if (m_options.m_pReport != nullptr)
-        m_options.m_pReport->EndAnalysis();
+    if (m_pReportFeeder)
+        m_pReportFeeder->EndAnalysis();
 }
 
 int CReplay::ReplayRecording(COpenedInput& input, CAnalysisRun& run)
@@ -287,10 +301,13 @@ int CReplay::ReplayRecordingInBlocks(CAnalysisRun& run)
             StartStep(nullptr);
         goOn = HandleBlock(*current, run, status);
         if (!read && !ended && goOn) {
-            // The input has nothing yet: with -l, the lines so far go out before it is waited on.
+            // The input would wait: with -l, the lines so far go out first; what the report has of
+            // it so far is due now.
             if (m_options.m_bFlushEachMessage)
                 WriteHeldLines();
             EndStep();
+            if (m_pReportFeeder)
+                m_pReportFeeder->HandOn();
             read = ReadBlock(*next, true);
         }
     }
@@ -507,8 +524,8 @@ void CReplay::PassTime(CAnalysisRun& run, const TReportTime& time)
         return;
     run.m_carried.SetTime(*time, m_options.m_carriedIdleMicroseconds);
     // With a selection the report sees only the picked messages, whose times alone move it.
-    if (m_options.m_pReport != nullptr && m_options.m_pExtraction == nullptr)
-        m_options.m_pReport->PassTime(time);
+    if (m_pReportFeeder && m_options.m_pExtraction == nullptr)
+        m_pReportFeeder->PassTime(time);
 }
 
 void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportTime& time)
@@ -532,17 +549,21 @@ void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportT
     const bool picked = m_options.m_pExtraction == nullptr || Picked(state);
     if (picked || m_options.m_bFirstPass) {
         m_writer.WriteMessage(number, state, m_vecWrites);
-        if (m_options.m_pReport != nullptr) {
+        if (m_pReportFeeder) {
             const std::uint64_t frame = m_bCapture ? m_frame : m_lineNumber;
-            m_options.m_pReport->OnMessage(
+            m_pReportFeeder->OnMessage(
                 state, CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame, m_inFrame, number});
             ++m_inFrame;
         }
     }
     run.m_carried.KeepFrom(state);
-    // Lines held are written out a block at a time.
-    if (m_options.m_bFlushEachMessage && !m_bHoldingLines)
-        m_sink.Flush();
+    if (m_options.m_bFlushEachMessage) {
+        // Lines held are written out a block at a time.
+        if (!m_bHoldingLines)
+            m_sink.Flush();
+        if (m_pReportFeeder)
+            m_pReportFeeder->HandOn();
+    }
     m_progress.Tick();
 }
 

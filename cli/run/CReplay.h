@@ -27,6 +27,7 @@ class CParsedBlock;
 struct CFollowers;
 class CWorkerPool;
 class CSessionReport;
+class CReportFeeder;
 class CListenerFactory;
 class COpenedInput;
 class COutputSink;
@@ -41,6 +42,9 @@ struct CReplayOptions {
     std::vector<std::int32_t> m_vecAlsoRead; // attributes shown on request, not unread though no listener reads them
     CDecoderOptions m_decoder;
     CSessionReport* m_pReport = nullptr; // fed every message after the listeners, when given
+    // The report runs on a thread of its own, fed copies of the messages in blocks (CReportFeeder);
+    // not for a report something attaches to on the listeners' thread.
+    bool m_bReportThread = false;
     // Capture time after which an idle dialogue's carried values may be forgotten (CCarriedValues).
     std::int64_t m_carriedIdleMicroseconds = kDefaultIdleSeconds * kMicrosecondsPerSecond;
     CExtraction* m_pExtraction = nullptr; // the selection of messages and their frames; null: every message
@@ -70,6 +74,7 @@ public:
     int ReplayInputs(const std::vector<std::string>& paths);
 
 private:
+    int ReplayEach(const std::vector<std::string>& paths);
     struct CAnalysisRun; // the listeners, carried values and decoder of one analysis
 
     // Replays one input; kExitOk to go on.
@@ -135,7 +140,8 @@ private:
 
     CUnreadNames m_unread;
     CLineReader m_reader;
-    std::unique_ptr<CWorkerPool> m_pPool; // with more than one thread
+    std::unique_ptr<CWorkerPool> m_pPool;           // with more than one thread
+    std::unique_ptr<CReportFeeder> m_pReportFeeder; // with the report
     CRecordParser m_parser;
     std::unique_ptr<CFollowers> m_pFollowers;              // with the pool
     std::unique_ptr<CParsedBlock> m_pBlocks[2];            // with the pool: one handled while the other is parsed

@@ -1,23 +1,6 @@
 #include "run/CWorkerPool.h"
 
-#include <csignal>
-
-#include <pthread.h>
-
-namespace {
-
-// The stop signals go to the thread that reads the input, so that a read blocked on a
-// pipe returns: the pool's threads take none.
-void BlockStopSignals()
-{
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&signals, signal);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-}
-
-} // namespace
+#include "common/StopSignals.h"
 
 CWorkerPool::CWorkerPool(unsigned threads)
 {
@@ -59,6 +42,7 @@ void CWorkerPool::Wait()
 
 void CWorkerPool::Serve(unsigned worker)
 {
+    // The stop signals go to the thread that reads the input: the pool's threads take none.
     BlockStopSignals();
     std::uint64_t seen = 0;
     for (;;) {

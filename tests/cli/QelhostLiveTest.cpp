@@ -128,12 +128,17 @@ std::uint32_t LittleEndian32(const std::string& bytes, std::size_t at)
     return value;
 }
 
-// With threads, a block of lines ends where the pipe has no more, so lines are not held back.
-class QelhostLiveRecording : public testing::TestWithParam<const char*> {};
+// With threads, a block of lines ends where the pipe has no more, so lines are not held back; nor
+// are they by the session report on its own thread. Each case: --threads N, with --report or without.
+class QelhostLiveRecording : public testing::TestWithParam<std::pair<const char*, bool>> {};
 
 TEST_P(QelhostLiveRecording, EachLineOfAPipedRecordingIsAnsweredBeforeTheNext)
 {
-    CLiveQelhost qelhost({"--module", TEST_MODULE_PATH, "-q", "-l", "--threads", GetParam()});
+    const CScratchFolder scratch;
+    std::vector<std::string> arguments = {"--module", TEST_MODULE_PATH, "-q", "-l", "--threads", GetParam().first};
+    if (GetParam().second)
+        arguments.insert(arguments.end(), {"--report", (scratch.Path() / "report").string()});
+    CLiveQelhost qelhost(arguments);
     ASSERT_TRUE(qelhost.Started());
     for (int message = 1; message <= 3; ++message) {
         ASSERT_TRUE(qelhost.Send("{\"TEST_IN\": " + std::to_string(message) + "}\n"));
@@ -148,24 +153,37 @@ TEST_P(QelhostLiveRecording, EachLineOfAPipedRecordingIsAnsweredBeforeTheNext)
     EXPECT_EQ(qelhost.NextLine().rfind("{\"n\": 4, ", 0), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, QelhostLiveRecording, testing::Values("1", "4"));
+INSTANTIATE_TEST_SUITE_P(Threads, QelhostLiveRecording,
+                         testing::Values(std::pair("1", false), std::pair("4", false), std::pair("4", true)),
+                         [](const auto& info) {
+                             return std::string(info.param.first) + (info.param.second ? "Report" : "");
+                         });
 
+// The same with the session report on its own thread, fed each frame's messages at once.
 TEST(QelhostLive, EachFrameOfAPipedCaptureIsAnsweredBeforeTheNext)
 {
     const std::string capture = ReadFile(ExampleFile("ptt-call.pcap"));
-    CLiveQelhost qelhost({"--module", TEST_MODULE_PATH, "-q", "-l", "-"});
-    ASSERT_TRUE(qelhost.Started());
-    ASSERT_TRUE(qelhost.Send(capture.substr(0, kPcapHeaderBytes)));
-    std::size_t at = kPcapHeaderBytes;
-    // The first frames each give one message (the example's first two are A11 registrations).
-    for (int frame = 1; frame <= 2; ++frame) {
-        const std::size_t length = kRecordHeaderBytes + LittleEndian32(capture, at + 8);
-        ASSERT_TRUE(qelhost.Send(capture.substr(at, length)));
-        at += length;
-        EXPECT_EQ(qelhost.NextLine().rfind(
-                      "{\"n\": " + std::to_string(frame) + ", \"frame\": " + std::to_string(frame) + ", \"ts\": ", 0),
-                  0u)
-            << "frame " << frame;
+    const CScratchFolder scratch;
+    for (const bool report : {false, true}) {
+        std::vector<std::string> arguments = {"--module", TEST_MODULE_PATH, "-q", "-l"};
+        if (report)
+            arguments.insert(arguments.end(), {"--threads", "4", "--report", (scratch.Path() / "report").string()});
+        arguments.emplace_back("-");
+        CLiveQelhost qelhost(arguments);
+        ASSERT_TRUE(qelhost.Started());
+        ASSERT_TRUE(qelhost.Send(capture.substr(0, kPcapHeaderBytes)));
+        std::size_t at = kPcapHeaderBytes;
+        // The first frames each give one message (the example's first two are A11 registrations).
+        for (int frame = 1; frame <= 2; ++frame) {
+            const std::size_t length = kRecordHeaderBytes + LittleEndian32(capture, at + 8);
+            ASSERT_TRUE(qelhost.Send(capture.substr(at, length)));
+            at += length;
+            EXPECT_EQ(qelhost.NextLine().rfind("{\"n\": " + std::to_string(frame) +
+                                                   ", \"frame\": " + std::to_string(frame) + ", \"ts\": ",
+                                               0),
+                      0u)
+                << "frame " << frame << (report ? " with the report" : "");
+        }
     }
 }
 

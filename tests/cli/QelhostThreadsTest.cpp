@@ -172,10 +172,19 @@ TEST_F(QelhostThreadsTest, EveryOutputOfARecordingAcrossBlocksIsTheSame)
 TEST_F(QelhostThreadsTest, ExamplesGiveTheSameOutputs)
 {
     const std::string examples = EXAMPLES_DIR;
+    // With threads the session report runs on a thread of its own: every way of looking at it (its
+    // files, its page, the calls table, a first pass's learner, which keeps it inline).
+    const std::vector<std::vector<std::string>> kReports = {
+        {"--report", "@", "--html", "@page.html", "-o", "@lines"},
+        {"--calls", "--indication", "5062=8"},
+        {"--state", "completed", "--report", "@", "-o", "@lines"},
+    };
     for (const char* input : {"/ptt-call.jsonl", "/neighbour-lists.jsonl", "/ptt-call.pcap", "/calls.pcap"}) {
         ExpectSameForEveryThreadCount({examples + input}, m_folder.Path());
-        ExpectSameForEveryThreadCount({"--report", "@", "--html", "@page.html", "-o", "@lines", examples + input},
-                                      m_folder.Path());
+        for (std::vector<std::string> arguments : kReports) {
+            arguments.push_back(examples + input);
+            ExpectSameForEveryThreadCount(arguments, m_folder.Path());
+        }
     }
     ExpectSameForEveryThreadCount({"--show-input", "-w", "@picked.pcap", "-f", "udp", examples + "/ptt-call.pcap"},
                                   m_folder.Path());

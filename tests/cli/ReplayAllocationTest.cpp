@@ -115,12 +115,15 @@ std::string CallRecording(int rounds)
     return text;
 }
 
-// The session report adds no allocation per message once warm: what a run costs with it, less what the
-// same run costs without it, is the same for a recording twice as long (which also cancels the text
-// values' blocks that the sanitizer build counts). One thread: with threads the sanitizer build also
-// counts the text values' blocks of the threads that parse ahead, whose share of the lines varies
-// from run to run; the run above checks the threads.
-TEST(ReplayReportAllocation, ReportAddsNoAllocationPerMessageOnceWarm)
+// The session report adds no allocation per message once warm, inline or on a thread of its own (whose
+// blocks of copies are kept from block to block): what a run costs with it, less what the same run costs
+// without it, is the same for a recording twice as long (which also cancels the text values' blocks that
+// the sanitizer build counts). One thread parses: with threads the sanitizer build also counts the text
+// values' blocks of the threads that parse ahead, whose share of the lines varies from run to run; the
+// run above checks the threads.
+class ReplayReportAllocation : public testing::TestWithParam<bool> {};
+
+TEST_P(ReplayReportAllocation, ReportAddsNoAllocationPerMessageOnceWarm)
 {
     std::string error;
     ASSERT_TRUE(CModuleLoader::Load(TEST_MODULE_PATH, error)) << error;
@@ -141,6 +144,7 @@ TEST(ReplayReportAllocation, ReportAddsNoAllocationPerMessageOnceWarm)
         CMessageWriter writer(sink, GetSchema(), arrays, CWriterOptions{});
         CReplayOptions options;
         options.m_pReport = reported != 0 ? &report : nullptr;
+        options.m_bReportThread = GetParam();
         CReplay replay(GetListenerFactory(), GetSchema(), arrays, writer, sink, progress, options);
         ASSERT_TRUE(CountAllocations(replay, {longer, shorter}, shorter, longer, counts[reported]));
     }
@@ -155,6 +159,9 @@ TEST(ReplayReportAllocation, ReportAddsNoAllocationPerMessageOnceWarm)
     EXPECT_EQ(lines, 2u * (1000 + 500 + 500 + 1000));
     EXPECT_EQ(report.Counts().m_dialogues, 4u);
 }
+
+INSTANTIATE_TEST_SUITE_P(ReportThread, ReplayReportAllocation, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "OwnThread" : "Inline"; });
 
 INSTANTIATE_TEST_SUITE_P(Threads, ReplayAllocation, testing::Values(1U, 4U));
 

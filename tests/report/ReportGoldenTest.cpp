@@ -1,8 +1,9 @@
 // Whole runs of qelhost --report against expected report folders: each case runs
-//     qelhost --module cdma_listeners -q [--report SCRATCH] ARGUMENTS
+//     qelhost --module cdma_listeners -q --threads N [--report SCRATCH] ARGUMENTS
 // in the source folder, and every file of SCRATCH must equal the file of the same
 // name in the case's folder, standard output its "stdout" file (empty when absent),
-// with nothing on standard error and status 0. QEL_UPDATE_GOLDEN=1 rewrites them.
+// with nothing on standard error and status 0, the report inline (one thread) and on a thread
+// of its own alike. QEL_UPDATE_GOLDEN=1 rewrites them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -62,12 +63,12 @@ constexpr const char* kStdoutFile = "stdout";
 
 class ReportGoldenTest : public testing::TestWithParam<CReportCase> {};
 
-TEST_P(ReportGoldenTest, FilesMatch)
+// One run of a case; `update` rewrites its expected files instead.
+void ExpectFilesMatch(const CReportCase& report, const char* threads, bool update)
 {
-    const CReportCase& report = GetParam();
     const CScratchFolder scratch;
     const fs::path written = scratch.Path() / "report";
-    std::vector<std::string> arguments = {"--module", CDMA_MODULE_PATH, "-q"};
+    std::vector<std::string> arguments = {"--module", CDMA_MODULE_PATH, "-q", "--threads", threads};
     if (report.m_bFiles) {
         arguments.push_back("--report");
         arguments.push_back(written.string());
@@ -77,7 +78,6 @@ TEST_P(ReportGoldenTest, FilesMatch)
     EXPECT_EQ(result.m_err, "");
     ASSERT_EQ(result.m_status, 0);
     const fs::path expected = fs::path(SOURCE_DIR) / report.m_expected;
-    const bool update = std::getenv("QEL_UPDATE_GOLDEN") != nullptr;
     if (update) {
         fs::remove_all(expected);
         fs::create_directories(expected);
@@ -101,6 +101,15 @@ TEST_P(ReportGoldenTest, FilesMatch)
     for (const fs::directory_entry& entry : fs::directory_iterator(expected)) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == kStdoutFile || names.count(name) == 1) << name << " was not written";
+    }
+}
+
+TEST_P(ReportGoldenTest, FilesMatch)
+{
+    const bool update = std::getenv("QEL_UPDATE_GOLDEN") != nullptr;
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(std::string("--threads ") + threads);
+        ExpectFilesMatch(GetParam(), threads, update && threads[0] == '1');
     }
 }
 

@@ -1,0 +1,95 @@
+// A block of what the session report is handed, in input order, for the report to take
+// on a thread of its own: each message as a compact copy of just the attributes the
+// report reads (ReportAttributes.h), with its place; the times of messages it is not
+// handed; the ends of analyses. Its buffers are flat and kept from block to block, so a
+// steady stream of messages allocates nothing once they have grown.
+//
+//     listeners' thread:  block.AddMessage(state, place); ... block.AddEndAnalysis();
+//     report's thread:    block.FeedTo(report); block.Clear();
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "CMessageView.h"
+#include "ReportMessage.h"
+
+class CDataState;
+class CReportAttributeIds;
+
+class CReportBlock {
+public:
+    explicit CReportBlock(const CReportAttributeIds& ids) : m_ids(ids) {}
+
+    // Room for `messages` of the usual size, so that a block warms in one go, not block by block
+    // as its share of the input happens to need.
+    void Reserve(std::size_t messages);
+    // Copies what the report reads of the message, after the listeners have run on it.
+    void AddMessage(const CDataState& state, const CMessagePlace& place);
+    void AddPassTime(const TReportTime& time);
+    void AddEndAnalysis();
+
+    bool Empty() const { return m_vecEntries.empty(); }
+    std::size_t Size() const { return m_vecEntries.size(); }
+    // The text and array bytes the block holds, to end a block of long values early.
+    std::size_t ValueBytes() const { return m_vecBytes.size() + m_vecIntegers.size() * sizeof(std::int64_t); }
+
+    // Hands the report (a CSessionReport, or whatever takes the same three calls) every entry in
+    // order, exactly as the listeners' thread would have.
+    template <typename TReport> void FeedTo(TReport& report) const;
+    void Clear();
+
+private:
+    enum class EKind : std::uint8_t { kMessage, kPassTime, kEndAnalysis };
+    struct CEntry {
+        EKind m_kind;
+        CMessagePlace m_place;      // a message's; a passing time's in m_time
+        std::uint32_t m_firstValue; // the message's values, in m_vecValues
+        std::uint32_t m_valueCount;
+    };
+
+    // A text's bytes, copied; its span for CCopiedValue::m_bits.
+    std::uint64_t CopyText(const QelRetVal& record);
+    // An array's present elements as integers, copied; their span.
+    std::uint64_t CopyIntegers(const QelRetVal* elements, std::size_t count);
+
+    const CReportAttributeIds& m_ids;
+    std::vector<CEntry> m_vecEntries;
+    std::vector<CCopiedValue> m_vecValues; // kept at its largest size: m_values of them are in use
+    std::size_t m_values = 0;
+    std::vector<char> m_vecBytes;
+    std::vector<std::int64_t> m_vecIntegers;
+};
+
+template <typename TReport> void CReportBlock::FeedTo(TReport& report) const
+{
+    CCopiedMessage copy;
+    copy.m_pBytes = m_vecBytes.data();
+    copy.m_pIntegers = m_vecIntegers.data();
+    for (const CEntry& entry : m_vecEntries) {
+        switch (entry.m_kind) {
+        case EKind::kMessage: {
+            const CCopiedValue* const begin = m_vecValues.data() + entry.m_firstValue;
+            const CCopiedValue* const end = begin + entry.m_valueCount;
+            // The copy's table points at the message's values for its turn only.
+            const auto point = [&](bool at) {
+                for (const CCopiedValue* value = begin; value != end; ++value)
+                    for (auto attribute = static_cast<EReportAttribute>(value->m_attribute);
+                         attribute != EReportAttribute::kCount; attribute = m_ids.NextOfSameId(attribute))
+                        copy.m_values[static_cast<std::size_t>(attribute)] = at ? value : nullptr;
+            };
+            point(true);
+            report.OnMessage(CMessageView(copy), entry.m_place);
+            point(false);
+            break;
+        }
+        case EKind::kPassTime:
+            report.PassTime(entry.m_place.m_time);
+            break;
+        case EKind::kEndAnalysis:
+            report.EndAnalysis();
+            break;
+        }
+    }
+}

@@ -1,0 +1,111 @@
+#include "CReportFeeder.h"
+
+#include "CSessionReport.h"
+
+CReportFeeder::CReportFeeder(CSessionReport& report, bool threaded, const std::function<void()>& onThread)
+    : m_report(report)
+{
+    if (!threaded)
+        return;
+    for (std::size_t index = 0; index < kBlocks; ++index) {
+        m_vecBlocks.push_back(std::make_unique<CReportBlock>(report.AttributeIds()));
+        m_vecBlocks.back()->Reserve(kBlockMessages);
+    }
+    m_pCurrent = m_vecBlocks[0].get();
+    m_thread = std::thread([this, onThread] { Serve(onThread); });
+}
+
+CReportFeeder::~CReportFeeder()
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_bStopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void CReportFeeder::InlineMessage(const CDataState& state, const CMessagePlace& place)
+{
+    m_report.OnMessage(state, place);
+}
+
+void CReportFeeder::PassTime(const TReportTime& time)
+{
+    if (m_pCurrent == nullptr)
+        return m_report.PassTime(time);
+    // In turn with the messages, without waiting: a part's run passes many.
+    m_pCurrent->AddPassTime(time);
+    if (m_pCurrent->Size() >= kBlockMessages)
+        HandOn();
+}
+
+void CReportFeeder::EndAnalysis()
+{
+    if (m_pCurrent == nullptr)
+        return m_report.EndAnalysis();
+    m_pCurrent->AddEndAnalysis();
+    Wait();
+}
+
+void CReportFeeder::HandOn()
+{
+    if (m_pCurrent == nullptr || m_pCurrent->Empty())
+        return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_handed;
+    m_wake.notify_one();
+    // The next block in turn is free once the report has taken it.
+    m_taken.wait(lock, [this] { return m_handed - m_done < kBlocks; });
+    m_pCurrent = m_vecBlocks[m_handed % kBlocks].get();
+    RethrowFailure(lock);
+}
+
+void CReportFeeder::Wait()
+{
+    if (m_pCurrent == nullptr)
+        return;
+    HandOn();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_taken.wait(lock, [this] { return m_done == m_handed; });
+    RethrowFailure(lock);
+}
+
+void CReportFeeder::RethrowFailure(std::unique_lock<std::mutex>& lock)
+{
+    if (!m_failure)
+        return;
+    const std::exception_ptr failure = std::exchange(m_failure, nullptr);
+    lock.unlock();
+    std::rethrow_exception(failure);
+}
+
+void CReportFeeder::Serve(const std::function<void()>& onThread)
+{
+    if (onThread)
+        onThread();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_bStopping || m_done != m_handed; });
+        if (m_done == m_handed)
+            return;
+        CReportBlock* const block = m_vecBlocks[m_done % kBlocks].get();
+        const bool failed = m_failure != nullptr;
+        lock.unlock();
+        if (!failed) {
+            try {
+                block->FeedTo(m_report);
+            } catch (...) {
+                lock.lock();
+                m_failure = std::current_exception();
+                lock.unlock();
+            }
+        }
+        block->Clear();
+        lock.lock();
+        ++m_done;
+        m_taken.notify_one();
+    }
+}

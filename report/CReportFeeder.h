@@ -1,0 +1,79 @@
+// Feeds the session report, either inline or on a thread of its own. On its thread the
+// report takes blocks of copies (CReportBlock) in input order, a few in flight, while
+// the listeners go on with the next: the report's records, files, counts and errors
+// are those of the inline report, for the report's logic is the same and sees the same
+// messages in the same order. Whoever looks at the report or its sinks waits first.
+//
+//     CReportFeeder feeder(report, true, BlockStopSignals);
+//     for each message: feeder.OnMessage(state, place);
+//     feeder.EndAnalysis();   // hands on the block and waits for the report to take it
+//     feeder.Wait();          // before reading the report's counts or closing its files
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "CReportBlock.h"
+#include "ReportMessage.h"
+
+class CDataState;
+class CSessionReport;
+
+class CReportFeeder {
+public:
+    // Messages a block holds, and the bytes of texts and arrays after which it ends early: large
+    // enough that a hand-off (a wake-up and a lock) is rare, small enough to keep a few in flight.
+    static constexpr std::size_t kBlockMessages = 1024;
+    static constexpr std::size_t kBlockValueBytes = 1U << 20;
+    static constexpr std::size_t kBlocks = 4;
+
+    // `threaded`: the report runs on a thread of its own, which calls `onThread` first.
+    CReportFeeder(CSessionReport& report, bool threaded, const std::function<void()>& onThread = {});
+    // Lets the report take what was handed on, then ends its thread.
+    ~CReportFeeder();
+    CReportFeeder(const CReportFeeder&) = delete;
+    CReportFeeder& operator=(const CReportFeeder&) = delete;
+
+    void OnMessage(const CDataState& state, const CMessagePlace& place)
+    {
+        if (m_pCurrent == nullptr)
+            return InlineMessage(state, place);
+        m_pCurrent->AddMessage(state, place);
+        if (m_pCurrent->Size() >= kBlockMessages || m_pCurrent->ValueBytes() >= kBlockValueBytes)
+            HandOn();
+    }
+    void PassTime(const TReportTime& time);
+    // Ends the analysis, and waits for the report to have ended it.
+    void EndAnalysis();
+    // Hands what is gathered to the report now, without waiting for the report to take it (only,
+    // with every block in flight, for the oldest to come back): for output that is due now (a live
+    // run's), or input that would wait.
+    void HandOn();
+    // Returns once the report has taken everything handed so far; rethrows what it threw.
+    void Wait();
+
+private:
+    void InlineMessage(const CDataState& state, const CMessagePlace& place);
+    void Serve(const std::function<void()>& onThread);
+    void RethrowFailure(std::unique_lock<std::mutex>& lock);
+
+    CSessionReport& m_report;
+    // A ring: the blocks take turns in input order, block N % kBlocks the Nth handed on.
+    std::vector<std::unique_ptr<CReportBlock>> m_vecBlocks;
+    CReportBlock* m_pCurrent = nullptr; // the block being filled; null inline
+    std::mutex m_mutex;
+    std::condition_variable m_wake;  // a block handed on, or the end
+    std::condition_variable m_taken; // a block taken
+    std::uint64_t m_handed = 0;      // blocks handed on
+    std::uint64_t m_done = 0;        // blocks the report has taken, each then free again
+    std::exception_ptr m_failure;    // what the report threw; the blocks after it are dropped
+    bool m_bStopping = false;
+    std::thread m_thread;
+};

@@ -1,0 +1,172 @@
+// The report on its own thread reads compact copies of the messages (CReportBlock): every
+// reading of every report attribute through a copy must be the one the data state itself
+// gives, whatever kind, status or shape of record the message holds.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CDataState.h"
+#include "CReportBlock.h"
+#include "CSchema.h"
+#include "QelRetValAccess.h"
+
+namespace {
+
+template <typename T> std::string Reading(const std::optional<T>& value)
+{
+    return value ? std::to_string(*value) : "-";
+}
+
+// Every reading the report can make of every attribute, as one text.
+std::string ReadAll(const CMessageView& view)
+{
+    std::string text;
+    std::vector<std::int64_t> integers;
+    for (std::size_t index = 0; index < kReportAttributeCount; ++index) {
+        const auto attribute = static_cast<EReportAttribute>(index);
+        text += std::to_string(index) + (view.Has(attribute) ? " has" : " no");
+        text += " u8 " + Reading(view.Get<std::uint8_t>(attribute));
+        text += " u16 " + Reading(view.Get<std::uint16_t>(attribute));
+        text += " i16 " + Reading(view.Get<std::int16_t>(attribute));
+        text += " u32 " + Reading(view.Get<std::uint32_t>(attribute));
+        text += " i32 " + Reading(view.Get<std::int32_t>(attribute));
+        text += " i64 " + Reading(view.Get<std::int64_t>(attribute));
+        const std::optional<std::string_view> words = view.Text(attribute);
+        text += " text " + (words ? "[" + std::string(*words) + "]" : std::string("-"));
+        view.Integers(attribute, integers);
+        text += " ints";
+        for (const std::int64_t value : integers)
+            text += " " + std::to_string(value);
+        text += "\n";
+    }
+    return text;
+}
+
+// Takes what a block feeds as a report would, as text.
+struct CReadings {
+    void OnMessage(const CMessageView& view, const CMessagePlace& place)
+    {
+        m_vecRead.push_back("frame " + std::to_string(place.m_frame) + "\n" + ReadAll(view));
+    }
+    void PassTime(const TReportTime& time) { m_vecRead.push_back("time " + Reading(time)); }
+    void EndAnalysis() { m_vecRead.emplace_back("end"); }
+    std::vector<std::string> m_vecRead;
+};
+
+QelRetVal Absent(QelRetVal record)
+{
+    record.status = kQelStatusAbsent;
+    return record;
+}
+
+using TElements = std::vector<QelRetVal>;
+struct CCopyCase {
+    const char* m_name;
+    std::vector<std::pair<EReportAttribute, TElements>> m_values;
+};
+
+const std::vector<CCopyCase>& Cases()
+{
+    static const std::vector<CCopyCase> kCases = {
+        {"nothing", {}},
+        {"scalars of their own kind and of others",
+         {{EReportAttribute::kGreKey, {QelMakeU32(0xFFFFFFF0u)}},
+          {EReportAttribute::kIpDir, {QelMakeI64(-3)}},
+          {EReportAttribute::kIndication, {QelMakeI16(-7)}},
+          {EReportAttribute::kIpLength, {QelRetValAccess::MakeDouble(1e10)}},
+          {EReportAttribute::kA11Lifetime, {QelRetValAccess::MakeFloat(-2.5F)}},
+          {EReportAttribute::kNewTaskId, {QelMakeU64(~0ULL)}},
+          {EReportAttribute::kApplicationSessionId, {QelMakeI64(77)}}}},
+        {"texts: to the first NUL, empty, read as numbers",
+         {{EReportAttribute::kSipCallId, {QelRetValAccess::MakeText("call\0tail", 9)}},
+          {EReportAttribute::kSipFrom, {QelRetValAccess::MakeText(nullptr)}},
+          {EReportAttribute::kSipTo, {QelRetValAccess::MakeText("<sip:b@example.com>")}},
+          {EReportAttribute::kSipMethod, {QelRetValAccess::MakeText("12")}}}},
+        {"a number where a text is read, records not present",
+         {{EReportAttribute::kA11Subscriber, {QelMakeU32(5)}},
+          {EReportAttribute::kSipReason, {Absent(QelRetValAccess::MakeText("gone"))}},
+          {EReportAttribute::kGreKey, {Absent(QelMakeU32(9))}}}},
+        {"arrays: whole, with gaps, without element 0, of one element",
+         {{EReportAttribute::kCdmaUniquePns, {QelMakeU16(3), Absent(QelMakeU16(4)), QelMakeI64(-1), QelMakeU8(7)}},
+          {EReportAttribute::kEvdoUniquePns, {Absent(QelMakeU16(1)), QelMakeU16(2)}},
+          {EReportAttribute::kSipCSeq, {QelMakeU32(8), QelRetValAccess::MakeText("x")}},
+          {EReportAttribute::kUdpSourcePort, {QelMakeU16(5060)}}}},
+    };
+    return kCases;
+}
+
+// Fills the state with a case, in reverse of the table's order so that the message's order is not the report's.
+void Fill(CDataState& state, const CReportAttributeIds& ids, std::int32_t unread, const CCopyCase& copyCase)
+{
+    state.Clear();
+    for (auto value = copyCase.m_values.rbegin(); value != copyCase.m_values.rend(); ++value)
+        for (std::size_t index = 0; index < value->second.size(); ++index)
+            state.Put(ids[value->first], static_cast<std::int32_t>(index), value->second[index]);
+    // An attribute the report does not read, among those it does.
+    state.Put(unread, 0, QelMakeU32(1));
+}
+
+// Every case's readings through a block's copies equal the state's own, with the clock and the end
+// in their turn; a second round through the same block, cleared, reads the same.
+void ExpectCopiesReadAsTheState(CSchema& schema)
+{
+    const CReportAttributeIds ids(schema);
+    const std::int32_t unread = schema.GetAttributeId("NOT_READ_BY_THE_REPORT");
+    CDataState state;
+    std::vector<std::string> expected;
+    CReportBlock block(ids);
+    std::uint64_t frame = 0;
+    for (const CCopyCase& copyCase : Cases()) {
+        Fill(state, ids, unread, copyCase);
+        expected.push_back("frame " + std::to_string(++frame) + "\n" + ReadAll(CMessageView(state, ids)));
+        CMessagePlace place;
+        place.m_frame = frame;
+        block.AddMessage(state, place);
+        block.AddPassTime(static_cast<std::int64_t>(frame) * 1000);
+        expected.push_back("time " + std::to_string(frame * 1000));
+    }
+    block.AddEndAnalysis();
+    expected.emplace_back("end");
+    for (int round = 0; round < 2; ++round) {
+        CReadings readings;
+        block.FeedTo(readings);
+        ASSERT_EQ(readings.m_vecRead.size(), expected.size());
+        for (std::size_t index = 0; index < expected.size(); ++index)
+            EXPECT_EQ(readings.m_vecRead[index], expected[index]) << "entry " << index;
+        if (round == 0) {
+            block.Clear();
+            EXPECT_TRUE(block.Empty());
+            frame = 0;
+            for (const CCopyCase& copyCase : Cases()) {
+                Fill(state, ids, unread, copyCase);
+                CMessagePlace place;
+                place.m_frame = ++frame;
+                block.AddMessage(state, place);
+                block.AddPassTime(static_cast<std::int64_t>(frame) * 1000);
+            }
+            block.AddEndAnalysis();
+        }
+    }
+}
+
+TEST(ReportCopy, EveryReadingOfACopyIsTheStates)
+{
+    CSchema schema;
+    ExpectCopiesReadAsTheState(schema);
+}
+
+// Two of the report's names a schema made one attribute: the copy answers for both.
+TEST(ReportCopy, NamesOfOneIdAreBothRead)
+{
+    CSchema schema;
+    ASSERT_TRUE(schema.Alias("ATTR_ID_APPLAY_SERV_SESS_ID", "ATTR_ID_SIP_SESSION_ID"));
+    ASSERT_TRUE(schema.Alias(DecodeAttributeName(EDecodeAttribute::kUdpDestPort),
+                             DecodeAttributeName(EDecodeAttribute::kUdpSourcePort)));
+    ExpectCopiesReadAsTheState(schema);
+}
+
+} // namespace
