@@ -251,13 +251,16 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
     app.add_flag("--one-analysis", options.m_bOneAnalysis,
                  "Make all inputs one analysis, in the order given (listeners and decoder keep what they learnt, "
                  "as for rotated captures)");
-    app.add_flag("-l", options.m_bFlushEachMessage, "Write out every message's lines at once (for live use)");
+    app.add_flag("-l", options.m_bFlushEachMessage,
+                 "Write out every message's lines at once (for live use; with --threads, a recording's lines a "
+                 "block at a time, and all of them before waiting for more input)");
     options.m_threads = DefaultThreads();
     app.add_option("--threads", options.m_threads,
                    "Threads that read a recording (by default the cores, at most " +
                        std::to_string(kDefaultMostThreads) +
-                       "): the next block of lines is parsed on them while the listeners take the last one on "
-                       "one thread, in input order, so every output is the same for any N; 1 reads line by line. "
+                       "): the next block of lines is parsed on them, and the message lines of the block before "
+                       "formatted, while the listeners take the last one on one thread, in input order, so every "
+                       "output is the same for any N; 1 reads line by line. "
                        "Captures are read on one thread. With more than 1, the session report (--report, --html, "
                        "--calls, --ladder) runs on a thread of its own, handed the messages in blocks")
         ->type_name("N")

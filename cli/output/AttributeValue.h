@@ -1,6 +1,6 @@
 // An attribute's value in a line of output: element 0 as it stands, or, for an
 // attribute shown as an array, every element in a JSON array. The writer's own
-// `appendElement(out, record)` prints each element.
+// `appendElement(out, element)` prints each element.
 #pragma once
 
 #include <cstddef>
@@ -9,25 +9,33 @@
 #include "CDataState.h"
 #include "CTextBuffer.h"
 
+// The value of `count` elements, of whatever form the writer keeps them in: `appendElement(out,
+// index)` prints element `index`, each in turn.
 template <typename AppendElement>
-void AppendAttributeValue(CTextBuffer& out, const CDataState& state, std::int32_t id, bool asArray,
-                          AppendElement&& appendElement)
+void AppendElements(CTextBuffer& out, std::size_t count, bool asArray, AppendElement&& appendElement)
 {
     if (!asArray) {
-        const QelRetVal* record = state.Find(id, 0);
-        if (record != nullptr)
-            appendElement(out, *record);
+        if (count != 0)
+            appendElement(out, std::size_t{0});
         else
             out.Append("null");
         return;
     }
     out.Push('[');
-    std::size_t count = 0;
-    const QelRetVal* const elements = state.Elements(id, count);
     for (std::size_t index = 0; index < count; ++index) {
         if (index > 0)
             out.Append(", ");
-        appendElement(out, elements[index]);
+        appendElement(out, index);
     }
     out.Push(']');
+}
+
+template <typename AppendElement>
+void AppendAttributeValue(CTextBuffer& out, const CDataState& state, std::int32_t id, bool asArray,
+                          AppendElement&& appendElement)
+{
+    std::size_t count = 0;
+    const QelRetVal* const elements = state.Elements(id, count);
+    AppendElements(out, count, asArray,
+                   [&](CTextBuffer& to, std::size_t index) { appendElement(to, elements[index]); });
 }

@@ -20,8 +20,10 @@ const CAttributeKeys::CKeys& CAttributeKeys::FirstKeys(std::int32_t id)
     CKeys& keys = m_keys[id];
     const char* name = m_schema.GetAttributeName(id);
     if (name == nullptr) {
-        Fill(m_unknown.m_strQuoted, m_unknown.m_strMember, "#" + std::to_string(id));
-        return m_unknown;
+        CKeys& unknown = m_mapUnknown[id];
+        if (unknown.m_strQuoted.empty())
+            Fill(unknown.m_strQuoted, unknown.m_strMember, "#" + std::to_string(id));
+        return unknown;
     }
     Fill(keys.m_strQuoted, keys.m_strMember, name);
     return keys;

@@ -1,9 +1,11 @@
 // Attribute IDs to their names as JSON strings, ready to print. A name the
-// schema does not know prints as "#ID".
+// schema does not know prints as "#ID". The texts given stay where they are and
+// unchanged, so that lines held to be formatted on other threads may point at them.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "CAttributeIdTable.h"
 
@@ -13,9 +15,9 @@ class CAttributeKeys {
 public:
     explicit CAttributeKeys(const CSchema& schema);
 
-    // The quoted, escaped name of `id`; valid until the next call.
+    // The quoted, escaped name of `id`.
     const std::string& Quoted(std::int32_t id) { return Keys(id).m_strQuoted; }
-    // `, "NAME": `, the name as a further member of an object; valid until the next call.
+    // `, "NAME": `, the name as a further member of an object.
     const std::string& Member(std::int32_t id) { return Keys(id).m_strMember; }
 
 private:
@@ -29,10 +31,11 @@ private:
         const CKeys& keys = m_keys[id];
         return keys.m_strQuoted.empty() ? FirstKeys(id) : keys;
     }
-    // An ID the schema does not know is not kept, as the schema may give it a name later.
+    // An ID the schema does not know is asked again each time, as the schema may give it a
+    // name later; its "#ID" keys are kept apart.
     const CKeys& FirstKeys(std::int32_t id);
 
     const CSchema& m_schema;
     CAttributeIdTable<CKeys> m_keys;
-    CKeys m_unknown;
+    std::unordered_map<std::int32_t, CKeys> m_mapUnknown;
 };

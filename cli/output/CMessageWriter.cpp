@@ -1,10 +1,20 @@
 #include "output/CMessageWriter.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "CDataState.h"
 #include "JsonText.h"
 #include "common/COutputSink.h"
 #include "output/AttributeValue.h"
 #include "recording/CArrayAttributes.h"
+
+namespace {
+
+// Fewer lines than this in a share cost more to hand over than to format.
+constexpr std::size_t kLeastLinesPerTask = 256;
+
+} // namespace
 
 CMessageWriter::CMessageWriter(COutputSink& sink, const CSchema& schema, CArrayAttributes& arrays,
                                const CWriterOptions& options)
@@ -12,40 +22,111 @@ CMessageWriter::CMessageWriter(COutputSink& sink, const CSchema& schema, CArrayA
 {
 }
 
-bool CMessageWriter::IsArray(const CDataState& state, std::int32_t id) const
+void CMessageWriter::ListMembers(const CDataState& state)
 {
-    return m_arrays.IsShownAsArray(state, id);
+    m_vecMembers.clear();
+    const std::uint64_t message = ++m_messages;
+    const std::vector<CWriteLogEntry>& log = state.WriteLog();
+    for (std::size_t index = 0; index < log.size(); ++index) {
+        const CWriteLogEntry& entry = log[index];
+        // The elements of an array are written one after another: one look for them all.
+        if (index != 0 && log[index - 1].m_attributeId == entry.m_attributeId)
+            continue;
+        std::uint64_t& listedIn = m_listedIn[entry.m_attributeId];
+        if (listedIn != message) {
+            listedIn = message;
+            m_vecMembers.push_back(entry.m_attributeId);
+        }
+    }
+    for (const std::int32_t id : m_options.m_vecFields)
+        if (state.ElementCount(id) != 0 && m_listedIn[id] != message)
+            m_vecMembers.push_back(id);
 }
 
-void CMessageWriter::AppendMember(CTextBuffer& out, const CDataState& state, std::int32_t id)
+template <typename AppendMembers>
+void CMessageWriter::AppendLine(CTextBuffer& out, std::uint64_t number, std::string_view time,
+                                AppendMembers&& appendMembers) const
 {
-    out.Append(m_keys.Member(id));
-    const bool int64AsString = m_options.m_bInt64AsString;
-    AppendAttributeValue(out, state, id, IsArray(state, id), [int64AsString](CTextBuffer& to, const QelRetVal& record) {
-        AppendRecordValue(to, record, int64AsString);
-    });
+    out.Append("{\"n\": ");
+    AppendNumber(out, number, time);
+    appendMembers(out);
+    out.Append("}\n");
 }
 
 void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state, const std::vector<CListenerWrites>&)
 {
-    m_vecWritten.clear();
-    const std::uint64_t message = ++m_messages;
-    for (const CWriteLogEntry& entry : state.WriteLog()) {
-        std::uint64_t& listedIn = m_listedIn[entry.m_attributeId];
-        if (listedIn != message) {
-            listedIn = message;
-            m_vecWritten.push_back(entry.m_attributeId);
+    ListMembers(state);
+    if (m_holdTasks != 0) {
+        m_pHolding->AddMessage(number, Time());
+        for (const std::int32_t id : m_vecMembers) {
+            std::size_t count = 0;
+            const QelRetVal* const elements = state.Elements(id, count);
+            // As IsShownAsArray, with the count at hand.
+            m_pHolding->AddMember(m_keys.Member(id), elements, count, count > 1 || m_arrays.IsArray(id));
         }
+        return;
     }
-
-    CTextBuffer& out = m_sink.Buffer();
-    out.Append("{\"n\": ");
-    AppendNumber(out, number);
-    for (const std::int32_t id : m_vecWritten)
-        AppendMember(out, state, id);
-    for (const std::int32_t id : m_options.m_vecFields)
-        if (state.ElementCount(id) != 0 && m_listedIn[id] != message)
-            AppendMember(out, state, id);
-    out.Append("}\n");
+    const bool int64AsString = m_options.m_bInt64AsString;
+    AppendLine(m_sink.Buffer(), number, Time(), [&](CTextBuffer& out) {
+        for (const std::int32_t id : m_vecMembers) {
+            out.Append(m_keys.Member(id));
+            AppendAttributeValue(out, state, id, m_arrays.IsShownAsArray(state, id),
+                                 [int64AsString](CTextBuffer& to, const QelRetVal& record) {
+                                     AppendRecordValue(to, record, int64AsString);
+                                 });
+        }
+    });
     m_sink.LineDone();
+}
+
+bool CMessageWriter::HoldLines(std::size_t tasks)
+{
+    m_holdTasks = tasks;
+    m_vecTaskText.resize(std::max(m_vecTaskText.size(), tasks));
+    return true;
+}
+
+std::size_t CMessageWriter::EndBlock()
+{
+    std::swap(m_pHolding, m_pEnded);
+    m_pHolding->Clear();
+    const std::size_t lines = m_pEnded->Messages();
+    m_endedTasks = std::min(m_holdTasks, (lines + kLeastLinesPerTask - 1) / kLeastLinesPerTask);
+    m_perTask = m_endedTasks == 0 ? 0 : (lines + m_endedTasks - 1) / m_endedTasks;
+    return m_endedTasks;
+}
+
+void CMessageWriter::FormatHeld(CTextBuffer& out, const CHeldLines& held, std::size_t first, std::size_t end) const
+{
+    const bool int64AsString = m_options.m_bInt64AsString;
+    for (std::size_t index = first; index < end; ++index) {
+        CHeldLines::CReader message(held, index);
+        AppendLine(out, message.Number(), message.Time(), [&](CTextBuffer& to) {
+            const std::string* key = nullptr;
+            std::size_t count = 0;
+            bool asArray = false;
+            while (message.NextMember(key, count, asArray)) {
+                to.Append(*key);
+                AppendElements(to, count, asArray,
+                               [&](CTextBuffer& value, std::size_t) { message.AppendValue(value, int64AsString); });
+            }
+        });
+    }
+}
+
+void CMessageWriter::FormatBlock(std::size_t task)
+{
+    CTextBuffer& out = m_vecTaskText[task].m_value;
+    out.Clear();
+    const std::size_t first = task * m_perTask;
+    FormatHeld(out, *m_pEnded, first, std::min(m_pEnded->Messages(), first + m_perTask));
+}
+
+void CMessageWriter::WriteBlock()
+{
+    for (std::size_t task = 0; task < m_endedTasks; ++task) {
+        m_sink.Buffer().Append(m_vecTaskText[task].m_value.View());
+        m_sink.LineDone();
+    }
+    m_endedTasks = 0;
 }

@@ -1,6 +1,8 @@
 // One line per message: {"n": N, then each attribute a listener wrote, in the
 // order of first write, with its value at the end of the message, then each
 // attribute asked for with -e that the message holds and no listener wrote}.
+// With threads, a recording's lines are held and formatted in blocks on the pool's
+// threads (IResultWriter::HoldLines).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +10,9 @@
 
 #include "CAttributeIdTable.h"
 #include "output/CAttributeKeys.h"
+#include "output/CHeldLines.h"
 #include "output/CWriterOptions.h"
+#include "run/CPadded.h"
 #include "run/IResultWriter.h"
 
 class CArrayAttributes;
@@ -21,16 +25,36 @@ public:
     void WriteMessage(std::uint64_t number, const CDataState& state,
                       const std::vector<CListenerWrites>& writes) override;
 
+    bool HoldLines(std::size_t tasks) override;
+    std::size_t EndBlock() override;
+    void FormatBlock(std::size_t task) override;
+    void WriteBlock() override;
+
 private:
-    bool IsArray(const CDataState& state, std::int32_t id) const;
-    void AppendMember(CTextBuffer& out, const CDataState& state, std::int32_t id);
+    // The members of the message's line, in m_vecMembers: the distinct IDs of its writes in the
+    // order of first write, then the -e attributes it holds that no listener wrote.
+    void ListMembers(const CDataState& state);
+    // The line around its members, given by `appendMembers(out)`.
+    template <typename AppendMembers>
+    void AppendLine(CTextBuffer& out, std::uint64_t number, std::string_view time, AppendMembers&& appendMembers) const;
+    void FormatHeld(CTextBuffer& out, const CHeldLines& held, std::size_t first, std::size_t end) const;
 
     COutputSink& m_sink;
     CArrayAttributes& m_arrays;
     CAttributeKeys m_keys;
     CWriterOptions m_options;
-    std::vector<std::int32_t> m_vecWritten; // distinct IDs of the message's writes, reused
-    // The message an ID was last put in m_vecWritten, so that each write asks in one step.
+    std::vector<std::int32_t> m_vecMembers; // of the message being written, reused
+    // The message an ID was last put in m_vecMembers, so that each write asks in one step.
     CAttributeIdTable<std::uint64_t> m_listedIn;
     std::uint64_t m_messages = 0;
+
+    // With held lines: one block held while the one before it is formatted, each share of it into
+    // its own text.
+    std::size_t m_holdTasks = 0;
+    CHeldLines m_held[2];
+    CHeldLines* m_pHolding = &m_held[0];
+    CHeldLines* m_pEnded = &m_held[1];
+    std::size_t m_endedTasks = 0;
+    std::size_t m_perTask = 0;
+    std::vector<CPadded<CTextBuffer>> m_vecTaskText;
 };

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "run/CWorkerPool.h"
-
 CFollowers::CFollowers(const CRecordParser& leader, const CArrayAttributes& arrays, unsigned threads)
     : m_vecErrors(std::size_t{threads} * kTasksPerThread)
 {
@@ -13,9 +11,8 @@ CFollowers::CFollowers(const CRecordParser& leader, const CArrayAttributes& arra
     }
 }
 
-CParsedBlock::CParsedBlock(CFollowers& followers, CWorkerPool& pool)
-    : m_followers(followers), m_pool(pool), m_vecTaskValues(followers.m_vecParsers.size()),
-      m_task([this](std::size_t task, unsigned) { ParseTask(task); })
+CParsedBlock::CParsedBlock(CFollowers& followers)
+    : m_followers(followers), m_vecTaskValues(followers.m_vecParsers.size())
 {
     m_vecLines.resize(kMostLines);
 }
@@ -50,24 +47,20 @@ void CParsedBlock::End(CLineReader::EResult result, std::uint64_t number, const 
     m_strEndError = error;
 }
 
-void CParsedBlock::Start()
+std::size_t CParsedBlock::Begin()
 {
     // The text stays where it is from here to the block's end.
     m_strText.append(CLineReader::kLinePadding, '\0');
     const std::size_t tasks = std::min(m_size, m_vecTaskValues.size());
-    if (tasks == 0)
-        return;
-    m_perTask = (m_size + tasks - 1) / tasks;
-    m_pool.Start(tasks, m_task);
+    m_perTask = tasks == 0 ? 0 : (m_size + tasks - 1) / tasks;
+    return tasks;
 }
-
-void CParsedBlock::Wait() { m_pool.Wait(); }
 
 void CParsedBlock::ParseTask(std::size_t task)
 {
     CRecordParser& parser = *m_followers.m_vecParsers[task];
     CDataState& state = *m_followers.m_vecStates[task];
-    CFlatValues& values = m_vecTaskValues[task];
+    CFlatValues& values = m_vecTaskValues[task].m_value;
     values.Clear();
     const std::size_t end = std::min(m_size, (task + 1) * m_perTask);
     for (std::size_t index = std::min(m_size, task * m_perTask); index < end; ++index) {
@@ -82,5 +75,5 @@ void CParsedBlock::ParseTask(std::size_t task)
 
 void CParsedBlock::MoveValues(const CLine& line, CDataState& state)
 {
-    m_vecTaskValues[line.m_task].Give(line.m_values, state);
+    m_vecTaskValues[line.m_task].m_value.Give(line.m_values, state);
 }

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,9 +16,9 @@
 #include "input/CLineReader.h"
 #include "recording/CRecordParser.h"
 #include "run/CFlatValues.h"
+#include "run/CPadded.h"
 
 class CArrayAttributes;
-class CWorkerPool;
 
 // The parsers that follow the leading one, with their data states, one per task of a step
 // (not per thread: then each is used in every block and its storage is warm once the
@@ -56,7 +55,7 @@ public:
         CFlatValues::CPlace m_values;
     };
 
-    CParsedBlock(CFollowers& followers, CWorkerPool& pool);
+    explicit CParsedBlock(CFollowers& followers);
     ~CParsedBlock();
     CParsedBlock(const CParsedBlock&) = delete;
     CParsedBlock& operator=(const CParsedBlock&) = delete;
@@ -69,9 +68,10 @@ public:
     bool HoldsReader() const { return m_long.data() != nullptr; }
     // What the reader gave after the block's lines instead of one more, and its reason.
     void End(CLineReader::EResult result, std::uint64_t number, const std::string& error);
-    // Begins parsing every line added, on the pool's threads; Wait ends it.
-    void Start();
-    void Wait();
+    // Readies every line added for parsing; returns the tasks, each a share of the lines, that
+    // parse them (on the pool's threads, each task once).
+    std::size_t Begin();
+    void ParseTask(std::size_t task);
 
     std::size_t Size() const { return m_size; }
     const CLine& operator[](std::size_t index) const { return m_vecLines[index]; }
@@ -88,10 +88,7 @@ public:
     const std::string& EndError() const { return m_strEndError; }
 
 private:
-    void ParseTask(std::size_t task);
-
     CFollowers& m_followers;
-    CWorkerPool& m_pool;
     std::string m_strText;   // the lines, each with a newline, and the parser's padding after the last
     std::string_view m_long; // a long last line, in the reader
     std::vector<CLine> m_vecLines;
@@ -99,7 +96,6 @@ private:
     CLineReader::EResult m_endResult = CLineReader::EResult::kLine;
     std::uint64_t m_endNumber = 0;
     std::string m_strEndError;
-    std::vector<CFlatValues> m_vecTaskValues;          // of each task's lines
+    std::vector<CPadded<CFlatValues>> m_vecTaskValues; // of each task's lines
     std::size_t m_perTask = 0;                         // lines per task of the step
-    std::function<void(std::size_t, unsigned)> m_task; // a task of the step
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "CCarriedValues.h"
 #include "CExtraction.h"
@@ -79,6 +80,18 @@ private:
     CWorkerPool& m_pool;
 };
 
+// Calls `end` when a scope ends, a listener's failure or not.
+template <typename End> class CScopeEnd {
+public:
+    explicit CScopeEnd(End end) : m_end(std::move(end)) {}
+    ~CScopeEnd() { m_end(); }
+    CScopeEnd(const CScopeEnd&) = delete;
+    CScopeEnd& operator=(const CScopeEnd&) = delete;
+
+private:
+    End m_end;
+};
+
 } // namespace
 
 struct CReplay::CAnalysisRun {
@@ -121,8 +134,14 @@ CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttribu
       // With the pool, the parser leads: it gets the lines its followers leave, in input order.
       m_parser(schema, arrays, &m_reader, m_options.m_bReportUnread ? &m_unread : nullptr),
       m_pFollowers(m_pPool ? std::make_unique<CFollowers>(m_parser, arrays, m_pPool->Threads()) : nullptr),
-      m_pBlocks{m_pPool ? std::make_unique<CParsedBlock>(*m_pFollowers, *m_pPool) : nullptr,
-                m_pPool ? std::make_unique<CParsedBlock>(*m_pFollowers, *m_pPool) : nullptr}
+      m_pBlocks{m_pPool ? std::make_unique<CParsedBlock>(*m_pFollowers) : nullptr,
+                m_pPool ? std::make_unique<CParsedBlock>(*m_pFollowers) : nullptr},
+      m_stepTask([this](std::size_t task, unsigned) {
+          if (task < m_parseTasks)
+              m_pParsing->ParseTask(task);
+          else
+              m_writer.FormatBlock(task - m_parseTasks);
+      })
 {
     if (m_options.m_pExtraction != nullptr)
         m_options.m_pExtraction->SetReport([this](std::string_view what) { Report(Place(), what); });
@@ -261,28 +280,75 @@ int CReplay::ReplayRecording(COpenedInput& input, CAnalysisRun& run)
 int CReplay::ReplayRecordingInBlocks(CAnalysisRun& run)
 {
     const CStepEnd stepEnd(*m_pPool);
+    // The lines of a block are formatted on the pool while the listeners take the next; what is
+    // held when the input ends, or a listener fails, is written out before anything else is said.
+    m_bHoldingLines = m_writer.HoldLines(m_pPool->Threads());
+    const CScopeEnd holdingEnd([this] { EndHolding(); });
     CParsedBlock* next = m_pBlocks[0].get();
     CParsedBlock* current = m_pBlocks[1].get();
     int status = kExitOk;
     bool goOn = true;
     bool read = ReadBlock(*next, true);
     while (goOn && read && !StopRequested()) {
-        next->Wait();
+        EndStep();
         std::swap(next, current);
         // The next block is read and parsed while the listeners take this one, but only as far
         // as the input has lines: on a live input, each line is handled once it has come.
         const bool ended = current->EndResult() == CLineReader::EResult::kEnd ||
                            current->EndResult() == CLineReader::EResult::kReadError;
         read = !ended && !current->HoldsReader() && ReadBlock(*next, false);
+        if (!read)
+            StartStep(nullptr);
         goOn = HandleBlock(*current, run, status);
         if (!read && !ended && goOn) {
-            // The input would wait: what the report has of it so far is due now.
+            // The input would wait: with -l, the lines so far go out first; what the report has of
+            // it so far is due now.
+            if (m_options.m_bFlushEachMessage)
+                WriteHeldLines();
+            EndStep();
             if (m_pReportFeeder)
                 m_pReportFeeder->HandOn();
             read = ReadBlock(*next, true);
         }
     }
     return status;
+}
+
+void CReplay::StartStep(CParsedBlock* block)
+{
+    m_pParsing = block;
+    m_parseTasks = block != nullptr ? block->Begin() : 0;
+    m_formatTasks = m_bHoldingLines ? m_writer.EndBlock() : 0;
+    if (m_parseTasks + m_formatTasks != 0)
+        m_pPool->Start(m_parseTasks + m_formatTasks, m_stepTask);
+}
+
+void CReplay::EndStep()
+{
+    m_pPool->Wait();
+    if (m_formatTasks != 0) {
+        m_writer.WriteBlock();
+        // -l: each block's lines are written out as soon as they are formatted.
+        if (m_options.m_bFlushEachMessage)
+            m_sink.Flush();
+    }
+    m_formatTasks = 0;
+}
+
+void CReplay::WriteHeldLines()
+{
+    if (!m_bHoldingLines)
+        return;
+    EndStep();
+    StartStep(nullptr);
+    EndStep();
+}
+
+void CReplay::EndHolding()
+{
+    WriteHeldLines();
+    m_bHoldingLines = false;
+    m_writer.HoldLines(0);
 }
 
 bool CReplay::ReadBlock(CParsedBlock& block, bool mayWait)
@@ -294,13 +360,15 @@ bool CReplay::ReadBlock(CParsedBlock& block, bool mayWait)
     CLineReader::EResult result = m_reader.Next(line, m_strError);
     while (result == CLineReader::EResult::kLine) {
         block.Add(line, m_reader.LineNumber());
-        if (block.Full() || block.HoldsReader() || !m_reader.HasLineAhead())
+        // A block ends where the input would wait, not where the reader's buffer does: blocks
+        // of even size keep the parsing threads and the listeners' in step.
+        if (block.Full() || block.HoldsReader() || (!m_reader.HasLineAhead() && m_reader.WouldWait()))
             break;
         result = m_reader.Next(line, m_strError);
     }
     if (result != CLineReader::EResult::kLine)
         block.End(result, m_reader.LineNumber(), m_strError);
-    block.Start();
+    StartStep(&block);
     return true;
 }
 
@@ -490,7 +558,9 @@ void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportT
     }
     run.m_carried.KeepFrom(state);
     if (m_options.m_bFlushEachMessage) {
-        m_sink.Flush();
+        // Lines held are written out a block at a time.
+        if (!m_bHoldingLines)
+            m_sink.Flush();
         if (m_pReportFeeder)
             m_pReportFeeder->HandOn();
     }
@@ -551,6 +621,7 @@ void CReplay::Report(std::string_view where, std::string_view what)
 {
     if (m_options.m_bFirstPass)
         return;
+    WriteHeldLines();
     m_sink.Flush();
     ReportProblem(where, what);
 }
@@ -559,6 +630,7 @@ void CReplay::Report(std::string_view problem)
 {
     if (m_options.m_bFirstPass)
         return;
+    WriteHeldLines();
     m_sink.Flush();
     ReportProblem(problem);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,16 @@ private:
     // Reads the next block and begins parsing it; false, having read nothing, when `mayWait`
     // is not and the input has nothing yet.
     bool ReadBlock(CParsedBlock& block, bool mayWait);
+    // Begins a step of the pool: parsing `block`, when given, and formatting the lines held so
+    // far, when the writer holds them. The step before it must have ended.
+    void StartStep(CParsedBlock* block);
+    // Ends the step in flight, if any: its lines parsed, and the lines it formatted written out.
+    void EndStep();
+    // Writes out every line held so far, in order: before anything else reaches the output or
+    // standard error, and once the input is done.
+    void WriteHeldLines();
+    // Ends holding lines, having written them out, when a recording read in blocks ends.
+    void EndHolding();
     // Handles a parsed block's lines in order, then what ended it; false ends the input.
     bool HandleBlock(CParsedBlock& block, CAnalysisRun& run, int& status);
     // What the reader gave instead of a line; false ends the input (`status` says why).
@@ -132,12 +143,17 @@ private:
     std::unique_ptr<CWorkerPool> m_pPool;           // with more than one thread
     std::unique_ptr<CReportFeeder> m_pReportFeeder; // with the report
     CRecordParser m_parser;
-    std::unique_ptr<CFollowers> m_pFollowers;   // with the pool
-    std::unique_ptr<CParsedBlock> m_pBlocks[2]; // with the pool: one handled while the other is parsed
-    std::uint64_t m_lineNumber = 0;             // of a recording: the line being handled
-    std::string_view m_recordTime;              // of the message being handled, in its line
-    CDataState m_state;                         // every record of a recording, cleared between records
-    CDataState m_emptyState;                    // for an analysis that does not begin with an initialize record
+    std::unique_ptr<CFollowers> m_pFollowers;              // with the pool
+    std::unique_ptr<CParsedBlock> m_pBlocks[2];            // with the pool: one handled while the other is parsed
+    std::function<void(std::size_t, unsigned)> m_stepTask; // a task of the pool's step
+    CParsedBlock* m_pParsing = nullptr;                    // the block the step parses, if any
+    std::size_t m_parseTasks = 0;                          // the step's tasks that parse; then those that format
+    std::size_t m_formatTasks = 0;                         // of lines formatted and not yet written out
+    bool m_bHoldingLines = false;                          // the writer holds lines, formatted by the pool
+    std::uint64_t m_lineNumber = 0;                        // of a recording: the line being handled
+    std::string_view m_recordTime;                         // of the message being handled, in its line
+    CDataState m_state;                                    // every record of a recording, cleared between records
+    CDataState m_emptyState; // for an analysis that does not begin with an initialize record
     std::vector<CListenerWrites> m_vecWrites;
     std::string m_strError;
     std::string m_strInputName;

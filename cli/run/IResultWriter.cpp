@@ -2,7 +2,7 @@
 
 #include "JsonText.h"
 
-void IResultWriter::AppendNumber(CTextBuffer& out, std::uint64_t number) const
+void IResultWriter::AppendNumber(CTextBuffer& out, std::uint64_t number, std::string_view time) const
 {
     AppendJsonUnsigned(out, number);
     if (!m_fileMember.empty())
@@ -15,9 +15,9 @@ void IResultWriter::AppendNumber(CTextBuffer& out, std::uint64_t number) const
         out.Append(", ");
         AppendSourceFrames(out);
     }
-    if (!m_time.empty()) {
+    if (!time.empty()) {
         out.Append(", \"ts\": ");
-        out.Append(m_time);
+        out.Append(time);
     }
 }
 

@@ -27,6 +27,20 @@ public:
     virtual void WriteInitialize(const CDataState&) {}
     virtual void WriteReset() {}
 
+    // With threads, a writer may hold what each message's line needs and format the lines a block
+    // at a time on the pool's threads, off the thread that runs the listeners: WriteMessage then
+    // only holds. Only a recording's messages are held (they name no frame), and the file member
+    // stays as it is while lines are held. `tasks`: the shares a block is formatted in; 0 writes
+    // each line as it comes again. Returns whether the writer holds lines.
+    virtual bool HoldLines(std::size_t /*tasks*/) { return false; }
+    // Ends the block held since the last (the one ended before is written out by then); returns
+    // how many tasks format it, 0 when it holds no line.
+    virtual std::size_t EndBlock() { return 0; }
+    // Formats one share of the ended block; on any thread, while the next block is held.
+    virtual void FormatBlock(std::size_t /*task*/) {}
+    // Appends the ended block's lines to the output, in order, once every share is formatted.
+    virtual void WriteBlock() {}
+
     // The input file the next messages come from as `, "file": NAME`, or empty when
     // lines name no file; it must outlive the messages.
     void SetFileMember(std::string_view member) { m_fileMember = member; }
@@ -57,7 +71,9 @@ protected:
     // The message's number, then `, "file": NAME` when lines name their file,
     // `, "frame": F` for a message of a capture, `, "frames": [...]` for one reassembled
     // from several and `, "ts": T` when it has a time.
-    void AppendNumber(CTextBuffer& out, std::uint64_t number) const;
+    void AppendNumber(CTextBuffer& out, std::uint64_t number) const { AppendNumber(out, number, m_time); }
+    // The same with the time given: that of a message held to be formatted later.
+    void AppendNumber(CTextBuffer& out, std::uint64_t number, std::string_view time) const;
     // Whether the message was reassembled from several frames, and those as `"frames": [13, 14]`.
     bool HasSourceFrames() const { return m_sourceFrameCount > 1; }
     void AppendSourceFrames(CTextBuffer& out) const;

@@ -76,8 +76,27 @@ void ExpectSameForEveryThreadCount(const std::vector<std::string>& arguments, co
     }
 }
 
+// A value of every kind a line of output spells its own way, by line: a number, a text with
+// escapes and UTF-8, a value whose status says it is absent, a double, a 64-bit integer
+// beyond a double's precision (shown with -e: no listener reads the attribute).
+std::string MixedValue(int line)
+{
+    switch (line % 5) {
+    case 0:
+        return std::to_string(line);
+    case 1:
+        return R"("t\"\u00e9\u0001 )" + std::to_string(line) + "\"";
+    case 2:
+        return R"({"u32": 5, "status": 2})";
+    case 3:
+        return std::to_string(line) + ".25";
+    default:
+        return R"({"i64": -9007199254740993})";
+    }
+}
+
 // A recording of several blocks for the test plug-in. Around its block edges (every
-// 2048 lines, when the reader has them) it has a name first met (unread, so reported
+// 2048 lines, when the reader has them) it has values of every kind, a name first met (unread, so reported
 // at its line), reset and initialize records, carried values, times, a malformed line,
 // lines too long for the parsing threads (the one that reads in order takes them) and a
 // listener's failure that ends the run while the next block is being parsed. An
@@ -89,7 +108,7 @@ std::string BlockEdgeRecording()
     for (int line = 1; line <= 7000; ++line) {
         std::string record = "{\"TEST_IN\": " + std::to_string(line);
         if (line % 7 == 0)
-            record += ", \"TEST_CARRIED\": " + std::to_string(line);
+            record += ", \"TEST_CARRIED\": " + std::to_string(line) + ", \"ATTR_ID_SIP_REASON\": " + MixedValue(line);
         if (line % 3 == 0)
             record += ", \"@ts\": 1700000000." + std::to_string(100000 + line);
         if (line == 2047 || line == 4100)
@@ -128,7 +147,8 @@ TEST_F(QelhostThreadsTest, EveryOutputOfARecordingAcrossBlocksIsTheSame)
         {"--skip-bad"},
         {"--skip-bad", "--trace"},
         {"--skip-bad", "--show-input"},
-        {"--skip-bad", "-e", "TEST_CARRIED", "--int64-as-string"},
+        {"--skip-bad", "-e", "ATTR_ID_SIP_REASON", "--int64-as-string"},
+        {"--skip-bad", "-e", "ATTR_ID_SIP_REASON", "-l"},
         {"--skip-bad", "--report", "@", "-o", "@lines"},
         {"--skip-bad", "--one-analysis", "-l"},
     };
