@@ -51,7 +51,13 @@ void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& plac
         ++out;
     }
     const auto values = static_cast<std::uint32_t>(out - first);
-    m_vecEntries.push_back(CEntry{EKind::kMessage, place, static_cast<std::uint32_t>(m_values), values});
+    // Filled in place: an entry built aside and copied in is read back across its stores, which
+    // waits for every store before it, the values' among them, to reach the cache.
+    CEntry& entry = m_vecEntries.emplace_back();
+    entry.m_kind = EKind::kMessage;
+    entry.m_place = place;
+    entry.m_firstValue = static_cast<std::uint32_t>(m_values);
+    entry.m_valueCount = values;
     m_values += values;
 }
 
