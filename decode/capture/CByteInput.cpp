@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -41,14 +40,6 @@ std::size_t CByteInput::ReadAvailable(void* buffer, std::size_t size)
     if (m_peekedTaken < m_peekedSize || size == 0)
         return Read(buffer, std::min(size, m_peekedSize - m_peekedTaken));
     return Failed() ? 0 : ReadSome(static_cast<std::uint8_t*>(buffer), size);
-}
-
-bool CByteInput::MapRest(CMappedFile& mapping, std::size_t& offset)
-{
-    if (!MapFrom(m_peekedSize - m_peekedTaken, mapping, offset))
-        return false;
-    m_peekedTaken = m_peekedSize;
-    return true;
 }
 
 std::string_view CByteInput::Peek(std::size_t size)
@@ -93,28 +84,6 @@ std::size_t CDescriptorInput::ReadSome(std::uint8_t* buffer, std::size_t size)
     return count;
 }
 
-bool CDescriptorInput::MapFrom(std::size_t unreadBefore, CMappedFile& mapping, std::size_t& offset)
-{
-    struct stat status {};
-    if (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    // The bytes not handed out yet came from the descriptor in order, up to where it is now.
-    const off_t position = ::lseek(m_fd, 0, SEEK_CUR);
-    const std::uint64_t unread =
-        std::uint64_t{unreadBefore} + (m_strStart.size() - m_startTaken) + (m_bufferedTo - m_bufferedFrom);
-    if (position < 0 || static_cast<std::uint64_t>(position) < unread || status.st_size < position ||
-        !mapping.Map(m_fd, static_cast<std::uint64_t>(status.st_size)))
-        return false;
-    if (::lseek(m_fd, status.st_size, SEEK_SET) < 0) {
-        mapping.Unmap();
-        return false;
-    }
-    offset = static_cast<std::size_t>(static_cast<std::uint64_t>(position) - unread);
-    m_startTaken = m_strStart.size();
-    m_bufferedFrom = m_bufferedTo;
-    return true;
-}
-
 std::size_t CDescriptorInput::ReadCall(std::uint8_t* buffer, std::size_t size)
 {
     for (;;) {
@@ -132,13 +101,8 @@ std::size_t CPrefixedInput::ReadSome(std::uint8_t* buffer, std::size_t size)
 {
     if (m_startTaken < m_strStart.size())
         return TakeStart(m_strStart.data(), m_strStart.size(), m_startTaken, buffer, size);
-    if (m_borrowedTaken < m_borrowed.m_size) {
-        const std::size_t count = TakeStart(m_borrowed.m_data, m_borrowed.m_size, m_borrowedTaken, buffer, size);
-        if (m_pMapping != nullptr)
-            m_pMapping->ReleaseBefore(
-                static_cast<std::size_t>(m_borrowed.m_data + m_borrowedTaken - m_pMapping->Data()));
-        return count;
-    }
+    if (m_borrowedTaken < m_borrowed.m_size)
+        return TakeStart(m_borrowed.m_data, m_borrowed.m_size, m_borrowedTaken, buffer, size);
     const std::size_t got = m_rest.ReadAvailable(buffer, size);
     if (got == 0 && m_rest.Failed())
         SetError(m_rest.Error());

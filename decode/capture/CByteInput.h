@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "ByteView.h"
-#include "capture/CMappedFile.h"
 
 class CByteInput {
 public:
@@ -33,12 +32,6 @@ public:
     // left for Read. Only before the first Read.
     std::string_view Peek(std::size_t size);
 
-    // The input's unread bytes (peeked ones included) to the end of the regular file
-    // it reads, mapped whole into `mapping`, the first of them at `offset`; the input
-    // then reads on from the mapping's end, so that a file that has grown meanwhile is
-    // still read to its end. False, and nothing changed, for any other input.
-    bool MapRest(CMappedFile& mapping, std::size_t& offset);
-
     bool Failed() const { return !m_error.empty(); }
     // What went wrong, e.g. "cannot read: Input/output error".
     const std::string& Error() const { return m_error; }
@@ -46,12 +39,6 @@ public:
 protected:
     // Some bytes, none at the end of the input or on an error (then SetError).
     virtual std::size_t ReadSome(std::uint8_t* buffer, std::size_t size) = 0;
-    // MapRest for an input whose last `unreadBefore` bytes read are unread: false where
-    // it reads no regular file.
-    virtual bool MapFrom(std::size_t /*unreadBefore*/, CMappedFile& /*mapping*/, std::size_t& /*offset*/)
-    {
-        return false;
-    }
     void SetError(const std::string& error) { m_error = error; }
 
 private:
@@ -76,7 +63,6 @@ public:
 
 protected:
     std::size_t ReadSome(std::uint8_t* buffer, std::size_t size) override;
-    bool MapFrom(std::size_t unreadBefore, CMappedFile& mapping, std::size_t& offset) override;
 
 private:
     static constexpr std::size_t kBufferBytes = std::size_t{64} << 10;
@@ -96,12 +82,11 @@ private:
 
 // Bytes already taken from another input (a copy, then bytes borrowed where they
 // lie), then the rest of that input: so that a reader can be handed the input
-// whole again. The borrowed bytes and the rest must outlive this input. Borrowed
-// bytes of `pMapping` are given back to it as they are read.
+// whole again. The borrowed bytes and the rest must outlive this input.
 class CPrefixedInput final : public CByteInput {
 public:
-    CPrefixedInput(std::string start, CByteView borrowed, CByteInput& rest, CMappedFile* pMapping = nullptr)
-        : m_strStart(std::move(start)), m_borrowed(borrowed), m_rest(rest), m_pMapping(pMapping)
+    CPrefixedInput(std::string start, CByteView borrowed, CByteInput& rest)
+        : m_strStart(std::move(start)), m_borrowed(borrowed), m_rest(rest)
     {
     }
 
@@ -114,7 +99,6 @@ private:
     CByteView m_borrowed;
     std::size_t m_borrowedTaken = 0;
     CByteInput& m_rest;
-    CMappedFile* m_pMapping;
 };
 
 // A stdio stream, which the input closes.

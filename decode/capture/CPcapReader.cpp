@@ -56,15 +56,8 @@ CPcapReader::~CPcapReader()
 
 bool CPcapReader::Open()
 {
-    std::size_t offset = 0;
-    if (m_input.MapRest(m_mapping, offset)) {
-        m_pBytes = m_mapping.Data();
-        m_unreadFrom = offset;
-        m_unreadTo = m_mapping.Size();
-    } else {
-        m_vecBuffer.resize(kReadBytes);
-        m_pBytes = m_vecBuffer.data();
-    }
+    m_vecBuffer.resize(kReadBytes);
+    m_pBytes = m_vecBuffer.data();
     if (Fill(kPcapFileHeaderBytes) >= kPcapFileHeaderBytes && TakeOwnHeader()) {
         m_strFileHeader.assign(reinterpret_cast<const char*>(m_pBytes + m_unreadFrom), kPcapFileHeaderBytes);
         m_unreadFrom += kPcapFileHeaderBytes;
@@ -106,11 +99,10 @@ bool CPcapReader::TakeOwnHeader()
 bool CPcapReader::OpenThroughLibpcap()
 {
     // The file header, once it has been taken here, and the bytes read and not handed
-    // on, where they lie (neither the buffer nor the mapping changes from here on):
+    // on, where they lie (the buffer does not change from here on):
     // libpcap reads on from the first frame not handed on.
-    m_pHeaderThenInput =
-        std::make_unique<CPrefixedInput>(m_strFileHeader, CByteView(m_pBytes + m_unreadFrom, m_unreadTo - m_unreadFrom),
-                                         m_input, m_mapping.Data() != nullptr ? &m_mapping : nullptr);
+    m_pHeaderThenInput = std::make_unique<CPrefixedInput>(
+        m_strFileHeader, CByteView(m_pBytes + m_unreadFrom, m_unreadTo - m_unreadFrom), m_input);
     m_bOwn = false;
     std::FILE* stream = OpenInputStream(*m_pHeaderThenInput);
     if (stream == nullptr) {
@@ -132,17 +124,6 @@ bool CPcapReader::OpenThroughLibpcap()
 
 std::size_t CPcapReader::Refill(std::size_t size)
 {
-    if (m_mapping.Data() != nullptr) {
-        // The mapping's end: what is left of it goes to a buffer, and reading goes on from
-        // the file (which may have grown since it was mapped).
-        const std::size_t unread = m_unreadTo - m_unreadFrom;
-        m_vecBuffer.assign(m_pBytes + m_unreadFrom, m_pBytes + m_unreadTo);
-        m_vecBuffer.resize(std::max(kReadBytes, size));
-        m_mapping.Unmap();
-        m_pBytes = m_vecBuffer.data();
-        m_unreadFrom = 0;
-        m_unreadTo = unread;
-    }
     while (m_unreadTo - m_unreadFrom < size && !m_input.Failed()) {
         if (m_vecBuffer.size() - m_unreadFrom < size || m_vecBuffer.size() - m_unreadTo < kMinReadBytes) {
             // Near the end: the unread bytes move to the front, the buffer grows for a long frame.
@@ -171,9 +152,6 @@ bool CPcapReader::Next(CCaptureFrame& frame)
 
 bool CPcapReader::NextOwn(CCaptureFrame& frame)
 {
-    // The frame handed on last is done with.
-    if (m_mapping.Data() != nullptr)
-        m_mapping.ReleaseBefore(m_unreadFrom);
     const std::size_t available = Fill(kPcapRecordHeaderBytes);
     if (available == 0 && !m_input.Failed())
         return false;

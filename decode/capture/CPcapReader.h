@@ -1,5 +1,4 @@
-// Reads classic pcap: a regular file mapped into memory, any other input through a
-// buffer of its own. A file of the usual form (version 2.4, micro- or
+// Reads classic pcap through a buffer of its own. A file of the usual form (version 2.4, micro- or
 // nanosecond time stamps in either byte order, a link type the decoder reads
 // whose records libpcap hands on unchanged) is read here, each frame's bytes
 // handed on where they lie in the read buffer; any other goes to libpcap,
@@ -17,7 +16,6 @@
 #include <vector>
 
 #include "capture/CByteInput.h"
-#include "capture/CMappedFile.h"
 #include "capture/ICaptureReader.h"
 
 struct pcap; // libpcap's handle
@@ -65,9 +63,8 @@ private:
 
     CByteInput& m_input;
     std::uint8_t m_decimals;
-    // The file's bytes, unread from m_unreadFrom to m_unreadTo: the mapping of a regular
-    // file while it lasts, else m_vecBuffer.
-    CMappedFile m_mapping;
+    // The file's bytes, unread from m_unreadFrom to m_unreadTo of m_vecBuffer. (Not a mapping
+    // of the file: a file cut shorter while it is read would end the process with SIGBUS.)
     std::vector<std::uint8_t> m_vecBuffer;
     const std::uint8_t* m_pBytes = nullptr;
     std::size_t m_unreadFrom = 0;

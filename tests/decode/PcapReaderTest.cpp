@@ -1,5 +1,5 @@
-// Classic pcap is read in place for the usual forms (from a mapping of a regular
-// file, else from a buffer) and through libpcap for the others, and libpcap takes
+// Classic pcap is read in place for the usual forms (from a buffer of the reader's
+// own) and through libpcap for the others, and libpcap takes
 // over at a frame it must judge: whichever reads it, a file gives the frames and
 // the error libpcap itself gives.
 #include <gtest/gtest.h>
@@ -112,7 +112,7 @@ CFile ReadOurs(std::string bytes)
     return ReadAll(source, opened);
 }
 
-// A file written and read by its descriptor, as qelhost reads one: mapped into memory.
+// A file written and read by its descriptor, as qelhost reads one.
 class CFileOnDisk {
 public:
     // Named by the test and the process, as ctest runs the tests side by side.
@@ -129,6 +129,7 @@ public:
     {
         std::ofstream(m_path, std::ios::binary | mode) << bytes;
     }
+    void Truncate(std::size_t size) const { ASSERT_EQ(::truncate(m_path.c_str(), static_cast<off_t>(size)), 0); }
     bool Open(CCaptureSource& source) const
     {
         return source.Open(std::make_unique<CDescriptorInput>(::open(m_path.c_str(), O_RDONLY), true, std::string()),
@@ -224,7 +225,7 @@ TEST(PcapReader, EveryFormGivesWhatLibpcapGives)
     }
 }
 
-// Frames across many buffer refills (or a whole mapping), one far longer than a refill, keep their bytes.
+// Frames across many buffer refills, one far longer than a refill, keep their bytes.
 TEST(PcapReader, LongCapturesKeepEveryFrame)
 {
     CPcapWriter writer(false, false, kLinkTypeEthernet, 262144);
@@ -242,7 +243,7 @@ TEST(PcapReader, LongCapturesKeepEveryFrame)
 }
 
 // A file that grows while it is read (a capture still being written) is read to its
-// end, past what was there when it was mapped, a frame cut at the old end included.
+// end, past what was there when it was opened, a frame cut at the old end included.
 TEST(PcapReader, AFileThatGrowsIsReadToItsEnd)
 {
     const std::string ipv4(40, '\x45');
@@ -262,6 +263,28 @@ TEST(PcapReader, AFileThatGrowsIsReadToItsEnd)
         seconds.push_back(frame.m_time.m_seconds);
     EXPECT_EQ(seconds, (std::vector<std::int64_t>{1, 2, 3, 4}));
     EXPECT_EQ(source.Error(), "");
+}
+
+// A file cut shorter while it is read (a log rotation's truncation) ends in libpcap's
+// error for the frame cut short, as a read loop over the file would: the process
+// neither stops on a signal nor hands on bytes that are no longer there.
+TEST(PcapReader, AFileCutShorterWhileReadEndsInAnError)
+{
+    CPcapWriter writer(false, false, kLinkTypeRaw);
+    for (std::uint32_t i = 0; i < 4000; ++i)
+        writer.Frame(i, 0, std::string(400, '\x45'));
+    const CFileOnDisk onDisk(writer.Bytes());
+    CCaptureSource source;
+    ASSERT_TRUE(onDisk.Open(source));
+    CCaptureFrame frame;
+    ASSERT_TRUE(source.Next(frame));
+    const std::size_t cut = 24 + 1000 * 416 + 100; // inside frame 1001, well past the first buffer
+    onDisk.Truncate(cut);
+    std::size_t frames = 1;
+    while (source.Next(frame))
+        ++frames;
+    EXPECT_EQ(frames, 1000U);
+    EXPECT_NE(source.Error().find("frame 1001: truncated"), std::string::npos) << source.Error();
 }
 
 } // namespace

@@ -245,9 +245,9 @@ TEST(MemoryTest, LongPppStreamsAreBoundedByTheStreamCap)
     EXPECT_LT(twice, atCap * 1.1 + 4) << "more streams than the cap hold more room";
 }
 
-// README: a capture file is read in place from a mapping, its pages given back as it
-// goes, whether our reader or libpcap (a link type only libpcap reads) takes its frames:
-// a long file costs no more than a short one.
+// README: a capture file is read through a buffer of fixed size, whether our reader or
+// libpcap (a link type only libpcap reads) takes its frames: a long file costs no more
+// than a short one.
 TEST(MemoryTest, LongCaptureFilesCostNoMoreThanShortOnes)
 {
     const auto capture = [](std::uint32_t linkType, std::size_t frames) {
