@@ -40,12 +40,19 @@ void CMessageView::Integers(EReportAttribute attribute, std::vector<std::int64_t
 
 namespace {
 
-char* WriteIpv4(std::uint32_t address, char* at, char* end)
+// Dotted decimal into room for at least 15 bytes (an octet's digits written here, as to_chars's
+// error path would let a '.' fall past the end for the compiler).
+char* WriteIpv4(std::uint32_t address, char* at)
 {
     for (int shift = 24; shift >= 0; shift -= 8) {
         if (shift != 24)
             *at++ = '.';
-        at = std::to_chars(at, end, (address >> shift) & 0xFFu).ptr;
+        const std::uint32_t octet = (address >> shift) & 0xFFu;
+        if (octet >= 100)
+            *at++ = static_cast<char>('0' + octet / 100);
+        if (octet >= 10)
+            *at++ = static_cast<char>('0' + octet / 10 % 10);
+        *at++ = static_cast<char>('0' + octet % 10);
     }
     return at;
 }
@@ -55,7 +62,7 @@ char* WriteIpv4(std::uint32_t address, char* at, char* end)
 std::string Ipv4Text(std::uint32_t address)
 {
     char text[kEndpointTextBytes];
-    return std::string(text, WriteIpv4(address, text, text + sizeof text));
+    return std::string(text, WriteIpv4(address, text));
 }
 
 std::string_view EndpointText(const CMessageView::CEndpoint& endpoint, char (&text)[kEndpointTextBytes])
@@ -63,7 +70,7 @@ std::string_view EndpointText(const CMessageView::CEndpoint& endpoint, char (&te
     if (!endpoint.m_address)
         return {};
     char* const end = text + sizeof text;
-    char* at = WriteIpv4(*endpoint.m_address, text, end);
+    char* at = WriteIpv4(*endpoint.m_address, text);
     if (endpoint.m_port) {
         *at++ = ':';
         at = std::to_chars(at, end, *endpoint.m_port).ptr;
