@@ -57,9 +57,8 @@ CPcapReader::~CPcapReader()
 bool CPcapReader::Open()
 {
     m_vecBuffer.resize(kReadBytes);
-    m_pBytes = m_vecBuffer.data();
     if (Fill(kPcapFileHeaderBytes) >= kPcapFileHeaderBytes && TakeOwnHeader()) {
-        m_strFileHeader.assign(reinterpret_cast<const char*>(m_pBytes + m_unreadFrom), kPcapFileHeaderBytes);
+        m_strFileHeader.assign(reinterpret_cast<const char*>(Unread()), kPcapFileHeaderBytes);
         m_unreadFrom += kPcapFileHeaderBytes;
         m_bOwn = true;
         return true;
@@ -78,8 +77,8 @@ bool CPcapReader::TakeOwnHeader()
     // Version 2.4 has the lengths in their present order; older ones go to libpcap.
     std::uint16_t major = 0;
     std::uint16_t minor = 0;
-    std::memcpy(&major, m_pBytes + m_unreadFrom + 4, sizeof major);
-    std::memcpy(&minor, m_pBytes + m_unreadFrom + 6, sizeof minor);
+    std::memcpy(&major, Unread() + 4, sizeof major);
+    std::memcpy(&minor, Unread() + 6, sizeof minor);
     if (m_bSwapped) {
         major = static_cast<std::uint16_t>((major >> 8) | (major << 8));
         minor = static_cast<std::uint16_t>((minor >> 8) | (minor << 8));
@@ -101,8 +100,8 @@ bool CPcapReader::OpenThroughLibpcap()
     // The file header, once it has been taken here, and the bytes read and not handed
     // on, where they lie (the buffer does not change from here on):
     // libpcap reads on from the first frame not handed on.
-    m_pHeaderThenInput = std::make_unique<CPrefixedInput>(
-        m_strFileHeader, CByteView(m_pBytes + m_unreadFrom, m_unreadTo - m_unreadFrom), m_input);
+    m_pHeaderThenInput =
+        std::make_unique<CPrefixedInput>(m_strFileHeader, CByteView(Unread(), m_unreadTo - m_unreadFrom), m_input);
     m_bOwn = false;
     std::FILE* stream = OpenInputStream(*m_pHeaderThenInput);
     if (stream == nullptr) {
@@ -128,12 +127,11 @@ std::size_t CPcapReader::Refill(std::size_t size)
         if (m_vecBuffer.size() - m_unreadFrom < size || m_vecBuffer.size() - m_unreadTo < kMinReadBytes) {
             // Near the end: the unread bytes move to the front, the buffer grows for a long frame.
             const std::size_t unread = m_unreadTo - m_unreadFrom;
-            std::memmove(m_vecBuffer.data(), m_pBytes + m_unreadFrom, unread);
+            std::memmove(m_vecBuffer.data(), Unread(), unread);
             m_unreadFrom = 0;
             m_unreadTo = unread;
             if (m_vecBuffer.size() < size)
                 m_vecBuffer.resize(size);
-            m_pBytes = m_vecBuffer.data();
         }
         const std::size_t got = m_input.ReadAvailable(m_vecBuffer.data() + m_unreadTo, m_vecBuffer.size() - m_unreadTo);
         if (got == 0)
@@ -164,7 +162,7 @@ bool CPcapReader::NextOwn(CCaptureFrame& frame)
     const std::uint32_t captured = U32(8);
     frame.m_number = ++m_frameCount;
     frame.m_linkType = m_linkType;
-    frame.m_bytes = CByteView(m_pBytes + m_unreadFrom + kPcapRecordHeaderBytes, captured);
+    frame.m_bytes = CByteView(Unread() + kPcapRecordHeaderBytes, captured);
     frame.m_wireLength = U32(12);
     SetTime(frame, U32(0), U32(4));
     m_unreadFrom += kPcapRecordHeaderBytes + captured;

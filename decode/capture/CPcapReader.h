@@ -54,11 +54,12 @@ private:
     std::uint32_t U32(std::size_t at) const
     {
         std::uint32_t value = 0;
-        std::memcpy(&value, m_pBytes + m_unreadFrom + at, sizeof value);
+        std::memcpy(&value, Unread() + at, sizeof value);
         if (m_bSwapped)
             value = (value >> 24) | ((value >> 8) & 0xFF00U) | ((value << 8) & 0xFF0000U) | (value << 24);
         return value;
     }
+    const std::uint8_t* Unread() const { return m_vecBuffer.data() + m_unreadFrom; }
     void SetTime(CCaptureFrame& frame, std::int64_t seconds, std::uint32_t fraction) const;
 
     CByteInput& m_input;
@@ -66,7 +67,6 @@ private:
     // The file's bytes, unread from m_unreadFrom to m_unreadTo of m_vecBuffer. (Not a mapping
     // of the file: a file cut shorter while it is read would end the process with SIGBUS.)
     std::vector<std::uint8_t> m_vecBuffer;
-    const std::uint8_t* m_pBytes = nullptr;
     std::size_t m_unreadFrom = 0;
     std::size_t m_unreadTo = 0;
     bool m_bOwn = false;     // read here, not through libpcap
