@@ -67,19 +67,6 @@ private:
     CDataState& m_state;
 };
 
-// Waits for the pool's step when a scope ends, a listener's failure or not: its threads
-// must be done with the blocks before anything else of the run goes on or goes away.
-class CStepEnd {
-public:
-    explicit CStepEnd(CWorkerPool& pool) : m_pool(pool) {}
-    ~CStepEnd() { m_pool.Wait(); }
-    CStepEnd(const CStepEnd&) = delete;
-    CStepEnd& operator=(const CStepEnd&) = delete;
-
-private:
-    CWorkerPool& m_pool;
-};
-
 // Calls `end` when a scope ends, a listener's failure or not.
 template <typename End> class CScopeEnd {
 public:
@@ -279,7 +266,9 @@ int CReplay::ReplayRecording(COpenedInput& input, CAnalysisRun& run)
 
 int CReplay::ReplayRecordingInBlocks(CAnalysisRun& run)
 {
-    const CStepEnd stepEnd(*m_pPool);
+    // The pool's threads must be done with the blocks before anything else of the run goes on
+    // or goes away, a listener's failure or not.
+    const CScopeEnd stepEnd([this] { m_pPool->Wait(); });
     // The lines of a block are formatted on the pool while the listeners take the next; what is
     // held when the input ends, or a listener fails, is written out before anything else is said.
     m_bHoldingLines = m_writer.HoldLines(m_pPool->Threads());
