@@ -7,9 +7,10 @@ std::optional<std::string_view> CMessageView::Text(EReportAttribute attribute) c
 {
     if (m_pCopy != nullptr) {
         const CCopiedValue* value = m_pCopy->m_values[static_cast<std::size_t>(attribute)];
-        if (value == nullptr || (value->m_flags & CCopiedValue::kPresent) == 0 || value->m_typeCode != kQelTypeText)
+        if (value == nullptr || (value->m_flags & CCopiedValue::kPresent) == 0 || value->TypeCode() != kQelTypeText)
             return std::nullopt;
-        return std::string_view(m_pCopy->m_pBytes + value->SpanFirst(), value->SpanCount());
+        const std::uint64_t span = value->Bits();
+        return std::string_view(m_pCopy->m_pBytes + CCopiedValue::SpanFirst(span), CCopiedValue::SpanCount(span));
     }
     const QelRetVal* record = Record(attribute);
     if (record == nullptr || record->typeCode != kQelTypeText)
@@ -23,8 +24,9 @@ void CMessageView::Integers(EReportAttribute attribute, std::vector<std::int64_t
     if (m_pCopy != nullptr) {
         const CCopiedValue* value = m_pCopy->m_values[static_cast<std::size_t>(attribute)];
         if (value != nullptr && (value->m_flags & CCopiedValue::kArray) != 0) {
-            const std::int64_t* first = m_pCopy->m_pIntegers + value[1].SpanFirst();
-            values.assign(first, first + value[1].SpanCount());
+            const std::uint64_t span = CCopiedValue::Word(value->Tail());
+            const std::int64_t* first = m_pCopy->m_pIntegers + CCopiedValue::SpanFirst(span);
+            values.assign(first, first + CCopiedValue::SpanCount(span));
         } else if (const std::optional<std::int64_t> only = Get<std::int64_t>(attribute))
             values.push_back(*only);
         return;

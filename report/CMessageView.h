@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -16,28 +17,47 @@
 #include "ReportAttributes.h"
 #include "ReportMessage.h"
 
-// One report attribute of a message as a block of copies keeps it (CReportBlock): element 0's kind
-// and value, 16 bytes. An array's present elements follow as integers in the block, their place
-// in the value after (whose attribute is kCount).
+// One report attribute of a message as a block of copies keeps it (CReportBlock), in 8 bytes:
+// element 0's kind and value when the value fits 32 bits and the kind a byte (most of what a
+// decoder writes); otherwise ("wide") its kind, and its value bytes in the slot after. A text's
+// value is its place among the block's bytes; an array's present elements follow as integers in
+// the block, their place in the slot after the value's.
 struct CCopiedValue {
     static constexpr std::uint8_t kPresent = 1; // element 0 holds a value
     static constexpr std::uint8_t kArray = 2;   // the message held more than element 0
+    static constexpr std::uint8_t kWide = 4;    // m_low is the kind; the value is the next slot's word
 
-    // Element 0's value bytes, as QelRetValAccess::Bits gives them; a text's place among the
-    // block's bytes (offset << 32 | length, up to its first NUL as the text conversion reads it);
-    // an array's among its integers (first << 32 | count).
-    std::uint64_t m_bits;
-    std::uint32_t m_typeCode;
+    std::uint32_t m_low;      // the value's bits, as QelRetValAccess::Bits gives them; wide, the kind
     std::uint8_t m_attribute; // EReportAttribute
+    std::uint8_t m_typeCode;  // the kind, unless wide
     std::uint8_t m_flags;
+    std::uint8_t m_unused;
 
+    // A 64-bit word in a slot of its own: a wide value's bits, or a text's or array's span
+    // (first << 32 | count; a text's bytes up to its first NUL, as the text conversion reads it).
+    static std::uint64_t Word(const CCopiedValue& slot)
+    {
+        std::uint64_t word = 0;
+        std::memcpy(&word, &slot, sizeof word);
+        return word;
+    }
+    static void SetWord(CCopiedValue& slot, std::uint64_t word) { std::memcpy(&slot, &word, sizeof word); }
     static std::uint64_t Span(std::size_t first, std::size_t count)
     {
         return static_cast<std::uint64_t>(first) << 32 | static_cast<std::uint32_t>(count);
     }
-    std::size_t SpanFirst() const { return static_cast<std::size_t>(m_bits >> 32); }
-    std::size_t SpanCount() const { return static_cast<std::size_t>(m_bits & 0xFFFFFFFFu); }
+    static std::size_t SpanFirst(std::uint64_t span) { return static_cast<std::size_t>(span >> 32); }
+    static std::size_t SpanCount(std::uint64_t span) { return static_cast<std::size_t>(span & 0xFFFFFFFFu); }
+
+    bool Wide() const { return (m_flags & kWide) != 0; }
+    std::uint32_t TypeCode() const { return Wide() ? m_low : m_typeCode; }
+    std::uint64_t Bits() const { return Wide() ? Word(this[1]) : m_low; }
+    // The slot after the value's own: an array's span.
+    const CCopiedValue& Tail() const { return this[Wide() ? 2 : 1]; }
+    // The next attribute's value.
+    const CCopiedValue* Next() const { return &Tail() + ((m_flags & kArray) != 0 ? 1 : 0); }
 };
+static_assert(sizeof(CCopiedValue) == sizeof(std::uint64_t), "a copied value is one word");
 
 // A copied message's attributes, each its value or null, and the block's storage they refer to.
 struct CCopiedMessage {
@@ -129,8 +149,8 @@ private:
         const CCopiedValue* value = m_pCopy->m_values[static_cast<std::size_t>(attribute)];
         if (value == nullptr || (value->m_flags & CCopiedValue::kPresent) == 0)
             return false;
-        typeCode = value->m_typeCode;
-        bits = value->m_bits;
+        typeCode = value->TypeCode();
+        bits = value->Bits();
         return true;
     }
     const QelRetVal* Record(EReportAttribute attribute) const

@@ -7,7 +7,7 @@
 void CReportBlock::Reserve(std::size_t messages)
 {
     // The report reads about a dozen attributes of a message, texts of a few dozen bytes.
-    constexpr std::size_t kValues = 32;
+    constexpr std::size_t kValues = 24;
     constexpr std::size_t kBytes = 64;
     m_vecEntries.reserve(messages);
     m_vecValues.reserve(messages * kValues);
@@ -16,10 +16,16 @@ void CReportBlock::Reserve(std::size_t messages)
 
 void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& place)
 {
+    if (m_vecFiles.empty() || m_vecFiles.back().m_pName != place.m_pFile ||
+        m_vecFiles.back().m_index != place.m_fileIndex) {
+        m_vecFiles.push_back({place.m_fileIndex, place.m_pFile});
+        AddEntry(EKind::kFile, std::nullopt).m_frame = m_vecFiles.size() - 1;
+    }
     // Only what the message holds, each ID once, walked with no lookup per listed attribute; room for
-    // the most its IDs can give (an array's two values) is made first, so that each is a plain store.
+    // the most its IDs can give (a wide value's word, an array's span) is made first, so that each is
+    // a plain store.
     const std::vector<std::int32_t>& ids = state.PresentIds();
-    const std::size_t most = m_values + 2 * ids.size();
+    const std::size_t most = m_values + 3 * ids.size();
     if (most > m_vecValues.size())
         m_vecValues.resize(most);
     CCopiedValue* const first = m_vecValues.data() + m_values;
@@ -38,27 +44,28 @@ void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& plac
         if (count == 0)
             continue;
         const QelRetVal& record = elements[0];
-        out->m_attribute = attribute;
-        out->m_typeCode = record.typeCode;
-        out->m_flags = record.IsPresent() ? CCopiedValue::kPresent : 0;
-        out->m_bits = record.typeCode == kQelTypeText ? CopyText(record) : QelRetValAccess::Bits(record);
-        if (count > 1) {
-            out->m_flags |= CCopiedValue::kArray;
-            ++out;
-            out->m_attribute = static_cast<std::uint8_t>(EReportAttribute::kCount);
-            out->m_bits = CopyIntegers(elements, count);
+        const std::uint32_t typeCode = record.typeCode;
+        const std::uint64_t bits = typeCode == kQelTypeText ? CopyText(record) : QelRetValAccess::Bits(record);
+        const auto flags = static_cast<std::uint8_t>((record.IsPresent() ? CCopiedValue::kPresent : 0) |
+                                                     (count > 1 ? CCopiedValue::kArray : 0));
+        if ((bits >> 32) == 0 && typeCode <= 0xFFu) {
+            *out++ = CCopiedValue{static_cast<std::uint32_t>(bits), attribute, static_cast<std::uint8_t>(typeCode),
+                                  flags, 0};
+        } else {
+            *out++ = CCopiedValue{typeCode, attribute, 0, static_cast<std::uint8_t>(flags | CCopiedValue::kWide), 0};
+            CCopiedValue::SetWord(*out++, bits);
         }
-        ++out;
+        if (count > 1)
+            CCopiedValue::SetWord(*out++, CopyIntegers(elements, count));
     }
-    const auto values = static_cast<std::uint32_t>(out - first);
     // Filled in place: an entry built aside and copied in is read back across its stores, which
     // waits for every store before it, the values' among them, to reach the cache.
-    CEntry& entry = m_vecEntries.emplace_back();
-    entry.m_kind = EKind::kMessage;
-    entry.m_place = place;
-    entry.m_firstValue = static_cast<std::uint32_t>(m_values);
-    entry.m_valueCount = values;
-    m_values += values;
+    CEntry& entry = AddEntry(EKind::kMessage, place.m_time);
+    entry.m_frame = place.m_frame;
+    entry.m_inFrame = place.m_inFrame;
+    entry.m_number = place.m_number;
+    entry.m_valueSlots = static_cast<std::uint8_t>(out - first);
+    m_values += static_cast<std::size_t>(out - first);
 }
 
 std::uint64_t CReportBlock::CopyText(const QelRetVal& record)
@@ -78,14 +85,18 @@ std::uint64_t CReportBlock::CopyIntegers(const QelRetVal* elements, std::size_t 
     return CCopiedValue::Span(first, m_vecIntegers.size() - first);
 }
 
-void CReportBlock::AddPassTime(const TReportTime& time)
+CReportBlock::CEntry& CReportBlock::AddEntry(EKind kind, const TReportTime& time)
 {
-    CEntry entry{EKind::kPassTime, {}, 0, 0};
-    entry.m_place.m_time = time;
-    m_vecEntries.push_back(entry);
+    CEntry& entry = m_vecEntries.emplace_back();
+    entry.m_kind = kind;
+    entry.m_bTimed = time.has_value();
+    entry.m_time = time.value_or(0);
+    return entry;
 }
 
-void CReportBlock::AddEndAnalysis() { m_vecEntries.push_back(CEntry{EKind::kEndAnalysis, {}, 0, 0}); }
+void CReportBlock::AddPassTime(const TReportTime& time) { AddEntry(EKind::kPassTime, time); }
+
+void CReportBlock::AddEndAnalysis() { AddEntry(EKind::kEndAnalysis, std::nullopt); }
 
 void CReportBlock::Clear()
 {
@@ -93,4 +104,5 @@ void CReportBlock::Clear()
     m_values = 0;
     m_vecBytes.clear();
     m_vecIntegers.clear();
+    m_vecFiles.clear();
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "CMessageView.h"
@@ -41,18 +42,30 @@ public:
     void Clear();
 
 private:
-    enum class EKind : std::uint8_t { kMessage, kPassTime, kEndAnalysis };
+    enum class EKind : std::uint8_t { kMessage, kPassTime, kEndAnalysis, kFile };
+    // 32 bytes: a message's place but its input, which a kFile entry before it gives when it
+    // changes; its values follow the previous message's in m_vecValues.
     struct CEntry {
+        std::int64_t m_time;   // a message's or a passing time's, when m_bTimed
+        std::uint64_t m_frame; // a kFile entry's index in m_vecFiles
+        std::uint64_t m_number;
+        std::uint32_t m_inFrame;
         EKind m_kind;
-        CMessagePlace m_place;      // a message's; a passing time's in m_time
-        std::uint32_t m_firstValue; // the message's values, in m_vecValues
-        std::uint32_t m_valueCount;
+        bool m_bTimed;
+        std::uint8_t m_valueSlots; // the message's slots in m_vecValues
     };
+    struct CFile {
+        std::uint32_t m_index;
+        const std::string* m_pName;
+    };
+    // Each attribute at most a value, its word and an array's span.
+    static_assert(3 * kReportAttributeCount <= 0xFF, "a message's slots fit CEntry::m_valueSlots");
 
-    // A text's bytes, copied; its span for CCopiedValue::m_bits.
+    // A text's bytes, copied; its span.
     std::uint64_t CopyText(const QelRetVal& record);
     // An array's present elements as integers, copied; their span.
     std::uint64_t CopyIntegers(const QelRetVal* elements, std::size_t count);
+    CEntry& AddEntry(EKind kind, const TReportTime& time);
 
     const CReportAttributeIds& m_ids;
     std::vector<CEntry> m_vecEntries;
@@ -60,6 +73,7 @@ private:
     std::size_t m_values = 0;
     std::vector<char> m_vecBytes;
     std::vector<std::int64_t> m_vecIntegers;
+    std::vector<CFile> m_vecFiles; // the inputs of the block's messages, as they changed
 };
 
 template <typename TReport> void CReportBlock::FeedTo(TReport& report) const
@@ -67,28 +81,40 @@ template <typename TReport> void CReportBlock::FeedTo(TReport& report) const
     CCopiedMessage copy;
     copy.m_pBytes = m_vecBytes.data();
     copy.m_pIntegers = m_vecIntegers.data();
+    CMessagePlace place;
+    const CCopiedValue* next = m_vecValues.data();
     for (const CEntry& entry : m_vecEntries) {
+        const TReportTime time = entry.m_bTimed ? TReportTime(entry.m_time) : std::nullopt;
         switch (entry.m_kind) {
         case EKind::kMessage: {
-            const CCopiedValue* const begin = m_vecValues.data() + entry.m_firstValue;
-            const CCopiedValue* const end = begin + entry.m_valueCount;
+            const CCopiedValue* const begin = next;
+            const CCopiedValue* const end = begin + entry.m_valueSlots;
+            next = end;
             // The copy's table points at the message's values for its turn only.
             const auto point = [&](bool at) {
-                for (const CCopiedValue* value = begin; value != end; ++value)
+                for (const CCopiedValue* value = begin; value != end; value = value->Next())
                     for (auto attribute = static_cast<EReportAttribute>(value->m_attribute);
                          attribute != EReportAttribute::kCount; attribute = m_ids.NextOfSameId(attribute))
                         copy.m_values[static_cast<std::size_t>(attribute)] = at ? value : nullptr;
             };
             point(true);
-            report.OnMessage(CMessageView(copy), entry.m_place);
+            place.m_time = time;
+            place.m_frame = entry.m_frame;
+            place.m_inFrame = entry.m_inFrame;
+            place.m_number = entry.m_number;
+            report.OnMessage(CMessageView(copy), place);
             point(false);
             break;
         }
         case EKind::kPassTime:
-            report.PassTime(entry.m_place.m_time);
+            report.PassTime(time);
             break;
         case EKind::kEndAnalysis:
             report.EndAnalysis();
+            break;
+        case EKind::kFile:
+            place.m_fileIndex = m_vecFiles[entry.m_frame].m_index;
+            place.m_pFile = m_vecFiles[entry.m_frame].m_pName;
             break;
         }
     }

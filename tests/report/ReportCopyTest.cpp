@@ -46,11 +46,18 @@ std::string ReadAll(const CMessageView& view)
     return text;
 }
 
+std::string PlaceText(const CMessagePlace& place)
+{
+    return "input " + std::to_string(place.m_fileIndex) + " " + (place.m_pFile ? *place.m_pFile : "-") + " time " +
+           Reading(place.m_time) + " frame " + std::to_string(place.m_frame) + "." + std::to_string(place.m_inFrame) +
+           " n " + std::to_string(place.m_number) + "\n";
+}
+
 // Takes what a block feeds as a report would, as text.
 struct CReadings {
     void OnMessage(const CMessageView& view, const CMessagePlace& place)
     {
-        m_vecRead.push_back("frame " + std::to_string(place.m_frame) + "\n" + ReadAll(view));
+        m_vecRead.push_back(PlaceText(place) + ReadAll(view));
     }
     void PassTime(const TReportTime& time) { m_vecRead.push_back("time " + Reading(time)); }
     void EndAnalysis() { m_vecRead.emplace_back("end"); }
@@ -60,6 +67,12 @@ struct CReadings {
 QelRetVal Absent(QelRetVal record)
 {
     record.status = kQelStatusAbsent;
+    return record;
+}
+
+QelRetVal OfKind(QelRetVal record, std::uint32_t typeCode)
+{
+    record.typeCode = typeCode;
     return record;
 }
 
@@ -94,7 +107,13 @@ const std::vector<CCopyCase>& Cases()
          {{EReportAttribute::kCdmaUniquePns, {QelMakeU16(3), Absent(QelMakeU16(4)), QelMakeI64(-1), QelMakeU8(7)}},
           {EReportAttribute::kEvdoUniquePns, {Absent(QelMakeU16(1)), QelMakeU16(2)}},
           {EReportAttribute::kSipCSeq, {QelMakeU32(8), QelRetValAccess::MakeText("x")}},
-          {EReportAttribute::kUdpSourcePort, {QelMakeU16(5060)}}}},
+          {EReportAttribute::kUdpSourcePort, {QelMakeU16(5060)}},
+          {EReportAttribute::kSipSessionId, {QelMakeI64(-5), QelMakeU64(1ULL << 40), QelMakeU8(1)}}}},
+        {"values just within and beyond 32 bits, a kind beyond a byte",
+         {{EReportAttribute::kA11Psi, {QelMakeU64(0xFFFFFFFFu)}},
+          {EReportAttribute::kA11ReplyCode, {QelMakeU64(0x100000000u)}},
+          {EReportAttribute::kIpDir, {OfKind(QelMakeU32(6), 0x108)}},
+          {EReportAttribute::kIpSourceAddress, {QelMakeI32(-1)}}}},
     };
     return kCases;
 }
@@ -110,46 +129,54 @@ void Fill(CDataState& state, const CReportAttributeIds& ids, std::int32_t unread
     state.Put(unread, 0, QelMakeU32(1));
 }
 
+// A message's place in a block: two inputs taking turns, each twice, some without times.
+CMessagePlace PlaceOf(std::uint64_t frame)
+{
+    static const std::string kInputs[2] = {"a.pcap", "b.jsonl"};
+    CMessagePlace place;
+    place.m_fileIndex = static_cast<std::uint32_t>(frame / 2 % 2);
+    place.m_pFile = &kInputs[place.m_fileIndex];
+    if (frame % 3 != 0)
+        place.m_time = static_cast<std::int64_t>(frame) * -1000003;
+    place.m_frame = frame;
+    place.m_inFrame = static_cast<std::uint32_t>(frame % 2);
+    place.m_number = frame * 7;
+    return place;
+}
+
 // Every case's readings through a block's copies equal the state's own, with the clock and the end
-// in their turn; a second round through the same block, cleared, reads the same.
+// in their turn; a second round through the same block, cleared, its first message of the input
+// the first round ended in, reads as its own.
 void ExpectCopiesReadAsTheState(CSchema& schema)
 {
     const CReportAttributeIds ids(schema);
     const std::int32_t unread = schema.GetAttributeId("NOT_READ_BY_THE_REPORT");
     CDataState state;
-    std::vector<std::string> expected;
     CReportBlock block(ids);
     std::uint64_t frame = 0;
-    for (const CCopyCase& copyCase : Cases()) {
-        Fill(state, ids, unread, copyCase);
-        expected.push_back("frame " + std::to_string(++frame) + "\n" + ReadAll(CMessageView(state, ids)));
-        CMessagePlace place;
-        place.m_frame = frame;
-        block.AddMessage(state, place);
-        block.AddPassTime(static_cast<std::int64_t>(frame) * 1000);
-        expected.push_back("time " + std::to_string(frame * 1000));
-    }
-    block.AddEndAnalysis();
-    expected.emplace_back("end");
     for (int round = 0; round < 2; ++round) {
+        std::vector<std::string> expected;
+        for (const CCopyCase& copyCase : Cases()) {
+            Fill(state, ids, unread, copyCase);
+            const CMessagePlace place = PlaceOf(++frame);
+            expected.push_back(PlaceText(place) + ReadAll(CMessageView(state, ids)));
+            block.AddMessage(state, place);
+            const TReportTime passing =
+                frame % 2 == 0 ? TReportTime(static_cast<std::int64_t>(frame) * 1000) : std::nullopt;
+            block.AddPassTime(passing);
+            expected.push_back("time " + Reading(passing));
+        }
+        block.AddEndAnalysis();
+        expected.emplace_back("end");
         CReadings readings;
         block.FeedTo(readings);
         ASSERT_EQ(readings.m_vecRead.size(), expected.size());
         for (std::size_t index = 0; index < expected.size(); ++index)
-            EXPECT_EQ(readings.m_vecRead[index], expected[index]) << "entry " << index;
-        if (round == 0) {
-            block.Clear();
-            EXPECT_TRUE(block.Empty());
-            frame = 0;
-            for (const CCopyCase& copyCase : Cases()) {
-                Fill(state, ids, unread, copyCase);
-                CMessagePlace place;
-                place.m_frame = ++frame;
-                block.AddMessage(state, place);
-                block.AddPassTime(static_cast<std::int64_t>(frame) * 1000);
-            }
-            block.AddEndAnalysis();
-        }
+            EXPECT_EQ(readings.m_vecRead[index], expected[index]) << "round " << round << ", entry " << index;
+        block.Clear();
+        EXPECT_TRUE(block.Empty());
+        // The next round begins in the input this one ended in.
+        ASSERT_EQ(PlaceOf(frame).m_pFile, PlaceOf(frame + 1).m_pFile);
     }
 }
 
