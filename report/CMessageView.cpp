@@ -7,7 +7,7 @@ std::optional<std::string_view> CMessageView::Text(EReportAttribute attribute) c
 {
     if (m_pCopy != nullptr) {
         const CCopiedValue* value = m_pCopy->m_values[static_cast<std::size_t>(attribute)];
-        if (value == nullptr || (value->m_flags & CCopiedValue::kPresent) == 0 || value->TypeCode() != kQelTypeText)
+        if (value == nullptr || (value->Flags() & CCopiedValue::kPresent) == 0 || value->TypeCode() != kQelTypeText)
             return std::nullopt;
         const std::uint64_t span = value->Bits();
         return std::string_view(m_pCopy->m_pBytes + CCopiedValue::SpanFirst(span), CCopiedValue::SpanCount(span));
@@ -23,8 +23,8 @@ void CMessageView::Integers(EReportAttribute attribute, std::vector<std::int64_t
     values.clear();
     if (m_pCopy != nullptr) {
         const CCopiedValue* value = m_pCopy->m_values[static_cast<std::size_t>(attribute)];
-        if (value != nullptr && (value->m_flags & CCopiedValue::kArray) != 0) {
-            const std::uint64_t span = CCopiedValue::Word(value->Tail());
+        if (value != nullptr && (value->Flags() & CCopiedValue::kArray) != 0) {
+            const std::uint64_t span = value->Tail().m_word;
             const std::int64_t* first = m_pCopy->m_pIntegers + CCopiedValue::SpanFirst(span);
             values.assign(first, first + CCopiedValue::SpanCount(span));
         } else if (const std::optional<std::int64_t> only = Get<std::int64_t>(attribute))

@@ -17,31 +17,28 @@
 #include "ReportAttributes.h"
 #include "ReportMessage.h"
 
-// One report attribute of a message as a block of copies keeps it (CReportBlock), in 8 bytes:
-// element 0's kind and value when the value fits 32 bits and the kind a byte (most of what a
-// decoder writes); otherwise ("wide") its kind, and its value bytes in the slot after. A text's
+// One report attribute of a message as a block of copies keeps it (CReportBlock), in one 64-bit
+// word: element 0's kind and value when the value fits 32 bits and the kind a byte (most of what a
+// decoder writes); otherwise ("wide") its kind, and its value bytes in the word after. A text's
 // value is its place among the block's bytes; an array's present elements follow as integers in
-// the block, their place in the slot after the value's.
+// the block, their place in the word after the value's. Fields by shift, so that a value is made
+// in a register and stored once:
+//
+//     bits 0-31: the value's bits (as QelRetValAccess::Bits gives them); wide, the kind
+//     32-39: the attribute (EReportAttribute)   40-47: the kind, unless wide   48-55: flags
 struct CCopiedValue {
     static constexpr std::uint8_t kPresent = 1; // element 0 holds a value
     static constexpr std::uint8_t kArray = 2;   // the message held more than element 0
-    static constexpr std::uint8_t kWide = 4;    // m_low is the kind; the value is the next slot's word
+    static constexpr std::uint8_t kWide = 4;    // the value is the next word
 
-    std::uint32_t m_low;      // the value's bits, as QelRetValAccess::Bits gives them; wide, the kind
-    std::uint8_t m_attribute; // EReportAttribute
-    std::uint8_t m_typeCode;  // the kind, unless wide
-    std::uint8_t m_flags;
-    std::uint8_t m_unused;
-
-    // A 64-bit word in a slot of its own: a wide value's bits, or a text's or array's span
-    // (first << 32 | count; a text's bytes up to its first NUL, as the text conversion reads it).
-    static std::uint64_t Word(const CCopiedValue& slot)
+    // A value that fits one word, or a wide value's first word (`low` its kind, `typeCode` 0).
+    static std::uint64_t Head(std::uint32_t low, std::uint8_t attribute, std::uint8_t typeCode, std::uint8_t flags)
     {
-        std::uint64_t word = 0;
-        std::memcpy(&word, &slot, sizeof word);
-        return word;
+        return low | static_cast<std::uint64_t>(attribute) << 32 | static_cast<std::uint64_t>(typeCode) << 40 |
+               static_cast<std::uint64_t>(flags) << 48;
     }
-    static void SetWord(CCopiedValue& slot, std::uint64_t word) { std::memcpy(&slot, &word, sizeof word); }
+    // A text's or array's place: first << 32 | count (a text's bytes up to its first NUL, as the
+    // text conversion reads it).
     static std::uint64_t Span(std::size_t first, std::size_t count)
     {
         return static_cast<std::uint64_t>(first) << 32 | static_cast<std::uint32_t>(count);
@@ -49,13 +46,20 @@ struct CCopiedValue {
     static std::size_t SpanFirst(std::uint64_t span) { return static_cast<std::size_t>(span >> 32); }
     static std::size_t SpanCount(std::uint64_t span) { return static_cast<std::size_t>(span & 0xFFFFFFFFu); }
 
-    bool Wide() const { return (m_flags & kWide) != 0; }
-    std::uint32_t TypeCode() const { return Wide() ? m_low : m_typeCode; }
-    std::uint64_t Bits() const { return Wide() ? Word(this[1]) : m_low; }
-    // The slot after the value's own: an array's span.
+    std::uint8_t Attribute() const { return static_cast<std::uint8_t>(m_word >> 32); }
+    std::uint8_t Flags() const { return static_cast<std::uint8_t>(m_word >> 48); }
+    bool Wide() const { return (Flags() & kWide) != 0; }
+    std::uint32_t TypeCode() const
+    {
+        return Wide() ? static_cast<std::uint32_t>(m_word) : static_cast<std::uint8_t>(m_word >> 40);
+    }
+    std::uint64_t Bits() const { return Wide() ? this[1].m_word : static_cast<std::uint32_t>(m_word); }
+    // The word after the value's own: an array's span.
     const CCopiedValue& Tail() const { return this[Wide() ? 2 : 1]; }
     // The next attribute's value.
-    const CCopiedValue* Next() const { return &Tail() + ((m_flags & kArray) != 0 ? 1 : 0); }
+    const CCopiedValue* Next() const { return &Tail() + ((Flags() & kArray) != 0 ? 1 : 0); }
+
+    std::uint64_t m_word;
 };
 static_assert(sizeof(CCopiedValue) == sizeof(std::uint64_t), "a copied value is one word");
 
@@ -147,7 +151,7 @@ private:
             return true;
         }
         const CCopiedValue* value = m_pCopy->m_values[static_cast<std::size_t>(attribute)];
-        if (value == nullptr || (value->m_flags & CCopiedValue::kPresent) == 0)
+        if (value == nullptr || (value->Flags() & CCopiedValue::kPresent) == 0)
             return false;
         typeCode = value->TypeCode();
         bits = value->Bits();

@@ -43,20 +43,15 @@ void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& plac
         const QelRetVal* elements = state.Elements(id, count);
         if (count == 0)
             continue;
-        const QelRetVal& record = elements[0];
-        const std::uint32_t typeCode = record.typeCode;
-        const std::uint64_t bits = typeCode == kQelTypeText ? CopyText(record) : QelRetValAccess::Bits(record);
-        const auto flags = static_cast<std::uint8_t>((record.IsPresent() ? CCopiedValue::kPresent : 0) |
-                                                     (count > 1 ? CCopiedValue::kArray : 0));
-        if ((bits >> 32) == 0 && typeCode <= 0xFFu) {
-            *out++ = CCopiedValue{static_cast<std::uint32_t>(bits), attribute, static_cast<std::uint8_t>(typeCode),
-                                  flags, 0};
-        } else {
-            *out++ = CCopiedValue{typeCode, attribute, 0, static_cast<std::uint8_t>(flags | CCopiedValue::kWide), 0};
-            CCopiedValue::SetWord(*out++, bits);
+        if (count > 1) {
+            out = CopyArray(out, attribute, elements, count);
+            continue;
         }
-        if (count > 1)
-            CCopiedValue::SetWord(*out++, CopyIntegers(elements, count));
+        // A scalar not present reads as none at all: no value to copy.
+        const QelRetVal& record = elements[0];
+        if (!record.IsPresent())
+            continue;
+        out = CopyValue(out, attribute, CCopiedValue::kPresent, record);
     }
     // Filled in place: an entry built aside and copied in is read back across its stores, which
     // waits for every store before it, the values' among them, to reach the cache.
@@ -66,6 +61,31 @@ void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& plac
     entry.m_number = place.m_number;
     entry.m_valueSlots = static_cast<std::uint8_t>(out - first);
     m_values += static_cast<std::size_t>(out - first);
+}
+
+CCopiedValue* CReportBlock::CopyValue(CCopiedValue* out, std::uint8_t attribute, std::uint8_t flags,
+                                      const QelRetVal& record)
+{
+    const std::uint32_t typeCode = record.typeCode;
+    const std::uint64_t bits = typeCode == kQelTypeText ? CopyText(record) : QelRetValAccess::Bits(record);
+    if (((bits >> 32) | (typeCode >> 8)) == 0) {
+        (out++)->m_word =
+            CCopiedValue::Head(static_cast<std::uint32_t>(bits), attribute, static_cast<std::uint8_t>(typeCode), flags);
+        return out;
+    }
+    (out++)->m_word =
+        CCopiedValue::Head(typeCode, attribute, 0, static_cast<std::uint8_t>(flags | CCopiedValue::kWide));
+    (out++)->m_word = bits;
+    return out;
+}
+
+CCopiedValue* CReportBlock::CopyArray(CCopiedValue* out, std::uint8_t attribute, const QelRetVal* elements,
+                                      std::size_t count)
+{
+    const std::uint8_t present = elements[0].IsPresent() ? CCopiedValue::kPresent : 0;
+    out = CopyValue(out, attribute, static_cast<std::uint8_t>(present | CCopiedValue::kArray), elements[0]);
+    (out++)->m_word = CopyIntegers(elements, count);
+    return out;
 }
 
 std::uint64_t CReportBlock::CopyText(const QelRetVal& record)

@@ -61,11 +61,16 @@ private:
     // Each attribute at most a value, its word and an array's span.
     static_assert(3 * kReportAttributeCount <= 0xFF, "a message's slots fit CEntry::m_valueSlots");
 
+    // Element 0 of an attribute into `out`, in one word or two; past them.
+    inline CCopiedValue* CopyValue(CCopiedValue* out, std::uint8_t attribute, std::uint8_t flags,
+                                   const QelRetVal& record);
+    // An array's element 0 and its present elements' span; past them.
+    CCopiedValue* CopyArray(CCopiedValue* out, std::uint8_t attribute, const QelRetVal* elements, std::size_t count);
     // A text's bytes, copied; its span.
     std::uint64_t CopyText(const QelRetVal& record);
     // An array's present elements as integers, copied; their span.
     std::uint64_t CopyIntegers(const QelRetVal* elements, std::size_t count);
-    CEntry& AddEntry(EKind kind, const TReportTime& time);
+    inline CEntry& AddEntry(EKind kind, const TReportTime& time);
 
     const CReportAttributeIds& m_ids;
     std::vector<CEntry> m_vecEntries;
@@ -93,7 +98,7 @@ template <typename TReport> void CReportBlock::FeedTo(TReport& report) const
             // The copy's table points at the message's values for its turn only.
             const auto point = [&](bool at) {
                 for (const CCopiedValue* value = begin; value != end; value = value->Next())
-                    for (auto attribute = static_cast<EReportAttribute>(value->m_attribute);
+                    for (auto attribute = static_cast<EReportAttribute>(value->Attribute());
                          attribute != EReportAttribute::kCount; attribute = m_ids.NextOfSameId(attribute))
                         copy.m_values[static_cast<std::size_t>(attribute)] = at ? value : nullptr;
             };
