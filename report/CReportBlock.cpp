@@ -12,6 +12,8 @@ void CReportBlock::Reserve(std::size_t messages)
     m_vecEntries.reserve(messages);
     m_vecValues.reserve(messages * kValues);
     m_vecBytes.reserve(messages * kBytes);
+    // A block's messages come from one input, or a few short ones.
+    m_vecFiles.reserve(4);
 }
 
 void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& place)

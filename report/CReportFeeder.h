@@ -32,7 +32,9 @@ public:
     // enough that a hand-off (a wake-up and a lock) is rare, small enough to keep a few in flight.
     static constexpr std::size_t kBlockMessages = 1024;
     static constexpr std::size_t kBlockValueBytes = 1U << 20;
-    static constexpr std::size_t kBlocks = 4;
+    // Eight in flight, so that the listeners go on while the report's thread waits a few milliseconds
+    // for a core, or takes its first blocks cold.
+    static constexpr std::size_t kBlocks = 8;
 
     // `threaded`: the report runs on a thread of its own, which calls `onThread` first.
     CReportFeeder(CSessionReport& report, bool threaded, const std::function<void()>& onThread = {});
