@@ -4,6 +4,16 @@
 
 #include "CDataState.h"
 
+CReportBlock::CReportBlock(const CReportAttributeIds& ids) : m_ids(ids)
+{
+    std::size_t tableSize = 0;
+    const std::uint8_t* const table = ids.AttributeTable(tableSize);
+    m_vecHeads.resize(tableSize);
+    for (std::size_t id = 0; id < tableSize; ++id)
+        if (table[id] != static_cast<std::uint8_t>(EReportAttribute::kCount))
+            m_vecHeads[id] = CCopiedValue::Head(0, table[id], 0, CCopiedValue::kPresent);
+}
+
 void CReportBlock::Reserve(std::size_t messages)
 {
     // The report reads about a dozen attributes of a message, texts of a few dozen bytes.
@@ -33,27 +43,27 @@ void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& plac
     CCopiedValue* const first = m_vecValues.data() + m_values;
     CCopiedValue* out = first;
     // Local, for the stores through `out` could otherwise alias the table's vector.
-    std::size_t tableSize = 0;
-    const std::uint8_t* const table = m_ids.AttributeTable(tableSize);
+    const std::size_t tableSize = m_vecHeads.size();
+    const std::uint64_t* const heads = m_vecHeads.data();
     for (const std::int32_t id : ids) {
         if (static_cast<std::uint32_t>(id) >= tableSize)
             continue;
-        const std::uint8_t attribute = table[static_cast<std::uint32_t>(id)];
-        if (attribute == static_cast<std::uint8_t>(EReportAttribute::kCount))
+        const std::uint64_t head = heads[static_cast<std::uint32_t>(id)];
+        if (head == 0)
             continue;
         std::size_t count = 0;
         const QelRetVal* elements = state.Elements(id, count);
         if (count == 0)
             continue;
         if (count > 1) {
-            out = CopyArray(out, attribute, elements, count);
+            out = CopyArray(out, head, elements, count);
             continue;
         }
         // A scalar not present reads as none at all: no value to copy.
         const QelRetVal& record = elements[0];
         if (!record.IsPresent())
             continue;
-        out = CopyValue(out, attribute, CCopiedValue::kPresent, record);
+        out = CopyValue(out, head, record);
     }
     // Filled in place: an entry built aside and copied in is read back across its stores, which
     // waits for every store before it, the values' among them, to reach the cache.
@@ -65,27 +75,26 @@ void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& plac
     m_values += static_cast<std::size_t>(out - first);
 }
 
-CCopiedValue* CReportBlock::CopyValue(CCopiedValue* out, std::uint8_t attribute, std::uint8_t flags,
-                                      const QelRetVal& record)
+CCopiedValue* CReportBlock::CopyValue(CCopiedValue* out, std::uint64_t head, const QelRetVal& record)
 {
     const std::uint32_t typeCode = record.typeCode;
     const std::uint64_t bits = typeCode == kQelTypeText ? CopyText(record) : QelRetValAccess::Bits(record);
     if (((bits >> 32) | (typeCode >> 8)) == 0) {
         (out++)->m_word =
-            CCopiedValue::Head(static_cast<std::uint32_t>(bits), attribute, static_cast<std::uint8_t>(typeCode), flags);
+            head | CCopiedValue::Head(static_cast<std::uint32_t>(bits), 0, static_cast<std::uint8_t>(typeCode), 0);
         return out;
     }
-    (out++)->m_word =
-        CCopiedValue::Head(typeCode, attribute, 0, static_cast<std::uint8_t>(flags | CCopiedValue::kWide));
+    (out++)->m_word = head | CCopiedValue::Head(typeCode, 0, 0, CCopiedValue::kWide);
     (out++)->m_word = bits;
     return out;
 }
 
-CCopiedValue* CReportBlock::CopyArray(CCopiedValue* out, std::uint8_t attribute, const QelRetVal* elements,
+CCopiedValue* CReportBlock::CopyArray(CCopiedValue* out, std::uint64_t head, const QelRetVal* elements,
                                       std::size_t count)
 {
-    const std::uint8_t present = elements[0].IsPresent() ? CCopiedValue::kPresent : 0;
-    out = CopyValue(out, attribute, static_cast<std::uint8_t>(present | CCopiedValue::kArray), elements[0]);
+    // The head's kPresent, kept only when element 0 is.
+    const std::uint64_t absent = elements[0].IsPresent() ? 0 : CCopiedValue::Head(0, 0, 0, CCopiedValue::kPresent);
+    out = CopyValue(out, (head & ~absent) | CCopiedValue::Head(0, 0, 0, CCopiedValue::kArray), elements[0]);
     (out++)->m_word = CopyIntegers(elements, count);
     return out;
 }

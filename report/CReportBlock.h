@@ -21,7 +21,7 @@ class CReportAttributeIds;
 
 class CReportBlock {
 public:
-    explicit CReportBlock(const CReportAttributeIds& ids) : m_ids(ids) {}
+    explicit CReportBlock(const CReportAttributeIds& ids);
 
     // Room for `messages` of the usual size, so that a block warms in one go, not block by block
     // as its share of the input happens to need.
@@ -62,10 +62,10 @@ private:
     static_assert(3 * kReportAttributeCount <= 0xFF, "a message's slots fit CEntry::m_valueSlots");
 
     // Element 0 of an attribute into `out`, in one word or two; past them.
-    inline CCopiedValue* CopyValue(CCopiedValue* out, std::uint8_t attribute, std::uint8_t flags,
-                                   const QelRetVal& record);
+    // `head`: the value's attribute and flags as CCopiedValue::Head places them.
+    inline CCopiedValue* CopyValue(CCopiedValue* out, std::uint64_t head, const QelRetVal& record);
     // An array's element 0 and its present elements' span; past them.
-    CCopiedValue* CopyArray(CCopiedValue* out, std::uint8_t attribute, const QelRetVal* elements, std::size_t count);
+    CCopiedValue* CopyArray(CCopiedValue* out, std::uint64_t head, const QelRetVal* elements, std::size_t count);
     // A text's bytes, copied; its span.
     std::uint64_t CopyText(const QelRetVal& record);
     // An array's present elements as integers, copied; their span.
@@ -73,6 +73,10 @@ private:
     inline CEntry& AddEntry(EKind kind, const TReportTime& time);
 
     const CReportAttributeIds& m_ids;
+    // By ID, the head of a present scalar of the report attribute it is (CCopiedValue::Head with no
+    // value or kind); 0 for an ID the report does not read. A word, not the attribute's byte, so that
+    // a value is its bits, its kind and this, or'ed.
+    std::vector<std::uint64_t> m_vecHeads;
     std::vector<CEntry> m_vecEntries;
     std::vector<CCopiedValue> m_vecValues; // kept at its largest size: m_values of them are in use
     std::size_t m_values = 0;
