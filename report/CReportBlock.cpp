@@ -20,7 +20,9 @@ void CReportBlock::Reserve(std::size_t messages)
     constexpr std::size_t kValues = 24;
     constexpr std::size_t kBytes = 64;
     m_vecEntries.reserve(messages);
-    m_vecValues.reserve(messages * kValues);
+    // Made at its size, not grown message by message through the block's first round.
+    if (m_vecValues.size() < messages * kValues)
+        m_vecValues.resize(messages * kValues);
     m_vecBytes.reserve(messages * kBytes);
     // A block's messages come from one input, or a few short ones.
     m_vecFiles.reserve(4);
