@@ -56,8 +56,12 @@ struct CCopiedValue {
     std::uint64_t Bits() const { return Wide() ? this[1].m_word : static_cast<std::uint32_t>(m_word); }
     // The word after the value's own: an array's span.
     const CCopiedValue& Tail() const { return this[Wide() ? 2 : 1]; }
-    // The next attribute's value.
-    const CCopiedValue* Next() const { return &Tail() + ((Flags() & kArray) != 0 ? 1 : 0); }
+    // The next attribute's value: past a wide value's word and an array's span, without a branch.
+    const CCopiedValue* Next() const
+    {
+        const std::uint8_t flags = Flags();
+        return this + 1 + ((flags & kWide) != 0) + ((flags & kArray) != 0);
+    }
 
     std::uint64_t m_word;
 };

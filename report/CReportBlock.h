@@ -99,20 +99,18 @@ template <typename TReport> void CReportBlock::FeedTo(TReport& report) const
             const CCopiedValue* const begin = next;
             const CCopiedValue* const end = begin + entry.m_valueSlots;
             next = end;
-            // The copy's table points at the message's values for its turn only.
-            const auto point = [&](bool at) {
-                for (const CCopiedValue* value = begin; value != end; value = value->Next())
-                    for (auto attribute = static_cast<EReportAttribute>(value->Attribute());
-                         attribute != EReportAttribute::kCount; attribute = m_ids.NextOfSameId(attribute))
-                        copy.m_values[static_cast<std::size_t>(attribute)] = at ? value : nullptr;
-            };
-            point(true);
+            // The copy's table points at the message's values for its turn only (cleared whole after:
+            // a few stores, not a second walk).
+            for (const CCopiedValue* value = begin; value != end; value = value->Next())
+                for (auto attribute = static_cast<EReportAttribute>(value->Attribute());
+                     attribute != EReportAttribute::kCount; attribute = m_ids.NextOfSameId(attribute))
+                    copy.m_values[static_cast<std::size_t>(attribute)] = value;
             place.m_time = time;
             place.m_frame = entry.m_frame;
             place.m_inFrame = entry.m_inFrame;
             place.m_number = entry.m_number;
             report.OnMessage(CMessageView(copy), place);
-            point(false);
+            copy.m_values.fill(nullptr);
             break;
         }
         case EKind::kPassTime:
