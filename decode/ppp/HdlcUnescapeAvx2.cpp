@@ -109,7 +109,8 @@ QEL_AVX2 inline std::uint8_t* UnescapeBlock(__m256i block, unsigned first, bool 
 
 QEL_AVX2 std::uint8_t* UnescapeHdlcAvx2(const std::uint8_t* in, const std::uint8_t* const end, std::uint8_t* out)
 {
-    const std::uint8_t* const start = in;
+    std::uint8_t* const room = out;
+    const std::ptrdiff_t roomBytes = end - in;
     // 1 when the previous block ended in an escape whose byte opens this block. Blocks always
     // advance by 32 bytes, so the next load never waits for this block's escapes to be sorted out.
     std::uint32_t carried = 0;
@@ -118,14 +119,17 @@ QEL_AVX2 std::uint8_t* UnescapeHdlcAvx2(const std::uint8_t* in, const std::uint8
         out = UnescapeBlock(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), 0, false, carried, out);
     if (in == end)
         return carried != 0 ? nullptr : out;
-    if (end - start < kBlockBytes)
+    if (roomBytes < kBlockBytes)
         return UnescapeHdlcBytewise(in, end, out);
-    // The rest, fewer than 32 bytes, as the frame's last 32 with those already done left out. Its output
-    // could reach past the room, so it is packed aside and copied.
+    // The rest, fewer than 32 bytes, as the frame's last 32 with those already done left out. Its
+    // output goes straight to `out` when the escapes dropped so far leave room for a whole block
+    // there; else it is packed aside (its copy waits for the stores) and copied.
     const auto first = static_cast<unsigned>(kBlockBytes - (end - in));
+    const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - kBlockBytes));
+    if (out - room + kBlockBytes <= roomBytes)
+        return UnescapeBlock(last, first, true, carried, out);
     alignas(kBlockBytes) std::uint8_t packed[kBlockBytes];
-    const std::uint8_t* const packedEnd = UnescapeBlock(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - kBlockBytes)), first, true, carried, packed);
+    const std::uint8_t* const packedEnd = UnescapeBlock(last, first, true, carried, packed);
     if (packedEnd == nullptr)
         return nullptr;
     const auto length = static_cast<std::size_t>(packedEnd - packed);
