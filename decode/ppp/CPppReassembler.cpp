@@ -9,8 +9,11 @@
 namespace {
 
 // The first flag in [from, end), or end; memchr scans a payload's long flagless runs by the word.
+// A GRE payload mostly opens with a flag, which needs no call.
 const std::uint8_t* FindFlag(const std::uint8_t* from, const std::uint8_t* end)
 {
+    if (from != end && *from == kHdlcFlag)
+        return from;
     const void* const flag = std::memchr(from, kHdlcFlag, static_cast<std::size_t>(end - from));
     return flag != nullptr ? static_cast<const std::uint8_t*>(flag) : end;
 }
