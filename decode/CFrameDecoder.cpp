@@ -30,8 +30,7 @@ void CFrameDecoder::Decode(std::int32_t linkType, CByteView frame, FMessageSink 
     ++m_counters.m_frames;
     m_pSink = &onMessage;
     m_outer = COuterLayers();
-    m_currentFrame.Clear();
-    m_currentFrame.Add(m_counters.m_frames);
+    m_currentFrame.Reset(m_counters.m_frames);
     m_pOuterFrames = &m_currentFrame;
     m_deliveredInFrame = 0;
     m_outcomesInFrame = 0;
