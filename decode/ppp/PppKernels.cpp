@@ -59,8 +59,13 @@ template <typename FKernel> FKernel FirstSupported(const CPppKernels<FKernel>& k
 CPppKernels<FHdlcUnescape> HdlcUnescapeKernels() { return ListOf(kUnescapeKernels); }
 CPppKernels<FPppFcs16> PppFcs16Kernels() { return ListOf(kFcs16Kernels); }
 
-EDecodeOutcome UnescapeHdlcInto(FHdlcUnescape unescape, CByteView escaped, std::vector<std::uint8_t>& room,
-                                CByteView& unescaped)
+namespace {
+
+// Room for `bytes` bytes; out of line, as it is needed only by a frame longer than every one before.
+void GrowRoom(std::vector<std::uint8_t>& room, std::size_t bytes) { room.resize(bytes); }
+
+inline EDecodeOutcome UnescapeIntoRoom(FHdlcUnescape unescape, CByteView escaped, std::vector<std::uint8_t>& room,
+                                       CByteView& unescaped)
 {
     unescaped = CByteView();
     if (escaped.Empty())
@@ -68,12 +73,20 @@ EDecodeOutcome UnescapeHdlcInto(FHdlcUnescape unescape, CByteView escaped, std::
     // Unescaping only shrinks: room for every byte. It only grows, so that frames after the longest
     // one so far neither fill it nor allocate.
     if (room.size() < escaped.Size())
-        room.resize(escaped.Size());
+        GrowRoom(room, escaped.Size());
     std::uint8_t* const written = unescape(escaped.m_data, escaped.m_data + escaped.Size(), room.data());
     if (written == nullptr)
         return EDecodeOutcome::kPppBadEscape;
     unescaped = CByteView(room.data(), static_cast<std::size_t>(written - room.data()));
     return EDecodeOutcome::kOk;
+}
+
+} // namespace
+
+EDecodeOutcome UnescapeHdlcInto(FHdlcUnescape unescape, CByteView escaped, std::vector<std::uint8_t>& room,
+                                CByteView& unescaped)
+{
+    return UnescapeIntoRoom(unescape, escaped, room, unescaped);
 }
 
 EDecodeOutcome UnescapeHdlcWith(FHdlcUnescape unescape, CByteView escaped, std::vector<std::uint8_t>& out)
@@ -101,7 +114,7 @@ EDecodeOutcome UnescapeHdlc(CByteView escaped, std::vector<std::uint8_t>& out)
 
 EDecodeOutcome UnescapeHdlc(CByteView escaped, std::vector<std::uint8_t>& room, CByteView& unescaped)
 {
-    return UnescapeHdlcInto(BestUnescape(), escaped, room, unescaped);
+    return UnescapeIntoRoom(BestUnescape(), escaped, room, unescaped);
 }
 
 std::uint16_t PppFcs16(CByteView bytes, std::uint16_t fcs)
