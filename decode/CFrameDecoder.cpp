@@ -30,8 +30,7 @@ void CFrameDecoder::Decode(std::int32_t linkType, CByteView frame, FMessageSink 
     ++m_counters.m_frames;
     m_pSink = &onMessage;
     m_outer = COuterLayers();
-    m_currentFrame.Clear();
-    m_currentFrame.Add(m_counters.m_frames);
+    m_currentFrame.Reset(m_counters.m_frames);
     m_pOuterFrames = &m_currentFrame;
     m_deliveredInFrame = 0;
     m_outcomesInFrame = 0;
@@ -143,10 +142,11 @@ void CFrameDecoder::DecodeTunnel(const CIpv4Packet& outer, const CSourceFrames& 
 
 void CFrameDecoder::OnEscapedFrame(CByteView escaped, const CSourceFrames& frames)
 {
-    const EDecodeOutcome outcome = UnescapeHdlc(escaped, m_vecUnescaped);
+    CByteView unescaped;
+    const EDecodeOutcome outcome = UnescapeHdlc(escaped, m_vecUnescaped, unescaped);
     Count(outcome);
     if (outcome == EDecodeOutcome::kOk)
-        OnPppFrame(CByteView(m_vecUnescaped.data(), m_vecUnescaped.size()), m_options.m_pppFcs, frames);
+        OnPppFrame(unescaped, m_options.m_pppFcs, frames);
 }
 
 void CFrameDecoder::OnPppFrame(CByteView frame, EPppFcs fcs, const CSourceFrames& frames)
@@ -265,7 +265,8 @@ void CFrameDecoder::WritePorts(const CIpv4Packet& ipv4, std::uint16_t sourcePort
 {
     Put<EDecodeAttribute::kUdpSourcePort>(sourcePort);
     Put<EDecodeAttribute::kUdpDestPort>(destinationPort);
-    Put<EDecodeAttribute::kUdpSession>(UdpSessionHash(ipv4.m_source, sourcePort, ipv4.m_destination, destinationPort));
+    Put<EDecodeAttribute::kUdpSession>(
+        m_udpSessions.Of(ipv4.m_source, sourcePort, ipv4.m_destination, destinationPort));
     Put<EDecodeAttribute::kIndication>(indication);
 }
 

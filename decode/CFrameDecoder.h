@@ -42,6 +42,7 @@
 #include "ipv4/Ipv4.h"
 #include "ppp/CPppReassembler.h"
 #include "ppp/Ppp.h"
+#include "udp/UdpSession.h"
 
 struct CCaptureFrame;
 
@@ -128,7 +129,8 @@ private:
     CPppReassembler m_reassembler;
     CIpv4Reassembler m_outerDatagrams;        // the capture's own IPv4 datagrams
     CIpv4Reassembler m_innerDatagrams;        // those inside the tunnels, keyed by tunnel too
-    std::vector<std::uint8_t> m_vecUnescaped; // reused for every HDLC frame
+    std::vector<std::uint8_t> m_vecUnescaped; // room reused for every HDLC frame
+    CUdpSessionValues m_udpSessions;
     COuterLayers m_outer;
     CSourceFrames m_currentFrame;                          // the frame being decoded, alone
     const CSourceFrames* m_pOuterFrames = &m_currentFrame; // those of the outer packet (reassembled: several)

@@ -28,3 +28,9 @@ void CSourceFrames::Clear()
     if (m_vecFrames.capacity() > kKeptCapacity)
         m_vecFrames.shrink_to_fit();
 }
+
+void CSourceFrames::Reset(std::uint64_t frame)
+{
+    Clear();
+    m_vecFrames.push_back(frame);
+}

@@ -16,6 +16,8 @@ public:
     void Add(const CSourceFrames& other);
     // Empties the list, keeping small storage for the next use.
     void Clear();
+    // Makes it the list of one frame (a frame's own, set anew for every frame).
+    void Reset(std::uint64_t frame);
 
     bool Empty() const { return m_vecFrames.empty(); }
     std::size_t Size() const { return m_vecFrames.size(); }

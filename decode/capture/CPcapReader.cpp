@@ -156,15 +156,21 @@ bool CPcapReader::NextOwn(CCaptureFrame& frame)
     // A frame cut short, one longer than the snapshot length, a read that failed, or
     // a time past 2038 (which libpcap versions extend differently): libpcap reads on
     // from this frame, and says what is wrong in its own words.
-    if (available < kPcapRecordHeaderBytes || U32(8) > m_snapLength || (U32(0) & kSignBit) != 0 ||
-        Fill(kPcapRecordHeaderBytes + U32(8)) < kPcapRecordHeaderBytes + U32(8))
+    if (available < kPcapRecordHeaderBytes)
         return OpenThroughLibpcap() && NextThroughLibpcap(frame);
+    // The record header's fields, each read once: a refill below moves the bytes.
+    const std::uint32_t seconds = U32(0);
+    const std::uint32_t fraction = U32(4);
     const std::uint32_t captured = U32(8);
+    const std::uint32_t wireLength = U32(12);
+    if (captured > m_snapLength || (seconds & kSignBit) != 0 ||
+        Fill(kPcapRecordHeaderBytes + captured) < kPcapRecordHeaderBytes + captured)
+        return OpenThroughLibpcap() && NextThroughLibpcap(frame);
     frame.m_number = ++m_frameCount;
     frame.m_linkType = m_linkType;
     frame.m_bytes = CByteView(Unread() + kPcapRecordHeaderBytes, captured);
-    frame.m_wireLength = U32(12);
-    SetTime(frame, U32(0), U32(4));
+    frame.m_wireLength = wireLength;
+    SetTime(frame, seconds, fraction);
     m_unreadFrom += kPcapRecordHeaderBytes + captured;
     return true;
 }

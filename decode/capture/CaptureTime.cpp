@@ -7,6 +7,7 @@
 #include "DigitPairs.h"
 
 constexpr int kMostDecimals = 9;
+constexpr int kMicrosecondDecimals = 6;
 constexpr std::uint32_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
 std::string_view CEpochTextWriter::Write(const CCaptureTime& time)
@@ -20,7 +21,16 @@ std::string_view CEpochTextWriter::Write(const CCaptureTime& time)
     }
     char* end = m_text + m_secondsLength;
     const int decimals = time.m_decimals < kMostDecimals ? time.m_decimals : kMostDecimals;
-    if (decimals > 0) {
+    if (decimals == kMicrosecondDecimals) {
+        // Most captures' resolution: the microseconds' six digits, two at a time from the last.
+        *end++ = '.';
+        std::uint32_t rest = time.m_nanoseconds / 1000;
+        for (int pair = kMicrosecondDecimals - 2; pair >= 0; pair -= 2) {
+            std::memcpy(end + pair, &kDigitPairs[2 * (rest % 100)], 2);
+            rest /= 100;
+        }
+        end += kMicrosecondDecimals;
+    } else if (decimals > 0) {
         // All nine digits, two at a time by divisions by a hundred (multiplications),
         // then the first `decimals`: cheaper than dividing by the resolution's power of ten.
         char digits[kMostDecimals];

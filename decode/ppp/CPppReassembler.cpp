@@ -1,6 +1,7 @@
 #include "ppp/CPppReassembler.h"
 
 #include <cstring>
+#include <utility>
 
 #include "SeededHash.h"
 #include "ppp/Ppp.h"
@@ -8,8 +9,11 @@
 namespace {
 
 // The first flag in [from, end), or end; memchr scans a payload's long flagless runs by the word.
+// A GRE payload mostly opens with a flag, which needs no call.
 const std::uint8_t* FindFlag(const std::uint8_t* from, const std::uint8_t* end)
 {
+    if (from != end && *from == kHdlcFlag)
+        return from;
     const void* const flag = std::memchr(from, kHdlcFlag, static_cast<std::size_t>(end - from));
     return flag != nullptr ? static_cast<const std::uint8_t*>(flag) : end;
 }
@@ -56,6 +60,21 @@ std::size_t CPppReassembler::PendingCapacity() const
 
 CPppReassembler::CStream& CPppReassembler::StreamFor(const CPppStreamKey& key, FOutcomeSink onOutcome)
 {
+    if (m_recent[1].Is(key))
+        std::swap(m_recent[0], m_recent[1]);
+    if (m_recent[0].Is(key)) {
+        CStream& stream = *m_recent[0].m_pStream;
+        m_lstFeedOrder.splice(m_lstFeedOrder.end(), m_lstFeedOrder, stream.m_feedPosition);
+        return stream;
+    }
+    CStream& stream = FindOrAdd(key, onOutcome); // may forget the recent streams
+    m_recent[1] = m_recent[0];
+    m_recent[0] = CRecentStream{key, &stream};
+    return stream;
+}
+
+CPppReassembler::CStream& CPppReassembler::FindOrAdd(const CPppStreamKey& key, FOutcomeSink onOutcome)
+{
     const auto found = m_mapStreams.find(key);
     if (found != m_mapStreams.end()) {
         m_lstFeedOrder.splice(m_lstFeedOrder.end(), m_lstFeedOrder, found->second.m_feedPosition);
@@ -66,7 +85,9 @@ CPppReassembler::CStream& CPppReassembler::StreamFor(const CPppStreamKey& key, F
         stream.m_feedPosition = m_lstFeedOrder.insert(m_lstFeedOrder.end(), key);
         return stream;
     }
-    // Full: the least recently fed stream gives way, and its storage serves the new one.
+    // Full: the least recently fed stream gives way, and its storage serves the new one; it is
+    // no longer found under its old key.
+    m_recent.fill(CRecentStream());
     auto node = m_mapStreams.extract(m_lstFeedOrder.front());
     GiveUp(node.mapped(), onOutcome);
     node.key() = key;

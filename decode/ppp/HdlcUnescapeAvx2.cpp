@@ -4,6 +4,7 @@
 
 #if QEL_PPP_X86
 #include <array>
+#include <cstring>
 #include <immintrin.h>
 
 #define QEL_AVX2 __attribute__((target("avx2,popcnt")))
@@ -77,39 +78,62 @@ QEL_AVX2 inline std::uint8_t* StoreKept(__m256i block, std::uint32_t kept, std::
     return out + __builtin_popcount(k3);
 }
 
+// One block's escapes undone: its bytes from `first` on are written from `out`, `carried` being 1 when the
+// byte at `first` is escaped by the block before. The end of them, or nullptr when the block's last byte is
+// an escape and `last`; else `carried` becomes whether it escapes the next block's first.
+QEL_AVX2 inline std::uint8_t* UnescapeBlock(__m256i block, unsigned first, bool last, std::uint32_t& carried,
+                                            std::uint8_t* out)
+{
+    const __m256i escape = _mm256_set1_epi8(static_cast<char>(kHdlcEscape));
+    const __m256i escapeBit = _mm256_set1_epi8(static_cast<char>(kHdlcEscapeBit));
+    const std::uint32_t from = ~0U << first;
+    const std::uint32_t carriedBit = carried << first;
+    const std::uint32_t escapes =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, escape))) & from;
+    if ((escapes | carriedBit) == 0 && first == 0) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), block);
+        return out + kBlockBytes;
+    }
+    // A carried byte is escaped whatever it is; the block's own pairs start after it.
+    const std::uint64_t escaped = EscapedBytes(escapes & ~carriedBit) | carriedBit;
+    carried = static_cast<std::uint32_t>(escaped >> 32);
+    if (last && carried != 0)
+        return nullptr;
+    const std::uint32_t pairStarts = escapes & ~static_cast<std::uint32_t>(escaped);
+    const __m256i restored =
+        _mm256_xor_si256(block, _mm256_and_si256(ByteMask(static_cast<std::uint32_t>(escaped)), escapeBit));
+    return StoreKept(restored, ~pairStarts & from, out);
+}
+
 } // namespace
 
 QEL_AVX2 std::uint8_t* UnescapeHdlcAvx2(const std::uint8_t* in, const std::uint8_t* const end, std::uint8_t* out)
 {
-    const __m256i escape = _mm256_set1_epi8(static_cast<char>(kHdlcEscape));
-    const __m256i escapeBit = _mm256_set1_epi8(static_cast<char>(kHdlcEscapeBit));
+    std::uint8_t* const room = out;
+    const std::ptrdiff_t roomBytes = end - in;
     // 1 when the previous block ended in an escape whose byte opens this block. Blocks always
     // advance by 32 bytes, so the next load never waits for this block's escapes to be sorted out.
     std::uint32_t carried = 0;
     // Output never runs ahead of input, so a whole block stored at `out` stays inside its room.
-    while (end - in >= kBlockBytes) {
-        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-        in += kBlockBytes;
-        const std::uint32_t escapes =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, escape)));
-        if ((escapes | carried) == 0) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), block);
-            out += kBlockBytes;
-            continue;
-        }
-        // A carried byte is escaped whatever it is; the block's own pairs start after it.
-        const std::uint64_t escaped = EscapedBytes(escapes & ~carried) | carried;
-        const std::uint32_t pairStarts = escapes & ~static_cast<std::uint32_t>(escaped);
-        const __m256i restored =
-            _mm256_xor_si256(block, _mm256_and_si256(ByteMask(static_cast<std::uint32_t>(escaped)), escapeBit));
-        out = StoreKept(restored, ~pairStarts, out);
-        carried = static_cast<std::uint32_t>(escaped >> 32);
-    }
-    if (carried != 0) {
-        if (in == end)
-            return nullptr;
-        *out++ = static_cast<std::uint8_t>(*in++ ^ kHdlcEscapeBit);
-    }
-    return UnescapeHdlcBytewise(in, end, out);
+    for (; end - in >= kBlockBytes; in += kBlockBytes)
+        out = UnescapeBlock(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), 0, false, carried, out);
+    if (in == end)
+        return carried != 0 ? nullptr : out;
+    if (roomBytes < kBlockBytes)
+        return UnescapeHdlcBytewise(in, end, out);
+    // The rest, fewer than 32 bytes, as the frame's last 32 with those already done left out. Its
+    // output goes straight to `out` when the escapes dropped so far leave room for a whole block
+    // there; else it is packed aside (its copy waits for the stores) and copied.
+    const auto first = static_cast<unsigned>(kBlockBytes - (end - in));
+    const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - kBlockBytes));
+    if (out - room + kBlockBytes <= roomBytes)
+        return UnescapeBlock(last, first, true, carried, out);
+    alignas(kBlockBytes) std::uint8_t packed[kBlockBytes];
+    const std::uint8_t* const packedEnd = UnescapeBlock(last, first, true, carried, packed);
+    if (packedEnd == nullptr)
+        return nullptr;
+    const auto length = static_cast<std::size_t>(packedEnd - packed);
+    std::memcpy(out, packed, length);
+    return out + length;
 }
 #endif

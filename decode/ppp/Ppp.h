@@ -23,6 +23,9 @@ constexpr std::uint16_t kPppFcsGood = 0xF0B8;
 // Undoes the escapes of the bytes between two flags into `out` (its contents replaced, its storage reused).
 // kPppBadEscape when an escape is the last byte, which aborts the frame.
 EDecodeOutcome UnescapeHdlc(CByteView escaped, std::vector<std::uint8_t>& out);
+// The same into `room`, which keeps its size from frame to frame (only growing, never filled):
+// `unescaped` is the frame at its start, empty unless kOk.
+EDecodeOutcome UnescapeHdlc(CByteView escaped, std::vector<std::uint8_t>& room, CByteView& unescaped);
 
 struct CPppFrame {
     // kOk, kPppBadFcs or kPppTooShort (nothing set).

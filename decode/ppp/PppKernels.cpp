@@ -59,28 +59,62 @@ template <typename FKernel> FKernel FirstSupported(const CPppKernels<FKernel>& k
 CPppKernels<FHdlcUnescape> HdlcUnescapeKernels() { return ListOf(kUnescapeKernels); }
 CPppKernels<FPppFcs16> PppFcs16Kernels() { return ListOf(kFcs16Kernels); }
 
-EDecodeOutcome UnescapeHdlcWith(FHdlcUnescape unescape, CByteView escaped, std::vector<std::uint8_t>& out)
+namespace {
+
+// Room for `bytes` bytes; out of line, as it is needed only by a frame longer than every one before.
+void GrowRoom(std::vector<std::uint8_t>& room, std::size_t bytes) { room.resize(bytes); }
+
+inline EDecodeOutcome UnescapeIntoRoom(FHdlcUnescape unescape, CByteView escaped, std::vector<std::uint8_t>& room,
+                                       CByteView& unescaped)
 {
-    if (escaped.Empty()) {
-        out.clear();
+    unescaped = CByteView();
+    if (escaped.Empty())
         return EDecodeOutcome::kOk;
-    }
-    // Unescaping only shrinks: the output gets room for every byte, then is cut to what was written.
-    if (out.size() < escaped.Size())
-        out.resize(escaped.Size());
-    std::uint8_t* const written = unescape(escaped.m_data, escaped.m_data + escaped.Size(), out.data());
-    if (written == nullptr) {
-        out.clear();
+    // Unescaping only shrinks: room for every byte. It only grows, so that frames after the longest
+    // one so far neither fill it nor allocate.
+    if (room.size() < escaped.Size())
+        GrowRoom(room, escaped.Size());
+    std::uint8_t* const written = unescape(escaped.m_data, escaped.m_data + escaped.Size(), room.data());
+    if (written == nullptr)
         return EDecodeOutcome::kPppBadEscape;
-    }
-    out.resize(static_cast<std::size_t>(written - out.data()));
+    unescaped = CByteView(room.data(), static_cast<std::size_t>(written - room.data()));
     return EDecodeOutcome::kOk;
 }
 
-EDecodeOutcome UnescapeHdlc(CByteView escaped, std::vector<std::uint8_t>& out)
+} // namespace
+
+EDecodeOutcome UnescapeHdlcInto(FHdlcUnescape unescape, CByteView escaped, std::vector<std::uint8_t>& room,
+                                CByteView& unescaped)
+{
+    return UnescapeIntoRoom(unescape, escaped, room, unescaped);
+}
+
+EDecodeOutcome UnescapeHdlcWith(FHdlcUnescape unescape, CByteView escaped, std::vector<std::uint8_t>& out)
+{
+    CByteView unescaped;
+    const EDecodeOutcome outcome = UnescapeHdlcInto(unescape, escaped, out, unescaped);
+    out.resize(unescaped.Size());
+    return outcome;
+}
+
+namespace {
+
+FHdlcUnescape BestUnescape()
 {
     static const FHdlcUnescape unescape = FirstSupported(HdlcUnescapeKernels());
-    return UnescapeHdlcWith(unescape, escaped, out);
+    return unescape;
+}
+
+} // namespace
+
+EDecodeOutcome UnescapeHdlc(CByteView escaped, std::vector<std::uint8_t>& out)
+{
+    return UnescapeHdlcWith(BestUnescape(), escaped, out);
+}
+
+EDecodeOutcome UnescapeHdlc(CByteView escaped, std::vector<std::uint8_t>& room, CByteView& unescaped)
+{
+    return UnescapeIntoRoom(BestUnescape(), escaped, room, unescaped);
 }
 
 std::uint16_t PppFcs16(CByteView bytes, std::uint16_t fcs)

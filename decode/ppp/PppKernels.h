@@ -40,5 +40,7 @@ template <typename FKernel> struct CPppKernels {
 CPppKernels<FHdlcUnescape> HdlcUnescapeKernels();
 CPppKernels<FPppFcs16> PppFcs16Kernels();
 
-// UnescapeHdlc with the given implementation.
+// UnescapeHdlc with the given implementation, into a vector or into reused room.
 EDecodeOutcome UnescapeHdlcWith(FHdlcUnescape unescape, CByteView escaped, std::vector<std::uint8_t>& out);
+EDecodeOutcome UnescapeHdlcInto(FHdlcUnescape unescape, CByteView escaped, std::vector<std::uint8_t>& room,
+                                CByteView& unescaped);

@@ -1,25 +1,46 @@
 #include "udp/UdpSession.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Fnv1a.h"
+
+namespace {
+
+constexpr std::uint64_t EndOf(std::uint32_t address, std::uint16_t port)
+{
+    return static_cast<std::uint64_t>(address) << 16 | port;
+}
+
+// The hash of the ends, lower first, each as its 6 bytes.
+std::int64_t HashOfEnds(std::uint64_t lowEnd, std::uint64_t highEnd)
+{
+    const std::uint64_t hash = Fnv1aBigEndian(Fnv1aBigEndian(kFnv1aOffsetBasis, lowEnd, 6), highEnd, 6);
+    std::int64_t value;
+    std::memcpy(&value, &hash, sizeof value); // the same 64 bits, read as signed
+    return value;
+}
+
+} // namespace
 
 std::int64_t UdpSessionHash(std::uint32_t sourceAddress, std::uint16_t sourcePort, std::uint32_t destinationAddress,
                             std::uint16_t destinationPort)
 {
-    const bool sourceIsLower =
-        sourceAddress < destinationAddress || (sourceAddress == destinationAddress && sourcePort <= destinationPort);
-    const std::uint32_t lowAddress = sourceIsLower ? sourceAddress : destinationAddress;
-    const std::uint16_t lowPort = sourceIsLower ? sourcePort : destinationPort;
-    const std::uint32_t highAddress = sourceIsLower ? destinationAddress : sourceAddress;
-    const std::uint16_t highPort = sourceIsLower ? destinationPort : sourcePort;
+    return CUdpSessionValues().Of(sourceAddress, sourcePort, destinationAddress, destinationPort);
+}
 
-    std::uint64_t hash = kFnv1aOffsetBasis;
-    hash = Fnv1aBigEndian(hash, lowAddress, 4);
-    hash = Fnv1aBigEndian(hash, lowPort, 2);
-    hash = Fnv1aBigEndian(hash, highAddress, 4);
-    hash = Fnv1aBigEndian(hash, highPort, 2);
-    std::int64_t value;
-    std::memcpy(&value, &hash, sizeof value); // the same 64 bits, read as signed
-    return value;
+std::int64_t CUdpSessionValues::Of(std::uint32_t sourceAddress, std::uint16_t sourcePort,
+                                   std::uint32_t destinationAddress, std::uint16_t destinationPort)
+{
+    const std::uint64_t source = EndOf(sourceAddress, sourcePort);
+    const std::uint64_t destination = EndOf(destinationAddress, destinationPort);
+    const std::uint64_t low = source <= destination ? source : destination;
+    const std::uint64_t high = source <= destination ? destination : source;
+    if (m_beforeLast.Is(low, high))
+        std::swap(m_last, m_beforeLast);
+    if (!m_last.Is(low, high)) {
+        m_beforeLast = m_last;
+        m_last = CFlow{low, high, HashOfEnds(low, high), true};
+    }
+    return m_last.m_value;
 }

@@ -36,6 +36,27 @@ TEST(UdpSessionHash, DifferentFlowsDiffer)
     EXPECT_NE(UdpSessionHash(kMobile, 5060, kPttServer, 5061), UdpSessionHash(kMobile, 5062, kPttServer, 5061));
 }
 
+TEST(UdpSessionValues, RememberedFlowsGiveEachFlowItsOwnValue)
+{
+    // Two flows taking turns, either way, then a third that pushes the older one out, then that one again.
+    struct CFlow {
+        std::uint32_t m_source;
+        std::uint16_t m_sourcePort;
+        std::uint32_t m_destination;
+        std::uint16_t m_destinationPort;
+    };
+    const CFlow a{kMobile, 40000, kPttServer, 40002};
+    const CFlow b{kPttServer, 40000, kMobile, 40002};
+    const CFlow c{kMobile, 5060, kPttServer, 5061};
+    const CFlow aBack{kPttServer, 40002, kMobile, 40000};
+    CUdpSessionValues values;
+    for (const CFlow& flow : {a, b, a, aBack, b, c, a, c, b, b}) {
+        EXPECT_EQ(values.Of(flow.m_source, flow.m_sourcePort, flow.m_destination, flow.m_destinationPort),
+                  UdpSessionHash(flow.m_source, flow.m_sourcePort, flow.m_destination, flow.m_destinationPort))
+            << flow.m_sourcePort << " -> " << flow.m_destinationPort;
+    }
+}
+
 struct CMappingCase {
     const char* m_text;
     bool m_accepted;
