@@ -71,8 +71,11 @@ void CDataState::Extend(CSlot& slot, std::uint32_t last)
 {
     if (last >= slot.m_vecElements.size())
         Grow(slot, std::size_t{last} + 1);
+    std::uint32_t gap = slot.m_size;
+    if (gap == 1)
+        MoveFirst(slot, true);
     // Elements between the old end and the new one are absent in this message.
-    for (std::uint32_t gap = slot.m_size; gap < last; ++gap)
+    for (; gap < last; ++gap)
         slot.m_vecElements[gap] = QelRetVal();
     slot.m_size = last + 1;
 }
@@ -129,7 +132,7 @@ void CDataState::GetValueArray(std::int32_t attributeId, QelRetVal* records, std
     if (slot == nullptr || records == nullptr || capacity <= 0)
         return;
     const std::uint32_t filled = std::min(slot->m_size, static_cast<std::uint32_t>(capacity));
-    const QelRetVal* const from = slot->m_vecElements.data();
+    const QelRetVal* const from = Data(*slot);
     for (std::uint32_t i = 0; i < filled; ++i) {
         // Numeric records, the usual kind, copy field by field; a text takes the copy rule.
         if (from[i].typeCode != kQelTypeText && records[i].typeCode != kQelTypeText)

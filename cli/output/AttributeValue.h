@@ -8,6 +8,8 @@
 
 #include "CDataState.h"
 #include "CTextBuffer.h"
+#include "DecimalDigits.h"
+#include "JsonText.h"
 
 // The value of `count` elements, of whatever form the writer keeps them in: `appendElement(out,
 // index)` prints element `index`, each in turn.
@@ -38,4 +40,26 @@ void AppendAttributeValue(CTextBuffer& out, const CDataState& state, std::int32_
     const QelRetVal* const elements = state.Elements(id, count);
     AppendElements(out, count, asArray,
                    [&](CTextBuffer& to, std::size_t index) { appendElement(to, elements[index]); });
+}
+
+// A record's value as AppendRecordValue writes it, with the integers, most values of most
+// lines, written here in place; other kinds and absent records go to AppendRecordValue.
+inline void AppendShownValue(CTextBuffer& out, const QelRetVal& record, bool int64AsString)
+{
+    if (record.IsPresent()) {
+        const std::uint32_t kind = record.typeCode;
+        const bool small = kind >= kQelTypeUInt32 && kind <= kQelTypeUInt8x;
+        if (small || (kind == kQelTypeInt64 && !int64AsString)) {
+            // Each of these kinds converts exactly to a signed 64-bit value.
+            const auto value = static_cast<std::int64_t>(record);
+            out.AppendWritten(kJsonIntegerBytes, [value](char* at) { return WriteJsonInteger(at, value); });
+            return;
+        }
+        if (kind == kQelTypeUInt64 && !int64AsString) {
+            const std::uint64_t value = QelRetValAccess::Bits(record);
+            out.AppendWritten(kJsonIntegerBytes, [value](char* at) { return WriteJsonUnsigned(at, value); });
+            return;
+        }
+    }
+    AppendRecordValue(out, record, int64AsString);
 }

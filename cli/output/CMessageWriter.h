@@ -6,12 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "CAttributeIdTable.h"
 #include "output/CAttributeKeys.h"
 #include "output/CHeldLines.h"
 #include "output/CWriterOptions.h"
+#include "run/CDecimalCounter.h"
 #include "run/CPadded.h"
 #include "run/IResultWriter.h"
 
@@ -31,9 +33,21 @@ public:
     void WriteBlock() override;
 
 private:
-    // The members of the message's line, in m_vecMembers: the distinct IDs of its writes in the
+    // What the writer keeps of an attribute, together, as every member of every line asks for both.
+    struct CMember {
+        std::uint64_t m_listedIn = 0;        // the message it was last a member of
+        const std::string* m_pKey = nullptr; // its key once final (CAttributeKeys::KeptMember)
+    };
+
+    // `each(id, member)` for the members of the message's line: the distinct IDs of its writes in the
     // order of first write, then the -e attributes it holds that no listener wrote.
-    void ListMembers(const CDataState& state);
+    template <typename Each> void ForEachMember(const CDataState& state, Each&& each);
+    // m_keys.Member(id), kept in `member` once final.
+    const std::string& Key(std::int32_t id, CMember& member)
+    {
+        return member.m_pKey != nullptr ? *member.m_pKey : FirstKey(id, member);
+    }
+    const std::string& FirstKey(std::int32_t id, CMember& member);
     // The line around its members, given by `appendMembers(out)`.
     template <typename AppendMembers>
     void AppendLine(CTextBuffer& out, std::uint64_t number, std::string_view time, AppendMembers&& appendMembers) const;
@@ -43,9 +57,8 @@ private:
     CArrayAttributes& m_arrays;
     CAttributeKeys m_keys;
     CWriterOptions m_options;
-    std::vector<std::int32_t> m_vecMembers; // of the message being written, reused
-    // The message an ID was last put in m_vecMembers, so that each write asks in one step.
-    CAttributeIdTable<std::uint64_t> m_listedIn;
+    CDecimalCounter m_numberText; // of the line being written
+    CAttributeIdTable<CMember> m_members;
     std::uint64_t m_messages = 0;
 
     // With held lines: one block held while the one before it is formatted, each share of it into

@@ -227,3 +227,35 @@ TEST(DataStateNextMessage, SkippedElementsDoNotKeepEarlierValues)
             EXPECT_EQ(static_cast<std::uint16_t>(*state.Find(id, 3)), 99);
         }
 }
+
+// One element is kept apart from several: element 0 keeps its record (a text too) whichever way
+// an attribute grows or shrinks within a message, and in the next message a scalar over an array.
+TEST(DataState, ElementZeroSurvivesGrowingAndShrinking)
+{
+    CDataState state;
+    state.Put(kAttr, 0, QelRetValAccess::MakeText("first"));
+    state.Put(kAttr, 1, QelMakeU16(1));
+    ASSERT_EQ(state.ElementCount(kAttr), 2u);
+    EXPECT_STREQ(static_cast<const char*>(state.GetValue(kAttr, 0, kQelBoundAll)), "first");
+
+    // As the recording reader fills an array: room for one, then more, then the count read.
+    *state.PutElements(kOther, 1) = QelMakeU16(10);
+    QelRetVal* elements = state.PutElements(kOther, 4);
+    EXPECT_EQ(static_cast<std::uint16_t>(elements[0]), 10);
+    elements[1] = QelMakeU16(11);
+    EXPECT_EQ(static_cast<std::uint16_t>(state.PutElements(kOther, 1)[0]), 10);
+    EXPECT_EQ(state.ElementCount(kOther), 1u);
+    EXPECT_EQ(static_cast<std::uint16_t>(state.PutElements(kOther, 2)[1]), 11);
+
+    state.Clear();
+    state.SetValueU8(kAttr, 5, 0, kQelBoundAll, 0);
+    std::size_t count = 0;
+    const QelRetVal* held = state.Elements(kAttr, count);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(static_cast<std::uint8_t>(held[0]), 5);
+    EXPECT_EQ(state.GetValue(kAttr, 1, kQelBoundAll).status, kQelStatusAbsent);
+    state.SetValueU8(kAttr, 6, 2, kQelBoundAll, 0);
+    EXPECT_EQ(static_cast<std::uint8_t>(state.GetValue(kAttr, 0, kQelBoundAll)), 5);
+    EXPECT_EQ(state.GetValue(kAttr, 1, kQelBoundAll).status, kQelStatusAbsent);
+    EXPECT_EQ(static_cast<std::uint8_t>(state.GetValue(kAttr, 2, kQelBoundAll)), 6);
+}
