@@ -112,6 +112,21 @@ void CDataState::SetValueI64(std::int32_t attributeId, std::int64_t value, std::
 
 QelRetVal CDataState::GetValue(std::int32_t attributeId, std::int32_t index, std::int32_t)
 {
+    // Listeners read a dense attribute's number far more often than anything else: that case
+    // calls nothing, so that it needs no frame of its own.
+    if (static_cast<std::uint32_t>(attributeId) < m_vecSlots.size()) {
+        const CSlot& slot = m_vecSlots[static_cast<std::uint32_t>(attributeId)];
+        if (slot.m_generation != m_generation || static_cast<std::uint32_t>(index) >= slot.m_size)
+            return QelRetVal();
+        const QelRetVal& record = Data(slot)[static_cast<std::uint32_t>(index)];
+        if (record.typeCode != kQelTypeText)
+            return QelRetValAccess::NumericCopy(record);
+    }
+    return ReadRecord(attributeId, index);
+}
+
+QelRetVal CDataState::ReadRecord(std::int32_t attributeId, std::int32_t index) const
+{
     return RecordOrAbsent(Find(attributeId, index));
 }
 

@@ -76,10 +76,10 @@ void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state,
     const bool int64AsString = m_options.m_bInt64AsString;
     CTextBuffer& out = m_sink.Buffer();
     out.Append("{\"n\": ");
-    out.Append(m_numberText.Text(number));
+    out.AppendShort(m_numberText.Text(number));
     AppendPlace(out, Time());
     ForEachMember(state, [&](std::int32_t id, CMember& member) {
-        out.Append(Key(id, member));
+        out.AppendShort(Key(id, member));
         std::size_t count = 0;
         const QelRetVal* const elements = state.Elements(id, count);
         AppendElements(out, count, count > 1 || m_arrays.IsArray(id), [&](CTextBuffer& to, std::size_t index) {

@@ -14,7 +14,7 @@ void IResultWriter::AppendPlace(CTextBuffer& out, std::string_view time) const
         out.Append(m_fileMember);
     if (m_frame != 0) {
         out.Append(", \"frame\": ");
-        out.Append(m_frameText);
+        out.AppendShort(m_frameText);
     }
     if (HasSourceFrames()) {
         out.Append(", ");
@@ -22,7 +22,7 @@ void IResultWriter::AppendPlace(CTextBuffer& out, std::string_view time) const
     }
     if (!time.empty()) {
         out.Append(", \"ts\": ");
-        out.Append(time);
+        out.AppendShort(time);
     }
 }
 
