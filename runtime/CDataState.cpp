@@ -82,6 +82,54 @@ void CDataState::Extend(CSlot& slot, std::uint32_t last)
 
 void CDataState::Write(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits)
 {
+    // A listener's usual write, a dense attribute's element 0 or the next element of an array,
+    // with room in the logs, calls nothing, so that it needs no frame of its own.
+    const auto position = static_cast<std::uint32_t>(index);
+    if (static_cast<std::uint32_t>(attributeId) < m_vecSlots.size() &&
+        m_vecWriteLog.size() < m_vecWriteLog.capacity()) {
+        CSlot& slot = m_vecSlots[static_cast<std::uint32_t>(attributeId)];
+        if (slot.m_generation != m_generation) {
+            if (m_vecPresentIds.size() == m_vecPresentIds.capacity()) {
+                WriteAny(attributeId, index, typeCode, bits);
+                return;
+            }
+            slot.m_generation = m_generation;
+            slot.m_size = 0;
+            m_vecPresentIds.push_back(attributeId);
+        }
+        QelRetVal* element = nullptr;
+        if (position == 0 && slot.m_size <= 1) {
+            slot.m_size = 1;
+            element = &slot.m_single;
+        } else if (position != 0 && position == slot.m_size &&
+                   slot.m_vecElements.data() + position < slot.m_vecElements.data() + slot.m_vecElements.size()) {
+            // An array's element 1 moves element 0 out of the slot first, here when neither holds a text.
+            QelRetVal* const elements = slot.m_vecElements.data();
+            if (position == 1) {
+                if (slot.m_single.typeCode == kQelTypeText || elements[0].typeCode == kQelTypeText) {
+                    WriteAny(attributeId, index, typeCode, bits);
+                    return;
+                }
+                QelRetValAccess::CopyNumeric(elements[0], slot.m_single);
+            }
+            ++slot.m_size;
+            element = elements + position;
+        } else if (position < slot.m_size) {
+            element = Data(slot) + position;
+        }
+        if (element != nullptr && element->typeCode != kQelTypeText) {
+            QelRetValAccess::SetNumeric(*element, typeCode, bits);
+            if (m_vecWriteLog.size() == m_vecWriteLog.capacity())
+                __builtin_unreachable();
+            m_vecWriteLog.emplace_back(attributeId, index, typeCode, bits);
+            return;
+        }
+    }
+    WriteAny(attributeId, index, typeCode, bits);
+}
+
+void CDataState::WriteAny(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits)
+{
     if (PutNumeric(attributeId, index, typeCode, bits))
         m_vecWriteLog.emplace_back(attributeId, index, typeCode, bits);
 }

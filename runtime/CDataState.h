@@ -231,6 +231,9 @@ private:
     // Gives back what the message's attributes hold beyond kQelKeptElements.
     void ReleaseLargeSlots();
     void Write(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits);
+    // Write for every case, kept out of the usual one's way.
+    [[gnu::noinline]] void WriteAny(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode,
+                                    std::uint64_t bits);
     // GetValue for every other case (a text, a sparse ID), kept out of its way.
     [[gnu::noinline]] QelRetVal ReadRecord(std::int32_t attributeId, std::int32_t index) const;
 
