@@ -50,6 +50,21 @@ const std::string& CMessageWriter::FirstKey(std::int32_t id, CMember& member)
     return m_keys.Member(id);
 }
 
+void CMessageWriter::AppendWideInteger(CTextBuffer& out, const QelRetVal& record, CMember& member)
+{
+    const std::uint64_t bits = QelRetValAccess::Bits(record);
+    if (member.m_shownLength != 0 && member.m_shownKind == record.typeCode && member.m_shownBits == bits) {
+        out.AppendShort({member.m_shownText, member.m_shownLength});
+        return;
+    }
+    const std::size_t start = out.Size();
+    AppendShownValue(out, record, false);
+    member.m_shownLength = static_cast<std::uint8_t>(out.Size() - start);
+    CopyShort(member.m_shownText, out.View().data() + start, member.m_shownLength);
+    member.m_shownKind = record.typeCode;
+    member.m_shownBits = bits;
+}
+
 template <typename AppendMembers>
 void CMessageWriter::AppendLine(CTextBuffer& out, std::uint64_t number, std::string_view time,
                                 AppendMembers&& appendMembers) const
@@ -82,7 +97,18 @@ void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state,
         out.AppendShort(Key(id, member));
         std::size_t count = 0;
         const QelRetVal* const elements = state.Elements(id, count);
-        AppendElements(out, count, count > 1 || m_arrays.IsArray(id), [&](CTextBuffer& to, std::size_t index) {
+        const bool asArray = count > 1 || m_arrays.IsArray(id);
+        if (count == 1 && !asArray) {
+            // Only a 64-bit integer is worth keeping: a smaller one is written in fewer steps than a look.
+            const QelRetVal& record = elements[0];
+            if ((record.typeCode == kQelTypeInt64 || record.typeCode == kQelTypeUInt64) && record.IsPresent() &&
+                !int64AsString)
+                AppendWideInteger(out, record, member);
+            else
+                AppendShownValue(out, record, int64AsString);
+            return;
+        }
+        AppendElements(out, count, asArray, [&](CTextBuffer& to, std::size_t index) {
             AppendShownValue(to, elements[index], int64AsString);
         });
     });

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CAttributeIdTable.h"
+#include "DecimalDigits.h"
 #include "output/CAttributeKeys.h"
 #include "output/CHeldLines.h"
 #include "output/CWriterOptions.h"
@@ -37,6 +38,12 @@ private:
     struct CMember {
         std::uint64_t m_listedIn = 0;        // the message it was last a member of
         const std::string* m_pKey = nullptr; // its key once final (CAttributeKeys::KeptMember)
+        // The 64-bit integer it last showed and that integer's text (none while the length is 0): a
+        // member's value often stays from line to line, a call's session ID on each of its lines.
+        std::uint64_t m_shownBits = 0;
+        std::uint32_t m_shownKind = 0;
+        std::uint8_t m_shownLength = 0;
+        char m_shownText[kJsonIntegerBytes] = {};
     };
 
     // `each(id, member)` for the members of the message's line: the distinct IDs of its writes in the
@@ -48,6 +55,8 @@ private:
         return member.m_pKey != nullptr ? *member.m_pKey : FirstKey(id, member);
     }
     const std::string& FirstKey(std::int32_t id, CMember& member);
+    // A present 64-bit integer as AppendShownValue writes it, its text kept in `member`.
+    static void AppendWideInteger(CTextBuffer& out, const QelRetVal& record, CMember& member);
     // The line around its members, given by `appendMembers(out)`.
     template <typename AppendMembers>
     void AppendLine(CTextBuffer& out, std::uint64_t number, std::string_view time, AppendMembers&& appendMembers) const;
