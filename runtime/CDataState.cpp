@@ -71,13 +71,64 @@ void CDataState::Extend(CSlot& slot, std::uint32_t last)
 {
     if (last >= slot.m_vecElements.size())
         Grow(slot, std::size_t{last} + 1);
+    std::uint32_t gap = slot.m_size;
+    if (gap == 1)
+        MoveFirst(slot, true);
     // Elements between the old end and the new one are absent in this message.
-    for (std::uint32_t gap = slot.m_size; gap < last; ++gap)
+    for (; gap < last; ++gap)
         slot.m_vecElements[gap] = QelRetVal();
     slot.m_size = last + 1;
 }
 
 void CDataState::Write(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits)
+{
+    // A listener's usual write, a dense attribute's element 0 or the next element of an array,
+    // with room in the logs, calls nothing, so that it needs no frame of its own.
+    const auto position = static_cast<std::uint32_t>(index);
+    if (static_cast<std::uint32_t>(attributeId) < m_vecSlots.size() &&
+        m_vecWriteLog.size() < m_vecWriteLog.capacity()) {
+        CSlot& slot = m_vecSlots[static_cast<std::uint32_t>(attributeId)];
+        if (slot.m_generation != m_generation) {
+            if (m_vecPresentIds.size() == m_vecPresentIds.capacity()) {
+                WriteAny(attributeId, index, typeCode, bits);
+                return;
+            }
+            slot.m_generation = m_generation;
+            slot.m_size = 0;
+            m_vecPresentIds.push_back(attributeId);
+        }
+        QelRetVal* element = nullptr;
+        if (position == 0 && slot.m_size <= 1) {
+            slot.m_size = 1;
+            element = &slot.m_single;
+        } else if (position != 0 && position == slot.m_size &&
+                   slot.m_vecElements.data() + position < slot.m_vecElements.data() + slot.m_vecElements.size()) {
+            // An array's element 1 moves element 0 out of the slot first, here when neither holds a text.
+            QelRetVal* const elements = slot.m_vecElements.data();
+            if (position == 1) {
+                if (slot.m_single.typeCode == kQelTypeText || elements[0].typeCode == kQelTypeText) {
+                    WriteAny(attributeId, index, typeCode, bits);
+                    return;
+                }
+                QelRetValAccess::CopyNumeric(elements[0], slot.m_single);
+            }
+            ++slot.m_size;
+            element = elements + position;
+        } else if (position < slot.m_size) {
+            element = Data(slot) + position;
+        }
+        if (element != nullptr && element->typeCode != kQelTypeText) {
+            QelRetValAccess::SetNumeric(*element, typeCode, bits);
+            if (m_vecWriteLog.size() == m_vecWriteLog.capacity())
+                __builtin_unreachable();
+            m_vecWriteLog.emplace_back(attributeId, index, typeCode, bits);
+            return;
+        }
+    }
+    WriteAny(attributeId, index, typeCode, bits);
+}
+
+void CDataState::WriteAny(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits)
 {
     if (PutNumeric(attributeId, index, typeCode, bits))
         m_vecWriteLog.emplace_back(attributeId, index, typeCode, bits);
@@ -109,6 +160,21 @@ void CDataState::SetValueI64(std::int32_t attributeId, std::int64_t value, std::
 
 QelRetVal CDataState::GetValue(std::int32_t attributeId, std::int32_t index, std::int32_t)
 {
+    // Listeners read a dense attribute's number far more often than anything else: that case
+    // calls nothing, so that it needs no frame of its own.
+    if (static_cast<std::uint32_t>(attributeId) < m_vecSlots.size()) {
+        const CSlot& slot = m_vecSlots[static_cast<std::uint32_t>(attributeId)];
+        if (slot.m_generation != m_generation || static_cast<std::uint32_t>(index) >= slot.m_size)
+            return QelRetVal();
+        const QelRetVal& record = Data(slot)[static_cast<std::uint32_t>(index)];
+        if (record.typeCode != kQelTypeText)
+            return QelRetValAccess::NumericCopy(record);
+    }
+    return ReadRecord(attributeId, index);
+}
+
+QelRetVal CDataState::ReadRecord(std::int32_t attributeId, std::int32_t index) const
+{
     return RecordOrAbsent(Find(attributeId, index));
 }
 
@@ -129,7 +195,7 @@ void CDataState::GetValueArray(std::int32_t attributeId, QelRetVal* records, std
     if (slot == nullptr || records == nullptr || capacity <= 0)
         return;
     const std::uint32_t filled = std::min(slot->m_size, static_cast<std::uint32_t>(capacity));
-    const QelRetVal* const from = slot->m_vecElements.data();
+    const QelRetVal* const from = Data(*slot);
     for (std::uint32_t i = 0; i < filled; ++i) {
         // Numeric records, the usual kind, copy field by field; a text takes the copy rule.
         if (from[i].typeCode != kQelTypeText && records[i].typeCode != kQelTypeText)

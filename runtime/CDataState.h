@@ -99,19 +99,23 @@ public:
         QelRetValAccess::SetNumeric(*element, typeCode, bits, status);
         return true;
     }
-    // Elements 0..count-1 of an attribute, in place of whatever the message held of it,
-    // for the caller to assign every one (they hold records of an earlier message):
-    // an array read whole in one step. Null for no elements or more than
-    // kQelMaxElementIndex + 1.
+    // Elements 0..count-1 of an attribute, for the caller to assign: an array read whole in one
+    // step. Those the message already held of it keep their records, so that a reader may grow
+    // its room as it reads; the others hold records of an earlier message. Null for no elements
+    // or more than kQelMaxElementIndex + 1.
     QelRetVal* PutElements(std::int32_t attributeId, std::size_t count)
     {
         if (count == 0 || count > static_cast<std::size_t>(kQelMaxElementIndex) + 1)
             return nullptr;
         CSlot& slot = SlotForWrite(attributeId);
-        if (count > slot.m_vecElements.size())
+        if (count > 1 && count > slot.m_vecElements.size())
             Grow(slot, count);
+        // Elements the message already holds stay as they are (a reader grows its room so), when
+        // element 0 moves between the slot and m_vecElements too.
+        if ((slot.m_size > 1) != (count > 1) && slot.m_size != 0)
+            MoveFirst(slot, count > 1);
         slot.m_size = static_cast<std::uint32_t>(count);
-        return slot.m_vecElements.data();
+        return Data(slot);
     }
     // The stored record of an element, or null when the message holds none.
     const QelRetVal* Find(std::int32_t attributeId, std::int32_t index) const
@@ -124,13 +128,13 @@ public:
     {
         const CSlot* slot = SlotForRead(attributeId);
         count = slot == nullptr ? 0 : slot->m_size;
-        return count == 0 ? nullptr : slot->m_vecElements.data();
+        return count == 0 ? nullptr : Data(*slot);
     }
     // The same, to move the records out of a message that is done with.
     QelRetVal* Elements(std::int32_t attributeId, std::size_t& count)
     {
         count = ElementCount(attributeId);
-        return count == 0 ? nullptr : SlotForWrite(attributeId).m_vecElements.data();
+        return count == 0 ? nullptr : Data(SlotForWrite(attributeId));
     }
     // Elements held for an attribute (0 when absent).
     std::size_t ElementCount(std::int32_t attributeId) const
@@ -147,12 +151,20 @@ public:
     void SetCarriedValues(const IQelCarriedValues* carried) { m_pCarried = carried; }
 
 private:
-    // 32 bytes, so that finding a slot takes a shift, not a division.
-    struct CSlot {
+    // An attribute of one element, most of them, keeps it in the slot itself, so that reading it
+    // touches one cache line; one of several keeps them all in m_vecElements. A line's worth, so
+    // that finding a slot takes a shift, not a division.
+    struct alignas(64) CSlot {
         std::uint32_t m_generation = 0; // equals the data state's for a slot of the current message
         std::uint32_t m_size = 0;
-        std::vector<QelRetVal> m_vecElements;
+        QelRetVal m_single;                   // element 0 while m_size is 1
+        std::vector<QelRetVal> m_vecElements; // every element while m_size is more
     };
+    static QelRetVal* Data(CSlot& slot) { return slot.m_size > 1 ? slot.m_vecElements.data() : &slot.m_single; }
+    static const QelRetVal* Data(const CSlot& slot)
+    {
+        return slot.m_size > 1 ? slot.m_vecElements.data() : &slot.m_single;
+    }
 
     // Every read of every listener comes through here, so the dense case is inline.
     const CSlot* SlotForRead(std::int32_t attributeId) const
@@ -167,7 +179,7 @@ private:
     {
         if (slot == nullptr || static_cast<std::uint32_t>(index) >= slot->m_size)
             return nullptr;
-        return &slot->m_vecElements[static_cast<std::uint32_t>(index)];
+        return Data(*slot) + static_cast<std::uint32_t>(index);
     }
     CSlot& SlotForWrite(std::int32_t attributeId)
     {
@@ -190,22 +202,40 @@ private:
         if (position > static_cast<std::uint32_t>(kQelMaxElementIndex))
             return nullptr;
         CSlot& slot = SlotForWrite(attributeId);
-        // Usually the next element, into storage an earlier message left (compared as
-        // pointers: the count of 24-byte records would take a division).
-        if (position == slot.m_size &&
+        // Usually element 0 of a scalar, in the slot.
+        if (position == 0 && slot.m_size <= 1) {
+            slot.m_size = 1;
+            return &slot.m_single;
+        }
+        // Else usually the next element of an array, into storage an earlier message left
+        // (compared as pointers: the count of 24-byte records would take a division).
+        if (position == slot.m_size && position > 1 &&
             slot.m_vecElements.data() + position < slot.m_vecElements.data() + slot.m_vecElements.size())
             ++slot.m_size;
         else if (position >= slot.m_size)
             Extend(slot, position);
-        return &slot.m_vecElements[position];
+        return Data(slot) + position;
     }
-    // Makes the slot's elements reach index `last`.
+    // Moves element 0 into m_vecElements, or out of it into the slot.
+    static void MoveFirst(CSlot& slot, bool intoElements)
+    {
+        if (intoElements)
+            slot.m_vecElements[0] = std::move(slot.m_single);
+        else
+            slot.m_single = std::move(slot.m_vecElements[0]);
+    }
+    // Makes the slot's elements reach index `last` (1 or more): in m_vecElements, element 0 moved there.
     void Extend(CSlot& slot, std::uint32_t last);
     // Makes room for `count` elements, noting storage the next message gives back.
     void Grow(CSlot& slot, std::size_t count);
     // Gives back what the message's attributes hold beyond kQelKeptElements.
     void ReleaseLargeSlots();
     void Write(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits);
+    // Write for every case, kept out of the usual one's way.
+    [[gnu::noinline]] void WriteAny(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode,
+                                    std::uint64_t bits);
+    // GetValue for every other case (a text, a sparse ID), kept out of its way.
+    [[gnu::noinline]] QelRetVal ReadRecord(std::int32_t attributeId, std::int32_t index) const;
 
     // Dense slots for small IDs (the schema assigns IDs from 1 upward), a map for the rest.
     std::vector<CSlot> m_vecSlots;

@@ -39,6 +39,23 @@ public:
         to.auxUnsigned = from.auxUnsigned;
         to.typeCode = from.typeCode;
     }
+    // A copy of a record that holds no text, as CopyNumeric makes it. Every field is read before
+    // the copy is made, so that the compiler need not fear they overlap and writes each once.
+    static QelRetVal NumericCopy(const QelRetVal& from) noexcept
+    {
+        const std::uint64_t bits = Bits(from);
+        const std::int32_t status = from.status;
+        const std::int32_t auxSigned = from.auxSigned;
+        const std::uint32_t auxUnsigned = from.auxUnsigned;
+        const std::uint32_t typeCode = from.typeCode;
+        QelRetVal copy;
+        std::memcpy(copy.value, &bits, sizeof bits);
+        copy.status = status;
+        copy.auxSigned = auxSigned;
+        copy.auxUnsigned = auxUnsigned;
+        copy.typeCode = typeCode;
+        return copy;
+    }
     static QelRetVal MakeDouble(double value, std::int32_t status = kQelStatusOk);
     static QelRetVal MakeFloat(float value, std::int32_t status = kQelStatusOk);
     // A text record owning a copy of `text` (null gives a null pointer, a valid empty text).

@@ -11,9 +11,12 @@
 // fixed size that overlap in the middle; longer pieces are left to memcpy.
 inline void CopyShort(char* to, const char* from, std::size_t size)
 {
-    constexpr std::size_t kWide = 16, kWord = 8, kHalf = 4;
-    if (size > 2 * kWide) {
+    constexpr std::size_t kWidest = 32, kWide = 16, kWord = 8, kHalf = 4;
+    if (size > 2 * kWidest) {
         std::memcpy(to, from, size);
+    } else if (size > 2 * kWide) {
+        std::memcpy(to, from, kWidest);
+        std::memcpy(to + size - kWidest, from + size - kWidest, kWidest);
     } else if (size >= kWide) {
         std::memcpy(to, from, kWide);
         std::memcpy(to + size - kWide, from + size - kWide, kWide);
@@ -41,6 +44,14 @@ public:
         m_size += size;
     }
     void Append(std::string_view text) { Append(text.data(), text.size()); }
+    // Append for a piece that is usually short (a key, a number's digits), copied by CopyShort.
+    void AppendShort(std::string_view text)
+    {
+        if (text.size() > m_capacity - m_size)
+            Grow(text.size());
+        CopyShort(m_pData.get() + m_size, text.data(), text.size());
+        m_size += text.size();
+    }
     void Push(char c)
     {
         if (m_size == m_capacity)

@@ -8,6 +8,8 @@
 
 #include "CDataState.h"
 #include "CTextBuffer.h"
+#include "DecimalDigits.h"
+#include "JsonText.h"
 
 // The value of `count` elements, of whatever form the writer keeps them in: `appendElement(out,
 // index)` prints element `index`, each in turn.
@@ -38,4 +40,31 @@ void AppendAttributeValue(CTextBuffer& out, const CDataState& state, std::int32_
     const QelRetVal* const elements = state.Elements(id, count);
     AppendElements(out, count, asArray,
                    [&](CTextBuffer& to, std::size_t index) { appendElement(to, elements[index]); });
+}
+
+// Whether a present record of the kind is shown as a JSON integer, its text given by its kind
+// and value bytes alone.
+constexpr bool IsShownAsInteger(std::uint32_t kind, bool int64AsString)
+{
+    return (kind >= kQelTypeUInt32 && kind <= kQelTypeUInt8x) ||
+           ((kind == kQelTypeInt64 || kind == kQelTypeUInt64) && !int64AsString);
+}
+
+// A record's value as AppendRecordValue writes it, with the integers, most values of most
+// lines, written here in place; other kinds and absent records go to AppendRecordValue.
+inline void AppendShownValue(CTextBuffer& out, const QelRetVal& record, bool int64AsString)
+{
+    if (record.IsPresent() && IsShownAsInteger(record.typeCode, int64AsString)) {
+        const std::uint32_t kind = record.typeCode;
+        if (kind != kQelTypeUInt64) {
+            // Each of these kinds converts exactly to a signed 64-bit value.
+            const auto value = static_cast<std::int64_t>(record);
+            out.AppendWritten(kJsonIntegerBytes, [value](char* at) { return WriteJsonInteger(at, value); });
+            return;
+        }
+        const std::uint64_t value = QelRetValAccess::Bits(record);
+        out.AppendWritten(kJsonIntegerBytes, [value](char* at) { return WriteJsonUnsigned(at, value); });
+        return;
+    }
+    AppendRecordValue(out, record, int64AsString);
 }

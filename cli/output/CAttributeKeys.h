@@ -19,6 +19,13 @@ public:
     const std::string& Quoted(std::int32_t id) { return Keys(id).m_strQuoted; }
     // `, "NAME": `, the name as a further member of an object.
     const std::string& Member(std::int32_t id) { return Keys(id).m_strMember; }
+    // Member(id) when it is final, the schema's name of `id`, else null: the text a caller may keep.
+    const std::string* KeptMember(std::int32_t id)
+    {
+        const std::string& member = Member(id);
+        const CKeys* known = m_keys.Find(id);
+        return known != nullptr && &known->m_strMember == &member ? &member : nullptr;
+    }
 
 private:
     struct CKeys {

@@ -22,9 +22,8 @@ CMessageWriter::CMessageWriter(COutputSink& sink, const CSchema& schema, CArrayA
 {
 }
 
-void CMessageWriter::ListMembers(const CDataState& state)
+template <typename Each> void CMessageWriter::ForEachMember(const CDataState& state, Each&& each)
 {
-    m_vecMembers.clear();
     const std::uint64_t message = ++m_messages;
     const std::vector<CWriteLogEntry>& log = state.WriteLog();
     for (std::size_t index = 0; index < log.size(); ++index) {
@@ -32,15 +31,38 @@ void CMessageWriter::ListMembers(const CDataState& state)
         // The elements of an array are written one after another: one look for them all.
         if (index != 0 && log[index - 1].m_attributeId == entry.m_attributeId)
             continue;
-        std::uint64_t& listedIn = m_listedIn[entry.m_attributeId];
-        if (listedIn != message) {
-            listedIn = message;
-            m_vecMembers.push_back(entry.m_attributeId);
+        CMember& member = m_members[entry.m_attributeId];
+        if (member.m_listedIn != message) {
+            member.m_listedIn = message;
+            each(entry.m_attributeId, member);
         }
     }
-    for (const std::int32_t id : m_options.m_vecFields)
-        if (state.ElementCount(id) != 0 && m_listedIn[id] != message)
-            m_vecMembers.push_back(id);
+    for (const std::int32_t id : m_options.m_vecFields) {
+        CMember& member = m_members[id];
+        if (state.ElementCount(id) != 0 && member.m_listedIn != message)
+            each(id, member);
+    }
+}
+
+const std::string& CMessageWriter::FirstKey(std::int32_t id, CMember& member)
+{
+    member.m_pKey = m_keys.KeptMember(id);
+    return m_keys.Member(id);
+}
+
+void CMessageWriter::AppendWideInteger(CTextBuffer& out, const QelRetVal& record, CMember& member)
+{
+    const std::uint64_t bits = QelRetValAccess::Bits(record);
+    if (member.m_shownLength != 0 && member.m_shownKind == record.typeCode && member.m_shownBits == bits) {
+        out.AppendShort({member.m_shownText, member.m_shownLength});
+        return;
+    }
+    const std::size_t start = out.Size();
+    AppendShownValue(out, record, false);
+    member.m_shownLength = static_cast<std::uint8_t>(out.Size() - start);
+    CopyShort(member.m_shownText, out.View().data() + start, member.m_shownLength);
+    member.m_shownKind = record.typeCode;
+    member.m_shownBits = bits;
 }
 
 template <typename AppendMembers>
@@ -55,27 +77,42 @@ void CMessageWriter::AppendLine(CTextBuffer& out, std::uint64_t number, std::str
 
 void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state, const std::vector<CListenerWrites>&)
 {
-    ListMembers(state);
     if (m_holdTasks != 0) {
         m_pHolding->AddMessage(number, Time());
-        for (const std::int32_t id : m_vecMembers) {
+        ForEachMember(state, [&](std::int32_t id, CMember& member) {
             std::size_t count = 0;
             const QelRetVal* const elements = state.Elements(id, count);
             // As IsShownAsArray, with the count at hand.
-            m_pHolding->AddMember(m_keys.Member(id), elements, count, count > 1 || m_arrays.IsArray(id));
-        }
+            m_pHolding->AddMember(Key(id, member), elements, count, count > 1 || m_arrays.IsArray(id));
+        });
         return;
     }
+    // Each member is written as it is found: the line is the message's only use of the list.
     const bool int64AsString = m_options.m_bInt64AsString;
-    AppendLine(m_sink.Buffer(), number, Time(), [&](CTextBuffer& out) {
-        for (const std::int32_t id : m_vecMembers) {
-            out.Append(m_keys.Member(id));
-            AppendAttributeValue(out, state, id, m_arrays.IsShownAsArray(state, id),
-                                 [int64AsString](CTextBuffer& to, const QelRetVal& record) {
-                                     AppendRecordValue(to, record, int64AsString);
-                                 });
+    CTextBuffer& out = m_sink.Buffer();
+    out.Append("{\"n\": ");
+    out.AppendShort(m_numberText.Text(number));
+    AppendPlace(out, Time());
+    ForEachMember(state, [&](std::int32_t id, CMember& member) {
+        out.AppendShort(Key(id, member));
+        std::size_t count = 0;
+        const QelRetVal* const elements = state.Elements(id, count);
+        const bool asArray = count > 1 || m_arrays.IsArray(id);
+        if (count == 1 && !asArray) {
+            // Only a 64-bit integer is worth keeping: a smaller one is written in fewer steps than a look.
+            const QelRetVal& record = elements[0];
+            if ((record.typeCode == kQelTypeInt64 || record.typeCode == kQelTypeUInt64) && record.IsPresent() &&
+                !int64AsString)
+                AppendWideInteger(out, record, member);
+            else
+                AppendShownValue(out, record, int64AsString);
+            return;
         }
+        AppendElements(out, count, asArray, [&](CTextBuffer& to, std::size_t index) {
+            AppendShownValue(to, elements[index], int64AsString);
+        });
     });
+    out.Append("}\n");
     m_sink.LineDone();
 }
 

@@ -6,12 +6,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "CAttributeIdTable.h"
+#include "DecimalDigits.h"
 #include "output/CAttributeKeys.h"
 #include "output/CHeldLines.h"
 #include "output/CWriterOptions.h"
+#include "run/CDecimalCounter.h"
 #include "run/CPadded.h"
 #include "run/IResultWriter.h"
 
@@ -31,9 +34,29 @@ public:
     void WriteBlock() override;
 
 private:
-    // The members of the message's line, in m_vecMembers: the distinct IDs of its writes in the
+    // What the writer keeps of an attribute, together, as every member of every line asks for both.
+    struct CMember {
+        std::uint64_t m_listedIn = 0;        // the message it was last a member of
+        const std::string* m_pKey = nullptr; // its key once final (CAttributeKeys::KeptMember)
+        // The 64-bit integer it last showed and that integer's text (none while the length is 0): a
+        // member's value often stays from line to line, a call's session ID on each of its lines.
+        std::uint64_t m_shownBits = 0;
+        std::uint32_t m_shownKind = 0;
+        std::uint8_t m_shownLength = 0;
+        char m_shownText[kJsonIntegerBytes] = {};
+    };
+
+    // `each(id, member)` for the members of the message's line: the distinct IDs of its writes in the
     // order of first write, then the -e attributes it holds that no listener wrote.
-    void ListMembers(const CDataState& state);
+    template <typename Each> void ForEachMember(const CDataState& state, Each&& each);
+    // m_keys.Member(id), kept in `member` once final.
+    const std::string& Key(std::int32_t id, CMember& member)
+    {
+        return member.m_pKey != nullptr ? *member.m_pKey : FirstKey(id, member);
+    }
+    const std::string& FirstKey(std::int32_t id, CMember& member);
+    // A present 64-bit integer as AppendShownValue writes it, its text kept in `member`.
+    static void AppendWideInteger(CTextBuffer& out, const QelRetVal& record, CMember& member);
     // The line around its members, given by `appendMembers(out)`.
     template <typename AppendMembers>
     void AppendLine(CTextBuffer& out, std::uint64_t number, std::string_view time, AppendMembers&& appendMembers) const;
@@ -43,9 +66,8 @@ private:
     CArrayAttributes& m_arrays;
     CAttributeKeys m_keys;
     CWriterOptions m_options;
-    std::vector<std::int32_t> m_vecMembers; // of the message being written, reused
-    // The message an ID was last put in m_vecMembers, so that each write asks in one step.
-    CAttributeIdTable<std::uint64_t> m_listedIn;
+    CDecimalCounter m_numberText; // of the line being written
+    CAttributeIdTable<CMember> m_members;
     std::uint64_t m_messages = 0;
 
     // With held lines: one block held while the one before it is formatted, each share of it into

@@ -77,6 +77,9 @@ void CAnalysis::HandleMessage(CDataState& state, std::vector<CListenerWrites>& w
             continue;
         IQelDataStateListener& instance = *working.m_pInstance;
         CallListener(instance, "OnMessage", [&] { instance.OnMessage(&state); });
-        writes.push_back(CListenerWrites{&working.m_strQuotedName, state.WriteLog().size()});
+        // Field by field: a record built aside and copied whole stalls on the copy.
+        CListenerWrites& done = writes.emplace_back();
+        done.m_pQuotedName = &working.m_strQuotedName;
+        done.m_end = state.WriteLog().size();
     }
 }

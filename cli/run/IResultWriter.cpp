@@ -5,11 +5,16 @@
 void IResultWriter::AppendNumber(CTextBuffer& out, std::uint64_t number, std::string_view time) const
 {
     AppendJsonUnsigned(out, number);
+    AppendPlace(out, time);
+}
+
+void IResultWriter::AppendPlace(CTextBuffer& out, std::string_view time) const
+{
     if (!m_fileMember.empty())
         out.Append(m_fileMember);
     if (m_frame != 0) {
         out.Append(", \"frame\": ");
-        AppendJsonUnsigned(out, m_frame);
+        out.AppendShort(m_frameText);
     }
     if (HasSourceFrames()) {
         out.Append(", ");
@@ -17,7 +22,7 @@ void IResultWriter::AppendNumber(CTextBuffer& out, std::uint64_t number, std::st
     }
     if (!time.empty()) {
         out.Append(", \"ts\": ");
-        out.Append(time);
+        out.AppendShort(time);
     }
 }
 

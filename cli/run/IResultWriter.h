@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "run/CDecimalCounter.h"
+
 class CDataState;
 class CTextBuffer;
 
@@ -48,6 +50,7 @@ public:
     void SetFrame(std::uint64_t frame)
     {
         m_frame = frame;
+        m_frameText = m_frameCounter.Text(frame);
         m_pSourceFrames = nullptr;
         m_sourceFrameCount = 0;
     }
@@ -74,6 +77,8 @@ protected:
     void AppendNumber(CTextBuffer& out, std::uint64_t number) const { AppendNumber(out, number, m_time); }
     // The same with the time given: that of a message held to be formatted later.
     void AppendNumber(CTextBuffer& out, std::uint64_t number, std::string_view time) const;
+    // What AppendNumber writes after the number.
+    void AppendPlace(CTextBuffer& out, std::string_view time) const;
     // Whether the message was reassembled from several frames, and those as `"frames": [13, 14]`.
     bool HasSourceFrames() const { return m_sourceFrameCount > 1; }
     void AppendSourceFrames(CTextBuffer& out) const;
@@ -81,6 +86,8 @@ protected:
 private:
     std::string_view m_fileMember;
     std::uint64_t m_frame = 0;
+    CDecimalCounter m_frameCounter;
+    std::string_view m_frameText; // m_frame's digits, in m_frameCounter
     std::string_view m_time;
     const std::uint64_t* m_pSourceFrames = nullptr;
     std::size_t m_sourceFrameCount = 0;

@@ -227,3 +227,92 @@ TEST(DataStateNextMessage, SkippedElementsDoNotKeepEarlierValues)
             EXPECT_EQ(static_cast<std::uint16_t>(*state.Find(id, 3)), 99);
         }
 }
+
+// One element is kept apart from several: element 0 keeps its record (a text too) whichever way
+// an attribute grows or shrinks within a message, and in the next message a scalar over an array.
+TEST(DataState, ElementZeroSurvivesGrowingAndShrinking)
+{
+    CDataState state;
+    state.Put(kAttr, 0, QelRetValAccess::MakeText("first"));
+    state.Put(kAttr, 1, QelMakeU16(1));
+    ASSERT_EQ(state.ElementCount(kAttr), 2u);
+    EXPECT_STREQ(static_cast<const char*>(state.GetValue(kAttr, 0, kQelBoundAll)), "first");
+
+    // As the recording reader fills an array: room for one, then more, then the count read.
+    *state.PutElements(kOther, 1) = QelMakeU16(10);
+    QelRetVal* elements = state.PutElements(kOther, 4);
+    EXPECT_EQ(static_cast<std::uint16_t>(elements[0]), 10);
+    elements[1] = QelMakeU16(11);
+    EXPECT_EQ(static_cast<std::uint16_t>(state.PutElements(kOther, 1)[0]), 10);
+    EXPECT_EQ(state.ElementCount(kOther), 1u);
+    EXPECT_EQ(static_cast<std::uint16_t>(state.PutElements(kOther, 2)[1]), 11);
+
+    state.Clear();
+    state.SetValueU8(kAttr, 5, 0, kQelBoundAll, 0);
+    std::size_t count = 0;
+    const QelRetVal* held = state.Elements(kAttr, count);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(static_cast<std::uint8_t>(held[0]), 5);
+    EXPECT_EQ(state.GetValue(kAttr, 1, kQelBoundAll).status, kQelStatusAbsent);
+    state.SetValueU8(kAttr, 6, 2, kQelBoundAll, 0);
+    EXPECT_EQ(static_cast<std::uint8_t>(state.GetValue(kAttr, 0, kQelBoundAll)), 5);
+    EXPECT_EQ(state.GetValue(kAttr, 1, kQelBoundAll).status, kQelStatusAbsent);
+    EXPECT_EQ(static_cast<std::uint8_t>(state.GetValue(kAttr, 2, kQelBoundAll)), 6);
+}
+
+// A listener's writes take a shorter way once a message has left room in the state's logs and
+// storage: the same writes read back the same, and log the same, on a fresh state and on one an
+// earlier, larger message has primed, over inputs of every shape (a text too).
+TEST(DataStateNextMessage, WritesOverKeptStorageMatchAFreshState)
+{
+    struct CWrite {
+        std::int32_t id;
+        std::int32_t index;
+        std::uint16_t value;
+    };
+    const std::array<CWrite, 8> writes{{{kAttr, 0, 1},
+                                        {kAttr, 1, 2},
+                                        {kAttr, 2, 3},
+                                        {kOther, 1, 4},
+                                        {kOther, 0, 5},
+                                        {kAttr, 1, 6},
+                                        {kOther, 3, 7},
+                                        {kAttr, 3, 8}}};
+    const auto fill = [&](CDataState& state) {
+        state.Put(kOther, 0, QelRetValAccess::MakeText("input"));
+        for (const CWrite& write : writes)
+            state.SetValueU16(write.id, write.value, write.index, kQelBoundAll, 0);
+    };
+    CDataState fresh;
+    fill(fresh);
+    CDataState primed;
+    for (std::int32_t index = 0; index < 6; ++index) {
+        primed.SetValueU8(kAttr, 1, index, kQelBoundAll, 0);
+        primed.Put(kOther, index, QelRetValAccess::MakeText("earlier"));
+        primed.SetValueU8(kAttr + 10, 1, 0, kQelBoundAll, 0);
+    }
+    primed.Clear();
+    fill(primed);
+
+    for (const std::int32_t id : {kAttr, kOther}) {
+        ASSERT_EQ(primed.ElementCount(id), fresh.ElementCount(id)) << id;
+        for (std::int32_t index = 0; index < 5; ++index) {
+            const QelRetVal want = fresh.GetValue(id, index, kQelBoundAll);
+            const QelRetVal got = primed.GetValue(id, index, kQelBoundAll);
+            EXPECT_EQ(got.typeCode, want.typeCode) << id << " " << index;
+            EXPECT_EQ(got.status, want.status) << id << " " << index;
+            if (want.status == kQelStatusOk) {
+                EXPECT_EQ(static_cast<std::uint16_t>(got), static_cast<std::uint16_t>(want)) << id << " " << index;
+            }
+        }
+    }
+    EXPECT_EQ(static_cast<std::uint16_t>(primed.GetValue(kOther, 0, kQelBoundAll)), 5);
+    EXPECT_EQ(primed.GetValue(kAttr + 10, 0, kQelBoundAll).status, kQelStatusAbsent);
+    EXPECT_EQ(primed.PresentIds(), fresh.PresentIds());
+    ASSERT_EQ(primed.WriteLog().size(), writes.size());
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        EXPECT_EQ(primed.WriteLog()[i].m_attributeId, writes[i].id) << i;
+        EXPECT_EQ(primed.WriteLog()[i].m_index, writes[i].index) << i;
+        EXPECT_EQ(static_cast<std::uint16_t>(primed.WriteLog()[i].m_record), writes[i].value) << i;
+    }
+}
