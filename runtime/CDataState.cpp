@@ -101,8 +101,7 @@ void CDataState::Write(std::int32_t attributeId, std::int32_t index, std::uint32
         if (position == 0 && slot.m_size <= 1) {
             slot.m_size = 1;
             element = &slot.m_single;
-        } else if (position != 0 && position == slot.m_size &&
-                   slot.m_vecElements.data() + position < slot.m_vecElements.data() + slot.m_vecElements.size()) {
+        } else if (position != 0 && position == slot.m_size && HasRoom(slot, position)) {
             // An array's element 1 moves element 0 out of the slot first, here when neither holds a text.
             QelRetVal* const elements = slot.m_vecElements.data();
             if (position == 1) {

@@ -207,15 +207,17 @@ private:
             slot.m_size = 1;
             return &slot.m_single;
         }
-        // Else usually the next element of an array, into storage an earlier message left
-        // (compared as pointers: the count of 24-byte records would take a division).
-        if (position == slot.m_size && position > 1 &&
-            slot.m_vecElements.data() + position < slot.m_vecElements.data() + slot.m_vecElements.size())
+        // Else usually the next element of an array, into storage an earlier message left.
+        if (position == slot.m_size && position > 1 && HasRoom(slot, position))
             ++slot.m_size;
         else if (position >= slot.m_size)
             Extend(slot, position);
         return Data(slot) + position;
     }
+    // Whether m_vecElements already has storage for element `position`. Compared as a count, not as
+    // pointers: a slot whose one element lives in m_single may have no storage at all, and an offset
+    // from its null data() would be undefined.
+    static bool HasRoom(const CSlot& slot, std::uint32_t position) { return position < slot.m_vecElements.size(); }
     // Moves element 0 into m_vecElements, or out of it into the slot.
     static void MoveFirst(CSlot& slot, bool intoElements)
     {
