@@ -60,16 +60,13 @@ std::size_t CPppReassembler::PendingCapacity() const
 
 CPppReassembler::CStream& CPppReassembler::StreamFor(const CPppStreamKey& key, FOutcomeSink onOutcome)
 {
-    if (m_recent[1].Is(key))
-        std::swap(m_recent[0], m_recent[1]);
-    if (m_recent[0].Is(key)) {
-        CStream& stream = *m_recent[0].m_pStream;
+    if (CStream* const* recent = m_recent.Find(key)) {
+        CStream& stream = **recent;
         m_lstFeedOrder.splice(m_lstFeedOrder.end(), m_lstFeedOrder, stream.m_feedPosition);
         return stream;
     }
     CStream& stream = FindOrAdd(key, onOutcome); // may forget the recent streams
-    m_recent[1] = m_recent[0];
-    m_recent[0] = CRecentStream{key, &stream};
+    m_recent.Keep(key, &stream);
     return stream;
 }
 
@@ -87,7 +84,7 @@ CPppReassembler::CStream& CPppReassembler::FindOrAdd(const CPppStreamKey& key, F
     }
     // Full: the least recently fed stream gives way, and its storage serves the new one; it is
     // no longer found under its old key.
-    m_recent.fill(CRecentStream());
+    m_recent.Forget();
     auto node = m_mapStreams.extract(m_lstFeedOrder.front());
     GiveUp(node.mapped(), onOutcome);
     node.key() = key;

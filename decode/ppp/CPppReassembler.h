@@ -6,7 +6,6 @@
 // so a few long frames do not leave every stream holding their size.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "ByteView.h"
+#include "CRecentTwo.h"
 #include "DecodeOutcome.h"
 #include "FunctionRef.h"
 #include "SourceFrames.h"
@@ -74,15 +74,6 @@ private:
         CFeedOrder::iterator m_feedPosition; // this stream's key in m_lstFeedOrder
     };
 
-    // The streams fed last, most recent first: a tunnel's two directions take turns, and are found
-    // again without hashing their keys.
-    struct CRecentStream {
-        CPppStreamKey m_key;
-        CStream* m_pStream = nullptr;
-
-        bool Is(const CPppStreamKey& key) const { return m_pStream != nullptr && m_key == key; }
-    };
-
     CStream& StreamFor(const CPppStreamKey& key, FOutcomeSink onOutcome);
     CStream& FindOrAdd(const CPppStreamKey& key, FOutcomeSink onOutcome);
     static void GiveUp(CStream& stream, FOutcomeSink onOutcome);
@@ -92,5 +83,5 @@ private:
     std::unordered_map<CPppStreamKey, CStream, CKeyHash> m_mapStreams;
     // Keys from the least to the most recently fed stream, so the one to give way is found at once.
     CFeedOrder m_lstFeedOrder;
-    std::array<CRecentStream, 2> m_recent;
+    CRecentTwo<CPppStreamKey, CStream*> m_recent; // the streams fed last: a tunnel's two directions
 };

@@ -1,7 +1,6 @@
 #include "udp/UdpSession.h"
 
 #include <cstring>
-#include <utility>
 
 #include "Fnv1a.h"
 
@@ -36,11 +35,10 @@ std::int64_t CUdpSessionValues::Of(std::uint32_t sourceAddress, std::uint16_t so
     const std::uint64_t destination = EndOf(destinationAddress, destinationPort);
     const std::uint64_t low = source <= destination ? source : destination;
     const std::uint64_t high = source <= destination ? destination : source;
-    if (m_beforeLast.Is(low, high))
-        std::swap(m_last, m_beforeLast);
-    if (!m_last.Is(low, high)) {
-        m_beforeLast = m_last;
-        m_last = CFlow{low, high, HashOfEnds(low, high), true};
-    }
-    return m_last.m_value;
+    const TEnds ends{low, high};
+    if (const std::int64_t* recent = m_recent.Find(ends))
+        return *recent;
+    const std::int64_t value = HashOfEnds(low, high);
+    m_recent.Keep(ends, value);
+    return value;
 }
