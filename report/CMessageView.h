@@ -17,25 +17,20 @@
 #include "ReportAttributes.h"
 #include "ReportMessage.h"
 
-// One report attribute of a message as a block of copies keeps it (CReportBlock), in one 64-bit
-// word: element 0's kind and value when the value fits 32 bits and the kind a byte (most of what a
-// decoder writes); otherwise ("wide") its kind, and its value bytes in the word after. A text's
-// value is its place among the block's bytes; an array's present elements follow as integers in
-// the block, their place in the word after the value's. Fields by shift, so that a value is made
-// in a register and stored once:
+// One report attribute of a message as a block of copies keeps it (CReportBlock): a head word, with
+// element 0's kind, the attribute and flags, and the value's word, its bits (as QelRetValAccess::Bits
+// gives them); for a text its place among the block's bytes. An array's present elements follow as
+// integers in the block, their place in a third word. Two words, not one packed, so that the usual
+// value is copied with no test of its width: the copy's cost is its instructions, not its bytes.
 //
-//     bits 0-31: the value's bits (as QelRetValAccess::Bits gives them); wide, the kind
-//     32-39: the attribute (EReportAttribute)   40-47: the kind, unless wide   48-55: flags
+//     head: bits 0-31 the kind   32-39 the attribute (EReportAttribute)   48-55 flags
 struct CCopiedValue {
     static constexpr std::uint8_t kPresent = 1; // element 0 holds a value
     static constexpr std::uint8_t kArray = 2;   // the message held more than element 0
-    static constexpr std::uint8_t kWide = 4;    // the value is the next word
 
-    // A value that fits one word, or a wide value's first word (`low` its kind, `typeCode` 0).
-    static std::uint64_t Head(std::uint32_t low, std::uint8_t attribute, std::uint8_t typeCode, std::uint8_t flags)
+    static constexpr std::uint64_t Head(std::uint32_t typeCode, std::uint8_t attribute, std::uint8_t flags)
     {
-        return low | static_cast<std::uint64_t>(attribute) << 32 | static_cast<std::uint64_t>(typeCode) << 40 |
-               static_cast<std::uint64_t>(flags) << 48;
+        return typeCode | static_cast<std::uint64_t>(attribute) << 32 | static_cast<std::uint64_t>(flags) << 48;
     }
     // A text's or array's place: first << 32 | count (a text's bytes up to its first NUL, as the
     // text conversion reads it).
@@ -48,20 +43,12 @@ struct CCopiedValue {
 
     std::uint8_t Attribute() const { return static_cast<std::uint8_t>(m_word >> 32); }
     std::uint8_t Flags() const { return static_cast<std::uint8_t>(m_word >> 48); }
-    bool Wide() const { return (Flags() & kWide) != 0; }
-    std::uint32_t TypeCode() const
-    {
-        return Wide() ? static_cast<std::uint32_t>(m_word) : static_cast<std::uint8_t>(m_word >> 40);
-    }
-    std::uint64_t Bits() const { return Wide() ? this[1].m_word : static_cast<std::uint32_t>(m_word); }
-    // The word after the value's own: an array's span.
-    const CCopiedValue& Tail() const { return this[Wide() ? 2 : 1]; }
-    // The next attribute's value: past a wide value's word and an array's span, without a branch.
-    const CCopiedValue* Next() const
-    {
-        const std::uint8_t flags = Flags();
-        return this + 1 + ((flags & kWide) != 0) + ((flags & kArray) != 0);
-    }
+    std::uint32_t TypeCode() const { return static_cast<std::uint32_t>(m_word); }
+    std::uint64_t Bits() const { return this[1].m_word; }
+    // The word after the value's: an array's span.
+    const CCopiedValue& Tail() const { return this[2]; }
+    // The next attribute's head: past the value's word and an array's span, without a branch.
+    const CCopiedValue* Next() const { return this + 2 + ((Flags() & kArray) != 0); }
 
     std::uint64_t m_word;
 };

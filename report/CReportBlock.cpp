@@ -1,5 +1,7 @@
 #include "CReportBlock.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "CDataState.h"
@@ -11,62 +13,61 @@ CReportBlock::CReportBlock(const CReportAttributeIds& ids) : m_ids(ids)
     m_vecHeads.resize(tableSize);
     for (std::size_t id = 0; id < tableSize; ++id)
         if (table[id] != static_cast<std::uint8_t>(EReportAttribute::kCount))
-            m_vecHeads[id] = CCopiedValue::Head(0, table[id], 0, CCopiedValue::kPresent);
+            m_vecHeads[id] = CCopiedValue::Head(0, table[id], CCopiedValue::kPresent);
 }
 
 void CReportBlock::Reserve(std::size_t messages)
 {
-    // The report reads about a dozen attributes of a message, texts of a few dozen bytes.
-    constexpr std::size_t kValues = 24;
+    // The report reads about a dozen attributes of a message, two words each; texts of a few dozen bytes.
+    constexpr std::size_t kWords = 32;
     constexpr std::size_t kBytes = 64;
     m_vecEntries.reserve(messages);
-    // Made at its size, not grown message by message through the block's first round.
-    if (m_vecValues.size() < messages * kValues)
-        m_vecValues.resize(messages * kValues);
+    ReserveValues(messages * kWords);
     m_vecBytes.reserve(messages * kBytes);
     // A block's messages come from one input, or a few short ones.
     m_vecFiles.reserve(4);
 }
 
+void CReportBlock::ReserveValues(std::size_t words)
+{
+    if (words <= m_valueCapacity)
+        return;
+    const std::size_t capacity = std::max(words, 2 * m_valueCapacity);
+    // Left unset: a block's words are written before they are read, and its pages taken as it fills.
+    std::unique_ptr<CCopiedValue[]> values(new CCopiedValue[capacity]);
+    if (m_values != 0)
+        std::memcpy(values.get(), m_pValues.get(), m_values * sizeof(CCopiedValue));
+    m_pValues = std::move(values);
+    m_valueCapacity = capacity;
+}
+
+void CReportBlock::AddFile(const CMessagePlace& place)
+{
+    m_lastFileIndex = place.m_fileIndex;
+    m_pLastFile = place.m_pFile;
+    m_vecFiles.push_back({place.m_fileIndex, place.m_pFile});
+    AddEntry(EKind::kFile, std::nullopt).m_frame = m_vecFiles.size() - 1;
+}
+
 void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& place)
 {
-    if (m_vecFiles.empty() || m_vecFiles.back().m_pName != place.m_pFile ||
-        m_vecFiles.back().m_index != place.m_fileIndex) {
-        m_vecFiles.push_back({place.m_fileIndex, place.m_pFile});
-        AddEntry(EKind::kFile, std::nullopt).m_frame = m_vecFiles.size() - 1;
-    }
-    // Only what the message holds, each ID once, walked with no lookup per listed attribute; room for
-    // the most its IDs can give (a wide value's word, an array's span) is made first, so that each is
-    // a plain store.
-    const std::vector<std::int32_t>& ids = state.PresentIds();
-    const std::size_t most = m_values + 3 * ids.size();
-    if (most > m_vecValues.size())
-        m_vecValues.resize(most);
-    CCopiedValue* const first = m_vecValues.data() + m_values;
+    if (place.m_pFile != m_pLastFile || place.m_fileIndex != m_lastFileIndex)
+        AddFile(place);
+    if (m_values + kMostMessageWords > m_valueCapacity)
+        ReserveValues(m_values + kMostMessageWords);
+    CCopiedValue* const first = m_pValues.get() + m_values;
     CCopiedValue* out = first;
-    // Local, for the stores through `out` could otherwise alias the table's vector.
-    const std::size_t tableSize = m_vecHeads.size();
-    const std::uint64_t* const heads = m_vecHeads.data();
-    for (const std::int32_t id : ids) {
-        if (static_cast<std::uint32_t>(id) >= tableSize)
-            continue;
-        const std::uint64_t head = heads[static_cast<std::uint32_t>(id)];
-        if (head == 0)
-            continue;
-        std::size_t count = 0;
-        const QelRetVal* elements = state.Elements(id, count);
-        if (count == 0)
-            continue;
-        if (count > 1) {
-            out = CopyArray(out, head, elements, count);
-            continue;
-        }
-        // A scalar not present reads as none at all: no value to copy.
-        const QelRetVal& record = elements[0];
-        if (!record.IsPresent())
-            continue;
-        out = CopyValue(out, head, record);
-    }
+    // Only what the message holds, each ID once, with the slot it is in: no lookup per listed attribute.
+    state.VisitMarked(m_vecHeads.data(), m_vecHeads.size(),
+                      [this, &out](std::uint64_t head, const QelRetVal* elements, std::uint32_t count) {
+                          // A scalar not present reads as none at all: no value to copy.
+                          if (count == 1) {
+                              if (elements[0].IsPresent())
+                                  out = CopyValue(out, head, elements[0]);
+                          } else if (count > 1) {
+                              out = CopyArray(out, head, elements, count);
+                          }
+                      });
     // Filled in place: an entry built aside and copied in is read back across its stores, which
     // waits for every store before it, the values' among them, to reach the cache.
     CEntry& entry = AddEntry(EKind::kMessage, place.m_time);
@@ -80,23 +81,17 @@ void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& plac
 CCopiedValue* CReportBlock::CopyValue(CCopiedValue* out, std::uint64_t head, const QelRetVal& record)
 {
     const std::uint32_t typeCode = record.typeCode;
-    const std::uint64_t bits = typeCode == kQelTypeText ? CopyText(record) : QelRetValAccess::Bits(record);
-    if (((bits >> 32) | (typeCode >> 8)) == 0) {
-        (out++)->m_word =
-            head | CCopiedValue::Head(static_cast<std::uint32_t>(bits), 0, static_cast<std::uint8_t>(typeCode), 0);
-        return out;
-    }
-    (out++)->m_word = head | CCopiedValue::Head(typeCode, 0, 0, CCopiedValue::kWide);
-    (out++)->m_word = bits;
-    return out;
+    out[0].m_word = head | typeCode;
+    out[1].m_word = typeCode == kQelTypeText ? CopyText(record) : QelRetValAccess::Bits(record);
+    return out + 2;
 }
 
 CCopiedValue* CReportBlock::CopyArray(CCopiedValue* out, std::uint64_t head, const QelRetVal* elements,
                                       std::size_t count)
 {
     // The head's kPresent, kept only when element 0 is.
-    const std::uint64_t absent = elements[0].IsPresent() ? 0 : CCopiedValue::Head(0, 0, 0, CCopiedValue::kPresent);
-    out = CopyValue(out, (head & ~absent) | CCopiedValue::Head(0, 0, 0, CCopiedValue::kArray), elements[0]);
+    const std::uint64_t absent = elements[0].IsPresent() ? 0 : CCopiedValue::Head(0, 0, CCopiedValue::kPresent);
+    out = CopyValue(out, (head & ~absent) | CCopiedValue::Head(0, 0, CCopiedValue::kArray), elements[0]);
     (out++)->m_word = CopyIntegers(elements, count);
     return out;
 }
@@ -138,4 +133,6 @@ void CReportBlock::Clear()
     m_vecBytes.clear();
     m_vecIntegers.clear();
     m_vecFiles.clear();
+    m_lastFileIndex = 0;
+    m_pLastFile = nullptr;
 }

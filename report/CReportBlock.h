@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ public:
 private:
     enum class EKind : std::uint8_t { kMessage, kPassTime, kEndAnalysis, kFile };
     // 32 bytes: a message's place but its input, which a kFile entry before it gives when it
-    // changes; its values follow the previous message's in m_vecValues.
+    // changes; its values follow the previous message's in m_pValues.
     struct CEntry {
         std::int64_t m_time;   // a message's or a passing time's, when m_bTimed
         std::uint64_t m_frame; // a kFile entry's index in m_vecFiles
@@ -52,17 +53,19 @@ private:
         std::uint32_t m_inFrame;
         EKind m_kind;
         bool m_bTimed;
-        std::uint8_t m_valueSlots; // the message's slots in m_vecValues
+        std::uint8_t m_valueSlots; // the message's words in m_pValues
     };
     struct CFile {
         std::uint32_t m_index;
         const std::string* m_pName;
     };
-    // Each attribute at most a value, its word and an array's span.
-    static_assert(3 * kReportAttributeCount <= 0xFF, "a message's slots fit CEntry::m_valueSlots");
+    // The most words a message takes: each ID the report reads at most a head, a value and an
+    // array's span. Room for them is made once a message, so that each word is a plain store.
+    static constexpr std::size_t kMostMessageWords = 3 * kReportAttributeCount;
+    static_assert(kMostMessageWords <= 0xFF, "a message's words fit CEntry::m_valueSlots");
 
-    // Element 0 of an attribute into `out`, in one word or two; past them.
-    // `head`: the value's attribute and flags as CCopiedValue::Head places them.
+    // Element 0 of an attribute into `out`: its head and its value; past them.
+    // `head`: the attribute and flags, as CCopiedValue::Head places them.
     inline CCopiedValue* CopyValue(CCopiedValue* out, std::uint64_t head, const QelRetVal& record);
     // An array's element 0 and its present elements' span; past them.
     CCopiedValue* CopyArray(CCopiedValue* out, std::uint64_t head, const QelRetVal* elements, std::size_t count);
@@ -71,18 +74,27 @@ private:
     // An array's present elements as integers, copied; their span.
     std::uint64_t CopyIntegers(const QelRetVal* elements, std::size_t count);
     inline CEntry& AddEntry(EKind kind, const TReportTime& time);
+    // A kFile entry for the message's input, which is not the one before.
+    void AddFile(const CMessagePlace& place);
+    // Room for at least `words` values, those in use kept.
+    void ReserveValues(std::size_t words);
 
     const CReportAttributeIds& m_ids;
     // By ID, the head of a present scalar of the report attribute it is (CCopiedValue::Head with no
-    // value or kind); 0 for an ID the report does not read. A word, not the attribute's byte, so that
-    // a value is its bits, its kind and this, or'ed.
+    // kind); 0 for an ID the report does not read. A word, not the attribute's byte, so that a
+    // value's head is this and its kind, or'ed.
     std::vector<std::uint64_t> m_vecHeads;
     std::vector<CEntry> m_vecEntries;
-    std::vector<CCopiedValue> m_vecValues; // kept at its largest size: m_values of them are in use
+    // Kept at its largest size, its words not set until used: m_values of them are in use.
+    std::unique_ptr<CCopiedValue[]> m_pValues;
+    std::size_t m_valueCapacity = 0;
     std::size_t m_values = 0;
     std::vector<char> m_vecBytes;
     std::vector<std::int64_t> m_vecIntegers;
     std::vector<CFile> m_vecFiles; // the inputs of the block's messages, as they changed
+    // The input of the last kFile entry; none at first, as FeedTo's place begins.
+    std::uint32_t m_lastFileIndex = 0;
+    const std::string* m_pLastFile = nullptr;
 };
 
 template <typename TReport> void CReportBlock::FeedTo(TReport& report) const
@@ -91,7 +103,7 @@ template <typename TReport> void CReportBlock::FeedTo(TReport& report) const
     copy.m_pBytes = m_vecBytes.data();
     copy.m_pIntegers = m_vecIntegers.data();
     CMessagePlace place;
-    const CCopiedValue* next = m_vecValues.data();
+    const CCopiedValue* next = m_pValues.get();
     for (const CEntry& entry : m_vecEntries) {
         const TReportTime time = entry.m_bTimed ? TReportTime(entry.m_time) : std::nullopt;
         switch (entry.m_kind) {

@@ -144,6 +144,28 @@ public:
     }
     // Attributes the message holds, in the order of their first record.
     const std::vector<std::int32_t>& PresentIds() const { return m_vecPresentIds; }
+    // The attributes the message holds that a caller's table by ID marks (`marks[id]` non-zero, for
+    // IDs below `markCount`), in PresentIds() order: `visit(mark, elements, count)` with their
+    // elements, contiguous from index 0, and count. One step an attribute, for a reader that takes
+    // a message whole: a present ID's slot needs no second lookup, nor its generation a check.
+    template <typename TMark, typename TVisit>
+    void VisitMarked(const TMark* marks, std::size_t markCount, TVisit&& visit) const
+    {
+        // A present dense ID has its slot in the table; only a sparse one is looked up.
+        const auto dense = static_cast<std::uint32_t>(
+            markCount < static_cast<std::size_t>(kQelDenseAttributeIdLimit) ? markCount : kQelDenseAttributeIdLimit);
+        const CSlot* const slots = m_vecSlots.data();
+        for (const std::int32_t id : m_vecPresentIds) {
+            const auto index = static_cast<std::uint32_t>(id);
+            if (index < dense) {
+                if (marks[index] != TMark{})
+                    visit(marks[index], Data(slots[index]), slots[index].m_size);
+            } else if (index < markCount && marks[index] != TMark{}) {
+                if (const CSlot* sparse = SparseSlotForRead(id))
+                    visit(marks[index], Data(*sparse), sparse->m_size);
+            }
+        }
+    }
     // Listener writes of this message, in order.
     const std::vector<CWriteLogEntry>& WriteLog() const { return m_vecWriteLog; }
 
