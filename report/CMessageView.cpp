@@ -1,12 +1,13 @@
 #include "CMessageView.h"
 
 #include <charconv>
+#include <stdexcept>
 #include <string>
 
 std::optional<std::string_view> CMessageView::Text(EReportAttribute attribute) const
 {
     if (m_pCopy != nullptr) {
-        const CCopiedValue* value = m_pCopy->m_values[static_cast<std::size_t>(attribute)];
+        const CCopiedValue* value = Copied(attribute);
         if (value == nullptr || (value->Flags() & CCopiedValue::kPresent) == 0 || value->TypeCode() != kQelTypeText)
             return std::nullopt;
         const std::uint64_t span = value->Bits();
@@ -22,7 +23,7 @@ void CMessageView::Integers(EReportAttribute attribute, std::vector<std::int64_t
 {
     values.clear();
     if (m_pCopy != nullptr) {
-        const CCopiedValue* value = m_pCopy->m_values[static_cast<std::size_t>(attribute)];
+        const CCopiedValue* value = Copied(attribute);
         if (value != nullptr && (value->Flags() & CCopiedValue::kArray) != 0) {
             const std::uint64_t span = value->Tail().m_word;
             const std::int64_t* first = m_pCopy->m_pIntegers + CCopiedValue::SpanFirst(span);
@@ -38,6 +39,13 @@ void CMessageView::Integers(EReportAttribute attribute, std::vector<std::int64_t
         if (record != nullptr && record->IsPresent())
             values.push_back(static_cast<std::int64_t>(*record));
     }
+}
+
+void CMessageView::ReadWithheld(EReportAttribute attribute)
+{
+    throw std::logic_error(std::string("session report: ") + ReportAttributeName(attribute) +
+                           " is marked in the report's attribute table as read only with a Call-ID, but was read "
+                           "from a message without one");
 }
 
 namespace {

@@ -59,6 +59,7 @@ struct CCopiedMessage {
     std::array<const CCopiedValue*, kReportAttributeCount> m_values{};
     const char* m_pBytes = nullptr;
     const std::int64_t* m_pIntegers = nullptr;
+    bool m_bWithheld = false; // the message has no Call-ID: its kWithCallId attributes were left out
 };
 
 // Reads either the data state itself (the report inline) or a copy of what the report reads of it
@@ -141,13 +142,23 @@ private:
             bits = QelRetValAccess::Bits(*record);
             return true;
         }
-        const CCopiedValue* value = m_pCopy->m_values[static_cast<std::size_t>(attribute)];
+        const CCopiedValue* value = Copied(attribute);
         if (value == nullptr || (value->Flags() & CCopiedValue::kPresent) == 0)
             return false;
         typeCode = value->TypeCode();
         bits = value->Bits();
         return true;
     }
+    // A copied attribute's value, or null when the message held none.
+    const CCopiedValue* Copied(EReportAttribute attribute) const
+    {
+        const CCopiedValue* value = m_pCopy->m_values[static_cast<std::size_t>(attribute)];
+        if (value == nullptr && m_pCopy->m_bWithheld && ReportReadingOf(attribute) == EReportReading::kWithCallId)
+            ReadWithheld(attribute);
+        return value;
+    }
+    // The report read what the copy left out: its table says when it reads the attribute wrongly.
+    [[noreturn]] static void ReadWithheld(EReportAttribute attribute);
     const QelRetVal* Record(EReportAttribute attribute) const
     {
         const QelRetVal* record = m_pState->Find((*m_pIds)[attribute], 0);

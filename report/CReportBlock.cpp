@@ -11,9 +11,17 @@ CReportBlock::CReportBlock(const CReportAttributeIds& ids) : m_ids(ids)
     std::size_t tableSize = 0;
     const std::uint8_t* const table = ids.AttributeTable(tableSize);
     m_vecHeads.resize(tableSize);
-    for (std::size_t id = 0; id < tableSize; ++id)
-        if (table[id] != static_cast<std::uint8_t>(EReportAttribute::kCount))
-            m_vecHeads[id] = CCopiedValue::Head(0, table[id], CCopiedValue::kPresent);
+    m_vecHeadsWithoutCall.resize(tableSize);
+    for (std::size_t id = 0; id < tableSize; ++id) {
+        if (table[id] == static_cast<std::uint8_t>(EReportAttribute::kCount))
+            continue;
+        m_vecHeads[id] = CCopiedValue::Head(0, table[id], CCopiedValue::kPresent);
+        // An ID the report reads under several names is left out only when it reads none of them always.
+        for (auto attribute = static_cast<EReportAttribute>(table[id]); attribute != EReportAttribute::kCount;
+             attribute = ids.NextOfSameId(attribute))
+            if (ReportReadingOf(attribute) == EReportReading::kAlways)
+                m_vecHeadsWithoutCall[id] = m_vecHeads[id];
+    }
 }
 
 void CReportBlock::Reserve(std::size_t messages)
@@ -57,8 +65,13 @@ void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& plac
         ReserveValues(m_values + kMostMessageWords);
     CCopiedValue* const first = m_pValues.get() + m_values;
     CCopiedValue* out = first;
+    // Most messages have no Call-ID, and the report reads a third of what they hold.
+    const std::int32_t callIdId = m_ids[EReportAttribute::kSipCallId];
+    const QelRetVal* const callId = callIdId >= 0 ? state.Find(callIdId, 0) : nullptr;
+    const bool withheld = callId == nullptr || !callId->IsPresent() || callId->typeCode != kQelTypeText;
+    const std::vector<std::uint64_t>& heads = withheld ? m_vecHeadsWithoutCall : m_vecHeads;
     // Only what the message holds, each ID once, with the slot it is in: no lookup per listed attribute.
-    state.VisitMarked(m_vecHeads.data(), m_vecHeads.size(),
+    state.VisitMarked(heads.data(), heads.size(),
                       [this, &out](std::uint64_t head, const QelRetVal* elements, std::uint32_t count) {
                           // A scalar not present reads as none at all: no value to copy.
                           if (count == 1) {
@@ -75,6 +88,7 @@ void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& plac
     entry.m_inFrame = place.m_inFrame;
     entry.m_number = place.m_number;
     entry.m_valueSlots = static_cast<std::uint8_t>(out - first);
+    entry.m_bWithheld = withheld;
     m_values += static_cast<std::size_t>(out - first);
 }
 

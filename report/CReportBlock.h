@@ -54,6 +54,7 @@ private:
         EKind m_kind;
         bool m_bTimed;
         std::uint8_t m_valueSlots; // the message's words in m_pValues
+        bool m_bWithheld;          // a message without a Call-ID: its kWithCallId attributes left out
     };
     struct CFile {
         std::uint32_t m_index;
@@ -84,6 +85,8 @@ private:
     // kind); 0 for an ID the report does not read. A word, not the attribute's byte, so that a
     // value's head is this and its kind, or'ed.
     std::vector<std::uint64_t> m_vecHeads;
+    // The same for a message without a Call-ID: 0 also for an ID only of kWithCallId attributes.
+    std::vector<std::uint64_t> m_vecHeadsWithoutCall;
     std::vector<CEntry> m_vecEntries;
     // Kept at its largest size, its words not set until used: m_values of them are in use.
     std::unique_ptr<CCopiedValue[]> m_pValues;
@@ -117,6 +120,7 @@ template <typename TReport> void CReportBlock::FeedTo(TReport& report) const
                 for (auto attribute = static_cast<EReportAttribute>(value->Attribute());
                      attribute != EReportAttribute::kCount; attribute = m_ids.NextOfSameId(attribute))
                     copy.m_values[static_cast<std::size_t>(attribute)] = value;
+            copy.m_bWithheld = entry.m_bWithheld;
             place.m_time = time;
             place.m_frame = entry.m_frame;
             place.m_inFrame = entry.m_inFrame;

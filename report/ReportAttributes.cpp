@@ -5,7 +5,7 @@
 namespace {
 
 constexpr const char* kNames[kReportAttributeCount] = {
-#define QEL_REPORT_ATTRIBUTE_NAME(name, schemaName) schemaName,
+#define QEL_REPORT_ATTRIBUTE_NAME(name, schemaName, when) schemaName,
     QEL_REPORT_ATTRIBUTES(QEL_REPORT_ATTRIBUTE_NAME)
 #undef QEL_REPORT_ATTRIBUTE_NAME
 };
@@ -30,3 +30,5 @@ CReportAttributeIds::CReportAttributeIds(IQelSchemaAccessor2& schema)
         m_vecAttributes[id] = static_cast<std::uint8_t>(i);
     }
 }
+
+const char* ReportAttributeName(EReportAttribute attribute) { return kNames[static_cast<std::size_t>(attribute)]; }

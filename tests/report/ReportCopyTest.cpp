@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,13 +21,19 @@ template <typename T> std::string Reading(const std::optional<T>& value)
     return value ? std::to_string(*value) : "-";
 }
 
-// Every reading the report can make of every attribute, as one text.
+// Every reading the report can make of every attribute, as one text. A message without a Call-ID
+// has its kWithCallId attributes withheld from the copy: the report never reads them there.
 std::string ReadAll(const CMessageView& view)
 {
     std::string text;
     std::vector<std::int64_t> integers;
+    const bool withheld = !view.Text(EReportAttribute::kSipCallId);
     for (std::size_t index = 0; index < kReportAttributeCount; ++index) {
         const auto attribute = static_cast<EReportAttribute>(index);
+        if (withheld && ReportReadingOf(attribute) == EReportReading::kWithCallId) {
+            text += std::to_string(index) + " withheld\n";
+            continue;
+        }
         text += std::to_string(index) + (view.Has(attribute) ? " has" : " no");
         text += " u8 " + Reading(view.Get<std::uint8_t>(attribute));
         text += " u16 " + Reading(view.Get<std::uint16_t>(attribute));
@@ -109,6 +115,15 @@ const std::vector<CCopyCase>& Cases()
           {EReportAttribute::kSipCSeq, {QelMakeU32(8), QelRetValAccess::MakeText("x")}},
           {EReportAttribute::kUdpSourcePort, {QelMakeU16(5060)}},
           {EReportAttribute::kSipSessionId, {QelMakeI64(-5), QelMakeU64(1ULL << 40), QelMakeU8(1)}}}},
+        {"a Call-ID that is no text: what only a dialogue reads is withheld",
+         {{EReportAttribute::kSipCallId, {QelMakeU32(4)}},
+          {EReportAttribute::kSipMethod, {QelMakeU32(1)}},
+          {EReportAttribute::kUdpDestPort, {QelMakeU16(5060)}},
+          {EReportAttribute::kIpDir, {QelMakeU8(1)}}}},
+        {"a Call-ID not present",
+         {{EReportAttribute::kSipCallId, {Absent(QelRetValAccess::MakeText("x"))}},
+          {EReportAttribute::kSipCSeq, {QelMakeU32(2)}},
+          {EReportAttribute::kGreKey, {QelMakeU32(3)}}}},
         {"values just within and beyond 32 bits, a kind beyond a byte",
          {{EReportAttribute::kA11Psi, {QelMakeU64(0xFFFFFFFFu)}},
           {EReportAttribute::kA11ReplyCode, {QelMakeU64(0x100000000u)}},
@@ -118,10 +133,14 @@ const std::vector<CCopyCase>& Cases()
     return kCases;
 }
 
-// Fills the state with a case, in reverse of the table's order so that the message's order is not the report's.
-void Fill(CDataState& state, const CReportAttributeIds& ids, std::int32_t unread, const CCopyCase& copyCase)
+// Fills the state with a case, in reverse of the table's order so that the message's order is not the
+// report's; `callId`, a Call-ID first, so that the case's SIP attributes are read.
+void Fill(CDataState& state, const CReportAttributeIds& ids, std::int32_t unread, const CCopyCase& copyCase,
+          bool callId)
 {
     state.Clear();
+    if (callId)
+        state.Put(ids[EReportAttribute::kSipCallId], 0, QelRetValAccess::MakeText("c@h"));
     for (auto value = copyCase.m_values.rbegin(); value != copyCase.m_values.rend(); ++value)
         for (std::size_t index = 0; index < value->second.size(); ++index)
             state.Put(ids[value->first], static_cast<std::int32_t>(index), value->second[index]);
@@ -156,16 +175,17 @@ void ExpectCopiesReadAsTheState(CSchema& schema)
     std::uint64_t frame = 0;
     for (int round = 0; round < 2; ++round) {
         std::vector<std::string> expected;
-        for (const CCopyCase& copyCase : Cases()) {
-            Fill(state, ids, unread, copyCase);
-            const CMessagePlace place = PlaceOf(++frame);
-            expected.push_back(PlaceText(place) + ReadAll(CMessageView(state, ids)));
-            block.AddMessage(state, place);
-            const TReportTime passing =
-                frame % 2 == 0 ? TReportTime(static_cast<std::int64_t>(frame) * 1000) : std::nullopt;
-            block.AddPassTime(passing);
-            expected.push_back("time " + Reading(passing));
-        }
+        for (const CCopyCase& copyCase : Cases())
+            for (const bool callId : {false, true}) {
+                Fill(state, ids, unread, copyCase, callId);
+                const CMessagePlace place = PlaceOf(++frame);
+                expected.push_back(PlaceText(place) + ReadAll(CMessageView(state, ids)));
+                block.AddMessage(state, place);
+                const TReportTime passing =
+                    frame % 2 == 0 ? TReportTime(static_cast<std::int64_t>(frame) * 1000) : std::nullopt;
+                block.AddPassTime(passing);
+                expected.push_back("time " + Reading(passing));
+            }
         block.AddEndAnalysis();
         expected.emplace_back("end");
         CReadings readings;
@@ -186,14 +206,63 @@ TEST(ReportCopy, EveryReadingOfACopyIsTheStates)
     ExpectCopiesReadAsTheState(schema);
 }
 
-// Two of the report's names a schema made one attribute: the copy answers for both.
+// Two of the report's names a schema made one attribute: the copy answers for both, and keeps an ID
+// that one of its names has read always (here the GRE key, which the IP protocol shares).
 TEST(ReportCopy, NamesOfOneIdAreBothRead)
 {
     CSchema schema;
     ASSERT_TRUE(schema.Alias("ATTR_ID_APPLAY_SERV_SESS_ID", "ATTR_ID_SIP_SESSION_ID"));
     ASSERT_TRUE(schema.Alias(DecodeAttributeName(EDecodeAttribute::kUdpDestPort),
                              DecodeAttributeName(EDecodeAttribute::kUdpSourcePort)));
+    ASSERT_TRUE(schema.Alias(DecodeAttributeName(EDecodeAttribute::kIpProtocol),
+                             DecodeAttributeName(EDecodeAttribute::kGreKey)));
     ExpectCopiesReadAsTheState(schema);
+}
+
+// IDs beyond the data state's dense table, a scalar's and an array's, are copied as the others, among
+// dense ones.
+TEST(ReportCopy, SparseIdsAreRead)
+{
+    CSchema schema;
+    for (std::size_t index = 0; index < 5; ++index)
+        ASSERT_LT(schema.GetAttributeId(ReportAttributeName(static_cast<EReportAttribute>(index))),
+                  kQelDenseAttributeIdLimit);
+    ASSERT_TRUE(schema.Seed(DecodeAttributeName(EDecodeAttribute::kGreKey), kQelDenseAttributeIdLimit + 3));
+    ASSERT_TRUE(schema.Seed("ATTR_ID_ARRAY_CDMA_Unique_PN_List", 70000));
+    ExpectCopiesReadAsTheState(schema);
+}
+
+// Reading what the copy withheld is the report's table being wrong: an error naming the attribute,
+// not a reading as absent.
+TEST(ReportCopy, ReadingAWithheldAttributeIsAnError)
+{
+    CSchema schema;
+    const CReportAttributeIds ids(schema);
+    CDataState state;
+    state.Put(ids[EReportAttribute::kSipMethod], 0, QelMakeU32(1));
+    state.Put(ids[EReportAttribute::kGreKey], 0, QelMakeU32(2));
+    CReportBlock block(ids);
+    block.AddMessage(state, CMessagePlace{});
+    struct CWithheldReading {
+        void OnMessage(const CMessageView& view, const CMessagePlace&)
+        {
+            EXPECT_EQ(view.Get<std::uint32_t>(EReportAttribute::kGreKey), 2u);
+            try {
+                view.Has(EReportAttribute::kSipMethod);
+                ADD_FAILURE() << "a withheld attribute was read";
+            } catch (const std::logic_error& error) {
+                EXPECT_NE(std::string(error.what()).find(DecodeAttributeName(EDecodeAttribute::kSipMethod)),
+                          std::string::npos)
+                    << error.what();
+            }
+            ++m_messages;
+        }
+        void PassTime(const TReportTime&) {}
+        void EndAnalysis() {}
+        int m_messages = 0;
+    } reading;
+    block.FeedTo(reading);
+    EXPECT_EQ(reading.m_messages, 1);
 }
 
 } // namespace
