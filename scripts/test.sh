@@ -19,11 +19,7 @@ for preset in asan m32 windows ci; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  # Under wine a test process now and then dies of a segmentation fault at its exit, after its
-  # test has passed (about one full run in eight, in the neighbour tests): a failed test is run once more.
-  retry=()
-  [ "$preset" = windows ] && retry=(--repeat until-pass:2)
-  ctest --preset "$preset" -j "$jobs" "${retry[@]}"
+  ctest --preset "$preset" -j "$jobs"
 done
 echo "== lint (formatting, layering, clang-tidy)"
 scripts/lint.sh build/ci
