@@ -325,7 +325,7 @@ void CFrameDecoder::WriteA11(CByteView payload)
 
 void CFrameDecoder::PutText(EDecodeAttribute attribute, std::string_view text)
 {
-    m_state.Put(m_ids[attribute], 0, QelRetValAccess::MakeText(text.data(), text.size()));
+    m_state.PutText(m_ids[attribute], 0, text.data(), text.size());
 }
 
 void CFrameDecoder::WriteSip(CByteView payload)

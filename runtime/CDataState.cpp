@@ -34,6 +34,7 @@ CDataState::CSlot& CDataState::SlotBeyondTable(std::int32_t attributeId)
     if (!IsDenseAttributeId(attributeId))
         return m_mapSparseSlots[attributeId];
     m_vecSlots.resize(static_cast<std::size_t>(attributeId) + 1);
+    m_tableSlots = static_cast<std::uint32_t>(m_vecSlots.size());
     return m_vecSlots.back();
 }
 
@@ -52,8 +53,7 @@ void CDataState::ReleaseLargeSlots()
 {
     // Every slot grown past the bound was written in this message, so is present.
     for (const std::int32_t id : m_vecPresentIds) {
-        CSlot& slot = static_cast<std::uint32_t>(id) < m_vecSlots.size() ? m_vecSlots[static_cast<std::uint32_t>(id)]
-                                                                         : m_mapSparseSlots[id];
+        CSlot& slot = InTable(id) ? m_vecSlots[static_cast<std::uint32_t>(id)] : m_mapSparseSlots[id];
         if (slot.m_vecElements.capacity() > kQelKeptElements)
             std::vector<QelRetVal>().swap(slot.m_vecElements);
     }
@@ -85,8 +85,7 @@ void CDataState::Write(std::int32_t attributeId, std::int32_t index, std::uint32
     // A listener's usual write, a dense attribute's element 0 or the next element of an array,
     // with room in the logs, calls nothing, so that it needs no frame of its own.
     const auto position = static_cast<std::uint32_t>(index);
-    if (static_cast<std::uint32_t>(attributeId) < m_vecSlots.size() &&
-        m_vecWriteLog.size() < m_vecWriteLog.capacity()) {
+    if (InTable(attributeId) && m_vecWriteLog.size() < m_vecWriteLog.capacity()) {
         CSlot& slot = m_vecSlots[static_cast<std::uint32_t>(attributeId)];
         if (slot.m_generation != m_generation) {
             if (m_vecPresentIds.size() == m_vecPresentIds.capacity()) {
@@ -161,7 +160,7 @@ QelRetVal CDataState::GetValue(std::int32_t attributeId, std::int32_t index, std
 {
     // Listeners read a dense attribute's number far more often than anything else: that case
     // calls nothing, so that it needs no frame of its own.
-    if (static_cast<std::uint32_t>(attributeId) < m_vecSlots.size()) {
+    if (InTable(attributeId)) {
         const CSlot& slot = m_vecSlots[static_cast<std::uint32_t>(attributeId)];
         if (slot.m_generation != m_generation || static_cast<std::uint32_t>(index) >= slot.m_size)
             return QelRetVal();

@@ -75,29 +75,28 @@ public:
     // of the recording reader and the decoder is: only growing the storage is out of line.
     bool Put(std::int32_t attributeId, std::int32_t index, const QelRetVal& record)
     {
-        QelRetVal* element = ElementForWrite(attributeId, index);
-        if (element == nullptr)
-            return false;
-        *element = record;
-        return true;
+        return Fill(attributeId, index, [&record](QelRetVal& element) { element = record; });
     }
     bool Put(std::int32_t attributeId, std::int32_t index, QelRetVal&& record)
     {
-        QelRetVal* element = ElementForWrite(attributeId, index);
-        if (element == nullptr)
-            return false;
-        *element = std::move(record);
-        return true;
+        return Fill(attributeId, index, [&record](QelRetVal& element) { element = std::move(record); });
     }
     // Put for a record of a numeric kind, `bits` as QelRetValAccess::MakeNumeric takes them.
     bool PutNumeric(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits,
                     std::int32_t status = kQelStatusOk)
     {
         QelRetVal* element = ElementForWrite(attributeId, index);
-        if (element == nullptr)
-            return false;
-        QelRetValAccess::SetNumeric(*element, typeCode, bits, status);
-        return true;
+        if (element != nullptr)
+            QelRetValAccess::SetNumeric(*element, typeCode, bits, status);
+        return element != nullptr;
+    }
+    // Put for a text record, as QelRetValAccess::SetText makes it in the element's own record: the block
+    // an earlier message left there is reused when it has room.
+    bool PutText(std::int32_t attributeId, std::int32_t index, const char* text, std::size_t length,
+                 std::int32_t status = kQelStatusOk)
+    {
+        return Fill(attributeId, index,
+                    [=](QelRetVal& element) { QelRetValAccess::SetText(element, text, length, status); });
     }
     // Elements 0..count-1 of an attribute, for the caller to assign: an array read whole in one
     // step. Those the message already held of it keep their records, so that a reader may grow
@@ -188,10 +187,21 @@ private:
         return slot.m_size > 1 ? slot.m_vecElements.data() : &slot.m_single;
     }
 
+    // The element a Put writes, given to `fill`; false, with nothing written, for a refused index.
+    template <typename FFill> bool Fill(std::int32_t attributeId, std::int32_t index, FFill&& fill)
+    {
+        QelRetVal* element = ElementForWrite(attributeId, index);
+        if (element == nullptr)
+            return false;
+        fill(*element);
+        return true;
+    }
+    // Whether the dense table holds the ID's slot: every read and write asks, so its size is kept as a count.
+    bool InTable(std::int32_t attributeId) const { return static_cast<std::uint32_t>(attributeId) < m_tableSlots; }
     // Every read of every listener comes through here, so the dense case is inline.
     const CSlot* SlotForRead(std::int32_t attributeId) const
     {
-        if (static_cast<std::uint32_t>(attributeId) >= m_vecSlots.size())
+        if (!InTable(attributeId))
             return SparseSlotForRead(attributeId);
         const CSlot& slot = m_vecSlots[static_cast<std::uint32_t>(attributeId)];
         return slot.m_generation == m_generation ? &slot : nullptr;
@@ -205,9 +215,8 @@ private:
     }
     CSlot& SlotForWrite(std::int32_t attributeId)
     {
-        CSlot& slot = static_cast<std::uint32_t>(attributeId) < m_vecSlots.size()
-                          ? m_vecSlots[static_cast<std::uint32_t>(attributeId)]
-                          : SlotBeyondTable(attributeId);
+        CSlot& slot =
+            InTable(attributeId) ? m_vecSlots[static_cast<std::uint32_t>(attributeId)] : SlotBeyondTable(attributeId);
         if (slot.m_generation != m_generation) {
             slot.m_generation = m_generation;
             slot.m_size = 0;
@@ -223,9 +232,17 @@ private:
         const auto position = static_cast<std::uint32_t>(index);
         if (position > static_cast<std::uint32_t>(kQelMaxElementIndex))
             return nullptr;
-        CSlot& slot = SlotForWrite(attributeId);
-        // Usually element 0 of a scalar, in the slot.
-        if (position == 0 && slot.m_size <= 1) {
+        CSlot& slot =
+            InTable(attributeId) ? m_vecSlots[static_cast<std::uint32_t>(attributeId)] : SlotBeyondTable(attributeId);
+        // Usually element 0 of a scalar, in the slot, and the message's first record of it: that
+        // path is laid out straight.
+        if (__builtin_expect(slot.m_generation != m_generation, 1)) {
+            slot.m_generation = m_generation;
+            m_vecPresentIds.push_back(attributeId);
+            slot.m_size = position == 0 ? 1 : 0;
+            if (position == 0)
+                return &slot.m_single;
+        } else if (position == 0 && slot.m_size <= 1) {
             slot.m_size = 1;
             return &slot.m_single;
         }
@@ -263,6 +280,7 @@ private:
 
     // Dense slots for small IDs (the schema assigns IDs from 1 upward), a map for the rest.
     std::vector<CSlot> m_vecSlots;
+    std::uint32_t m_tableSlots = 0; // m_vecSlots.size()
     std::unordered_map<std::int32_t, CSlot> m_mapSparseSlots;
     std::uint32_t m_generation = 1;
     bool m_hasLargeSlots = false; // some attribute of the message holds more than kQelKeptElements

@@ -62,6 +62,10 @@ public:
     static QelRetVal MakeText(const char* text, std::int32_t status = kQelStatusOk);
     // Like MakeText, but copies exactly `length` characters (embedded NULs included).
     static QelRetVal MakeText(const char* text, std::size_t length, std::int32_t status = kQelStatusOk);
+    // Makes `record` what MakeText(text, length, status) makes. A text it holds already is written
+    // over when its block has room, so that a slot refilled message after message seldom allocates;
+    // the record still owns one block of its own, as the copy rule needs.
+    static void SetText(QelRetVal& record, const char* text, std::size_t length, std::int32_t status = kQelStatusOk);
 
     // The raw text pointer of a text record (null for an empty one), or null for other kinds.
     static const char* TextPointer(const QelRetVal& record);

@@ -19,8 +19,9 @@ for preset in asan m32 windows ci; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  # Under wine a test process now and then dies of a segmentation fault at its exit, after its
-  # test has passed (about one full run in eight, in the neighbour tests): a failed test is run once more.
+  # Under a loaded wine a test process now and then dies before any of its code runs, its wine
+  # client losing the wine server ("recvmsg: Connection reset by peer", seen once in 150 full
+  # runs): a failed test there is run once more, and fails the run only if it fails again.
   retry=()
   [ "$preset" = windows ] && retry=(--repeat until-pass:2)
   ctest --preset "$preset" -j "$jobs" "${retry[@]}"

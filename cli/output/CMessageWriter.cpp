@@ -26,15 +26,18 @@ template <typename Each> void CMessageWriter::ForEachMember(const CDataState& st
 {
     const std::uint64_t message = ++m_messages;
     const std::vector<CWriteLogEntry>& log = state.WriteLog();
-    for (std::size_t index = 0; index < log.size(); ++index) {
-        const CWriteLogEntry& entry = log[index];
+    // The log's end is kept in a local: the line's text is written between entries, and stores of
+    // characters could be to anything the loop would read again.
+    const CWriteLogEntry* const end = log.data() + log.size();
+    for (const CWriteLogEntry* entry = log.data(); entry != end; ++entry) {
+        const std::int32_t id = entry->m_attributeId;
         // The elements of an array are written one after another: one look for them all.
-        if (index != 0 && log[index - 1].m_attributeId == entry.m_attributeId)
+        if (entry != log.data() && entry[-1].m_attributeId == id)
             continue;
-        CMember& member = m_members[entry.m_attributeId];
+        CMember& member = m_members[id];
         if (member.m_listedIn != message) {
             member.m_listedIn = message;
-            each(entry.m_attributeId, member);
+            each(id, member);
         }
     }
     for (const std::int32_t id : m_options.m_vecFields) {

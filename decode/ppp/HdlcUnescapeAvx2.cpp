@@ -94,8 +94,10 @@ QEL_AVX2 inline std::uint8_t* UnescapeBlock(__m256i block, unsigned first, bool 
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), block);
         return out + kBlockBytes;
     }
-    // A carried byte is escaped whatever it is; the block's own pairs start after it.
-    const std::uint64_t escaped = EscapedBytes(escapes & ~carriedBit) | carriedBit;
+    // A carried byte is escaped whatever it is; the block's own pairs start after it. Two 0x7D bytes
+    // in a row are rare (a byte an escape restores is never one): then each escapes the next byte.
+    const std::uint32_t own = escapes & ~carriedBit;
+    const std::uint64_t escaped = ((own & own << 1) == 0 ? std::uint64_t{own} << 1 : EscapedBytes(own)) | carriedBit;
     carried = static_cast<std::uint32_t>(escaped >> 32);
     if (last && carried != 0)
         return nullptr;

@@ -1,5 +1,6 @@
-// Decoding allocates nothing once its buffers have grown, apart from text values
-// (which come from the run-time heap through malloc: only the sanitizer build counts those).
+// Decoding allocates nothing once its buffers have grown, apart from text values longer than
+// the block the slot's text before them left (the run-time heap's malloc: only the sanitizer
+// build counts those).
 #include <gtest/gtest.h>
 
 #include "CFrameDecoder.h"
@@ -33,9 +34,12 @@ TEST_P(DecodeAllocation, SteadyStateAllocatesNothing)
     const CHeapCounter counter;
     pass();
     pass();
-    // Each text value owns one block; nothing else is allocated.
+    // A text value takes a block only when the one its slot holds is too small; nothing else is allocated.
     EXPECT_GT(texts, 0U);
-    EXPECT_EQ(counter.Count(), CHeapCounter::CountsMalloc() ? texts : 0U);
+    if (CHeapCounter::CountsMalloc())
+        EXPECT_LT(counter.Count(), texts);
+    else
+        EXPECT_EQ(counter.Count(), 0U);
     EXPECT_EQ(messages, 4 * frames.size());
 }
 

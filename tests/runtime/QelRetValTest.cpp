@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "QelRetVal.h"
 #include "QelRetValAccess.h"
@@ -123,6 +125,45 @@ TEST(QelRetVal, OverwritesReleaseOrReplaceText)
     r = QelRetValAccess::MakeText(nullptr);
     EXPECT_EQ(QelRetValAccess::TextPointer(r), nullptr);
     EXPECT_STREQ(static_cast<const char*>(r), "");
+}
+
+// A text written over a record of any earlier kind or length reads back as MakeText's would, with
+// its own length and status; a block is kept only where the new text fits it.
+TEST(QelRetVal, SetTextMatchesMakeTextOverAnyEarlierRecord)
+{
+    const std::string longText(40, 'x');
+    const std::string embedded("a\0b", 3);
+    struct CCase {
+        std::string_view text;
+        bool sameBlock; // over the record the case before left
+    };
+    const CCase cases[] = {
+        {"call-1@host", false}, {"call-9@host", true},       {"c", true},           {longText, false}, {"", true},
+        {embedded, true},       {std::string_view(), false}, {"after none", false},
+    };
+    QelRetVal record = QelMakeU16(7);
+    record.auxSigned = 3;
+    for (const CCase& c : cases) {
+        const char* const before = QelRetValAccess::TextPointer(record);
+        QelRetValAccess::SetText(record, c.text.data(), c.text.size(), c.text.size() == 1 ? 5 : kQelStatusOk);
+        const QelRetVal made = QelRetValAccess::MakeText(c.text.data(), c.text.size(), c.text.size() == 1 ? 5 : 0);
+        EXPECT_EQ(record.typeCode, kQelTypeText) << c.text;
+        EXPECT_EQ(record.status, made.status) << c.text;
+        EXPECT_EQ(record.auxSigned, made.auxSigned) << c.text;
+        EXPECT_EQ(record.auxUnsigned, made.auxUnsigned) << c.text;
+        EXPECT_EQ(QelRetValAccess::TextLength(record), c.text.size()) << c.text;
+        const char* const after = QelRetValAccess::TextPointer(record);
+        EXPECT_EQ(after == nullptr, c.text.data() == nullptr) << c.text;
+        if (after != nullptr) {
+            EXPECT_EQ(std::string_view(after, c.text.size()), c.text);
+            EXPECT_EQ(after[c.text.size()], '\0') << c.text;
+        }
+        EXPECT_EQ(after == before && after != nullptr, c.sameBlock) << c.text;
+    }
+    // The copy rule still gives a block of its own.
+    const QelRetVal copy(record);
+    EXPECT_NE(QelRetValAccess::TextPointer(copy), QelRetValAccess::TextPointer(record));
+    EXPECT_STREQ(static_cast<const char*>(copy), "after none");
 }
 
 TEST(QelRetVal, SelfAssignmentChangesNothing)
