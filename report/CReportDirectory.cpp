@@ -94,6 +94,12 @@ void CReportDirectory::WriteLine(EReportFile file, std::string_view line)
         WriteHeld(held);
 }
 
+bool CReportDirectory::TakesJsonLines(EReportFile file) const
+{
+    const std::unique_ptr<CRecordLine>& line = m_files[static_cast<std::size_t>(file)].m_pLine;
+    return line && line->JsonFields() != nullptr;
+}
+
 void CReportDirectory::WriteHeld(CFile& file)
 {
     Write(file, file.m_pLine->Held());

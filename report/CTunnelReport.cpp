@@ -10,6 +10,10 @@ namespace {
 
 // Lifetimes kept per tunnel: a session re-registers with the few its PDSN grants.
 constexpr std::size_t kMaxLifetimes = 8;
+// Tunnels closed at the end that one task spells, and the tasks of a round, whose lines are held until
+// it is written: enough per task that handing it out is cheap, few enough rounds' lines at once.
+constexpr std::size_t kTunnelsPerTask = 256;
+constexpr std::size_t kTasksPerRound = 16;
 
 } // namespace
 
@@ -151,11 +155,43 @@ void CTunnelReport::ExpireDue(const TReportTime& now)
 
 void CTunnelReport::EndInput()
 {
-    m_live.EndInput([this](CTunnel&& leaving, EClose reason) { Close(std::move(leaving), reason); },
-                    [this](const CTunnel& tunnel) { Write(tunnel); });
+    m_counts.m_writtenEarly +=
+        m_live.EndInput([this](CTunnel& leaving) { return Leaving(leaving, EClose::kEnd); },
+                        [this](const CTunnel& tunnel) { Write(tunnel); },
+                        [this](const std::vector<const CTunnel*>& tunnels) { WriteAll(tunnels); });
 }
 
-void CTunnelReport::Close(CTunnel&& tunnel, EClose reason)
+void CTunnelReport::WriteAll(const std::vector<const CTunnel*>& tunnels)
+{
+    if (!m_runTasks || tunnels.size() < 2 * kTunnelsPerTask || !m_sink.TakesJsonLines(EReportFile::kTunnels)) {
+        for (const CTunnel* tunnel : tunnels)
+            Write(*tunnel);
+        return;
+    }
+    // Each task spells its tunnels' lines into a buffer of its own; the buffers are written in order.
+    std::vector<CTextBuffer> lines(kTasksPerRound);
+    const std::size_t perRound = kTunnelsPerTask * kTasksPerRound;
+    for (std::size_t from = 0; from < tunnels.size(); from += perRound) {
+        const std::size_t end = std::min(tunnels.size(), from + perRound);
+        const std::size_t tasks = (end - from + kTunnelsPerTask - 1) / kTunnelsPerTask;
+        const FReportTask spell = [&](std::size_t task) {
+            CTextBuffer& out = lines[task];
+            out.Clear();
+            CJsonLineFields fields(out);
+            const std::size_t first = from + task * kTunnelsPerTask;
+            for (std::size_t i = first; i < std::min(end, first + kTunnelsPerTask); ++i) {
+                fields.Start();
+                TunnelFields(fields, *tunnels[i]);
+                fields.Finish();
+            }
+        };
+        m_runTasks(tasks, spell);
+        for (std::size_t task = 0; task < tasks; ++task)
+            m_sink.WriteJsonLines(EReportFile::kTunnels, lines[task].View());
+    }
+}
+
+CClosingTimes CTunnelReport::Leaving(const CTunnel& tunnel, EClose reason)
 {
     if (reason == EClose::kGaveWay)
         ++m_counts.m_tunnelsGaveWay;
@@ -164,9 +200,13 @@ void CTunnelReport::Close(CTunnel&& tunnel, EClose reason)
         m_mapKeys.erase(found);
     if (m_lastKey == tunnel.m_key)
         m_lastId = 0;
-    const TReportTime completed = tunnel.m_deregisteredTs;
-    const TReportTime last = tunnel.m_lastTs;
-    m_counts.m_writtenEarly += m_live.Queue(std::move(tunnel), reason, completed, last, m_settings.m_idleMicroseconds,
+    return {tunnel.m_deregisteredTs, tunnel.m_lastTs};
+}
+
+void CTunnelReport::Close(CTunnel&& tunnel, EClose reason)
+{
+    const CClosingTimes times = Leaving(tunnel, reason);
+    m_counts.m_writtenEarly += m_live.Queue(std::move(tunnel), reason, times, m_settings.m_idleMicroseconds,
                                             [this](const CTunnel& early) { Write(early); });
 }
 
