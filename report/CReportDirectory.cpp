@@ -87,8 +87,14 @@ void CReportDirectory::EndRecord()
 
 void CReportDirectory::WriteLine(EReportFile file, std::string_view line)
 {
-    // After the lines held before it, as a record's line would be.
+    // After the lines held before it, as a record's line would be; lines of half a block or more go
+    // out as they are, not copied first.
     CFile& held = m_files[static_cast<std::size_t>(file)];
+    if (line.size() >= kBlockBytes / 2) {
+        WriteHeld(held);
+        Write(held, line);
+        return;
+    }
     held.m_pLine->Hold(line);
     if (held.m_pLine->Held().size() >= kBlockBytes)
         WriteHeld(held);
