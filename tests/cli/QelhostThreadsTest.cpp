@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -194,18 +195,18 @@ TEST_F(QelhostThreadsTest, ExamplesGiveTheSameOutputs)
 // with threads their records are spelt in parallel.
 std::string ManyTunnelsRecording(std::uint32_t tunnels)
 {
-    std::string text;
+    std::ostringstream text;
     for (std::uint32_t i = 0; i < tunnels; ++i) {
-        const std::string key = std::to_string((i * 7919U) % 100003U + 1U);
+        const std::uint32_t key = (i * 7919U) % 100003U + 1U;
         const std::string ts = std::to_string(1000 + i / 10) + "." + std::to_string(i % 10);
-        text += "{\"@ts\": " + ts + R"(, "ATTR_ID_GRE_KEY": {"u32": )" + key + R"(}, "ATTR_ID_IP_DIR": {"u8": )" +
-                std::to_string(1 + i % 2) + R"(}, "ATTR_ID_INTERNET_PROT_INDICATION": {"i16": )" +
-                std::to_string(i % 3 * 2 + 7) + "}}\n";
+        text << "{\"@ts\": " << ts << R"(, "ATTR_ID_GRE_KEY": {"u32": )" << key << R"(}, "ATTR_ID_IP_DIR": {"u8": )"
+             << 1 + i % 2 << R"(}, "ATTR_ID_INTERNET_PROT_INDICATION": {"i16": )" << i % 3 * 2 + 7 << "}}\n";
         if (i % 4 == 0)
-            text += "{\"@ts\": " + ts + R"(, "ATTR_ID_A11_MESSAGE_TYPE": {"u8": 1}, "ATTR_ID_A11_PSI": {"u32": )" +
-                    key + R"(}, "ATTR_ID_A11_LIFETIME": {"u16": 0}})" + "\n";
+            text << "{\"@ts\": " << ts << R"(, "ATTR_ID_A11_MESSAGE_TYPE": {"u8": 1}, "ATTR_ID_A11_PSI": {"u32": )"
+                 << key << R"(}, "ATTR_ID_A11_LIFETIME": {"u16": 0}})"
+                 << "\n";
     }
-    return text;
+    return text.str();
 }
 
 TEST_F(QelhostThreadsTest, TunnelsOpenAtTheEndGiveTheSameRecords)
