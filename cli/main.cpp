@@ -38,7 +38,6 @@
 #include "recording/CArrayAttributes.h"
 #include "run/CReplay.h"
 #include "run/CRunProgress.h"
-#include "run/CWorkerPool.h"
 #include "run/ListenerCall.h"
 #include "run/ModulePaths.h"
 #include "select/CCallLearner.h"
@@ -200,7 +199,6 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
     // The session report, when asked for: its files, its page, both, or neither (--calls alone), fed after the
     // listeners.
     std::unique_ptr<CReportDirectory> reportFiles;
-    std::unique_ptr<CWorkerPool> endPool; // spells the records still open at the end, with threads
     CDiscardedRecords noFiles;
     std::unique_ptr<CReportTee> tee;
     std::unique_ptr<CSessionReport> report;
@@ -231,17 +229,6 @@ int Run(const CHostOptions& options, const CWriterOptions& writerOptions, COutpu
                     ladder.AddMessage(dialogue, message);
                 });
         }
-    }
-    if (reportFiles && options.m_threads > 1) {
-        // The run waits for them: its threads, idle then, share out their spelling.
-        endPool = std::make_unique<CWorkerPool>(options.m_threads);
-        report->ShareOut([&pool = *endPool](std::size_t tasks, const FReportTask& task) {
-            const std::function<void(std::size_t, unsigned)> each = [&task](std::size_t index, unsigned) {
-                task(index);
-            };
-            pool.Start(tasks, each);
-            pool.Wait();
-        });
     }
     CReplayOptions replayOptions = ReplayOptionsOf(options, writerOptions);
     replayOptions.m_pReport = report.get();

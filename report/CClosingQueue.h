@@ -78,24 +78,21 @@ public:
 
     // How many more records the queue takes before it writes one early.
     std::size_t Room() const { return m_cap > m_vecHeap.size() ? m_cap - m_vecHeap.size() : 0; }
-    // Hands `writeAll` every record queued and every one of `others` (records that stand elsewhere, in
-    // order), all in order: one sort in place of a push and a pop each. The queue is empty afterwards.
-    template <typename WriteAll>
-    void ReleaseAllWith(const std::vector<std::pair<CRecordOrder, const Record*>>& others, WriteAll&& writeAll)
+    // Writes every record queued and every one of `others` (records that stand elsewhere, in order), all
+    // in order: one sort in place of a push and a pop each. The queue is empty afterwards.
+    template <typename Write>
+    void ReleaseAllWith(const std::vector<std::pair<CRecordOrder, const Record*>>& others, Write&& write)
     {
         // Sorted by Later, the earliest is at the back.
         std::sort_heap(m_vecHeap.begin(), m_vecHeap.end(), Later);
-        std::vector<const Record*> ordered;
-        ordered.reserve(m_vecHeap.size() + others.size());
         auto queued = m_vecHeap.rbegin();
         for (const auto& [order, record] : others) {
             for (; queued != m_vecHeap.rend() && queued->m_order < order; ++queued)
-                ordered.push_back(queued->m_pRecord.get());
-            ordered.push_back(record);
+                write(*queued->m_pRecord);
+            write(*record);
         }
         for (; queued != m_vecHeap.rend(); ++queued)
-            ordered.push_back(queued->m_pRecord.get());
-        writeAll(ordered);
+            write(*queued->m_pRecord);
         m_vecHeap.clear();
     }
 

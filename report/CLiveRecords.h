@@ -40,11 +40,9 @@ public:
     }
 
     // Closes and writes every record; the next analysis's times stand on their own. `leave(Record&)` does
-    // what a record leaving at the end means to the owner and returns its CClosingTimes; `writeAll` is
-    // handed every record left, in order (a vector of const Record*), else `write` each. Returns how many
+    // what a record leaving at the end means to the owner and returns its CClosingTimes. Returns how many
     // records were written ahead of their turn to keep the queue within its cap.
-    template <typename Leave, typename Write, typename WriteAll>
-    std::uint64_t EndInput(Leave&& leave, Write&& write, WriteAll&& writeAll)
+    template <typename Leave, typename Write> std::uint64_t EndInput(Leave&& leave, Write&& write)
     {
         std::uint64_t early = 0;
         if (m_table.Size() > m_queue.Room()) {
@@ -66,19 +64,11 @@ public:
                 [&] {
                     std::sort(ending.begin(), ending.end(),
                               [](const auto& a, const auto& b) { return a.first < b.first; });
-                    m_queue.ReleaseAllWith(ending, writeAll);
+                    m_queue.ReleaseAllWith(ending, write);
                 });
         }
         m_latest.reset();
         return early;
-    }
-
-    template <typename Leave, typename Write> std::uint64_t EndInput(Leave&& leave, Write&& write)
-    {
-        return EndInput(leave, write, [&write](const std::vector<const Record*>& ordered) {
-            for (const Record* record : ordered)
-                write(*record);
-        });
     }
 
     // Queues a record that left for `reason`, with its closing time (ClosingTime of `times`); returns how

@@ -87,23 +87,11 @@ void CReportDirectory::EndRecord()
 
 void CReportDirectory::WriteLine(EReportFile file, std::string_view line)
 {
-    // After the lines held before it, as a record's line would be; lines of half a block or more go
-    // out as they are, not copied first.
+    // After the lines held before it, as a record's line would be.
     CFile& held = m_files[static_cast<std::size_t>(file)];
-    if (line.size() >= kBlockBytes / 2) {
-        WriteHeld(held);
-        Write(held, line);
-        return;
-    }
     held.m_pLine->Hold(line);
     if (held.m_pLine->Held().size() >= kBlockBytes)
         WriteHeld(held);
-}
-
-bool CReportDirectory::TakesJsonLines(EReportFile file) const
-{
-    const std::unique_ptr<CRecordLine>& line = m_files[static_cast<std::size_t>(file)].m_pLine;
-    return line && line->JsonFields() != nullptr;
 }
 
 void CReportDirectory::WriteHeld(CFile& file)

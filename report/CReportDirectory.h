@@ -30,8 +30,6 @@ public:
     // A record already spelt as a line of the folder's form, its newline included (JSON Lines: a CSV
     // file's header comes from a record's fields).
     void WriteLine(EReportFile file, std::string_view line);
-    bool TakesJsonLines(EReportFile file) const override;
-    void WriteJsonLines(EReportFile file, std::string_view lines) override { WriteLine(file, lines); }
 
 private:
     struct CFile {

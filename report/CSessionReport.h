@@ -32,9 +32,6 @@ public:
     void PassTime(const TReportTime& time);
     // Writes every record still open, each with its state as it stands.
     void EndAnalysis();
-    // Where the records still open at the end of an analysis are spelt, when there are many (one thread
-    // or several: the bytes are the same).
-    void ShareOut(const FRunReportTasks& run) { m_tunnels.ShareOut(run); }
 
     const CReportCounts& Counts() const { return m_counts; }
     // The schema's IDs of what the report reads; fixed once made, so any thread may read them.

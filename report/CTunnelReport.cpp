@@ -10,10 +10,6 @@ namespace {
 
 // Lifetimes kept per tunnel: a session re-registers with the few its PDSN grants.
 constexpr std::size_t kMaxLifetimes = 8;
-// Tunnels closed at the end that one task spells, and the tasks of a round, whose lines are held until
-// it is written: enough per task that handing it out is cheap, few enough rounds' lines at once.
-constexpr std::size_t kTunnelsPerTask = 256;
-constexpr std::size_t kTasksPerRound = 16;
 
 } // namespace
 
@@ -155,40 +151,8 @@ void CTunnelReport::ExpireDue(const TReportTime& now)
 
 void CTunnelReport::EndInput()
 {
-    m_counts.m_writtenEarly +=
-        m_live.EndInput([this](CTunnel& leaving) { return Leaving(leaving, EClose::kEnd); },
-                        [this](const CTunnel& tunnel) { Write(tunnel); },
-                        [this](const std::vector<const CTunnel*>& tunnels) { WriteAll(tunnels); });
-}
-
-void CTunnelReport::WriteAll(const std::vector<const CTunnel*>& tunnels)
-{
-    if (!m_runTasks || tunnels.size() < 2 * kTunnelsPerTask || !m_sink.TakesJsonLines(EReportFile::kTunnels)) {
-        for (const CTunnel* tunnel : tunnels)
-            Write(*tunnel);
-        return;
-    }
-    // Each task spells its tunnels' lines into a buffer of its own; the buffers are written in order.
-    std::vector<CTextBuffer> lines(kTasksPerRound);
-    const std::size_t perRound = kTunnelsPerTask * kTasksPerRound;
-    for (std::size_t from = 0; from < tunnels.size(); from += perRound) {
-        const std::size_t end = std::min(tunnels.size(), from + perRound);
-        const std::size_t tasks = (end - from + kTunnelsPerTask - 1) / kTunnelsPerTask;
-        const FReportTask spell = [&](std::size_t task) {
-            CTextBuffer& out = lines[task];
-            out.Clear();
-            CJsonLineFields fields(out);
-            const std::size_t first = from + task * kTunnelsPerTask;
-            for (std::size_t i = first; i < std::min(end, first + kTunnelsPerTask); ++i) {
-                fields.Start();
-                TunnelFields(fields, *tunnels[i]);
-                fields.Finish();
-            }
-        };
-        m_runTasks(tasks, spell);
-        for (std::size_t task = 0; task < tasks; ++task)
-            m_sink.WriteJsonLines(EReportFile::kTunnels, lines[task].View());
-    }
+    m_counts.m_writtenEarly += m_live.EndInput([this](CTunnel& leaving) { return Leaving(leaving, EClose::kEnd); },
+                                               [this](const CTunnel& tunnel) { Write(tunnel); });
 }
 
 CClosingTimes CTunnelReport::Leaving(const CTunnel& tunnel, EClose reason)

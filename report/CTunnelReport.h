@@ -15,7 +15,6 @@
 #include "IReportSink.h"
 #include "PacketCounts.h"
 #include "ReportSettings.h"
-#include "ReportTasks.h"
 
 class CMessageView;
 
@@ -41,8 +40,6 @@ public:
             ExpireDue(now);
     }
     void EndInput();
-    // Where the tunnels still open at the end are spelt, when there are many.
-    void ShareOut(FRunReportTasks run) { m_runTasks = std::move(run); }
 
 private:
     void ExpireDue(const TReportTime& now);
@@ -70,15 +67,12 @@ private:
     CClosingTimes Leaving(const CTunnel& tunnel, EClose reason);
     void Close(CTunnel&& tunnel, EClose reason);
     void Write(const CTunnel& tunnel);
-    // Writes the tunnels in order: spelt in parallel when they are many and the sink takes lines.
-    void WriteAll(const std::vector<const CTunnel*>& tunnels);
     template <typename Fields> static void TunnelFields(Fields& fields, const CTunnel& tunnel);
 
     IReportSink& m_sink;
     const CReportSettings& m_settings;
     CReportCounts& m_counts;
     CLiveRecords<CTunnel> m_live;
-    FRunReportTasks m_runTasks;
     std::unordered_map<std::uint32_t, CRecordTable<CTunnel>::TId> m_mapKeys;
     std::uint32_t m_lastKey = 0;             // the tunnel of the latest message,
     CRecordTable<CTunnel>::TId m_lastId = 0; // and its record's ID (0: none)

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -134,16 +133,4 @@ public:
     // as it is; the record ends with EndRecord. Null otherwise: the record goes through BeginRecord.
     virtual CJsonLineFields* BeginJsonRecord(EReportFile /*file*/) { return nullptr; }
     virtual void EndRecord() = 0;
-    // Whether the sink takes records of `file` spelt elsewhere as JSON Lines lines (WriteJsonLines), as it
-    // would write them itself.
-    virtual bool TakesJsonLines(EReportFile /*file*/) const { return false; }
-    // Records of `file` spelt as JSON Lines lines, each with its newline, after the records before them;
-    // only where TakesJsonLines.
-    virtual void WriteJsonLines(EReportFile file, std::string_view lines);
 };
-
-inline void IReportSink::WriteJsonLines(EReportFile file, std::string_view /*lines*/)
-{
-    throw std::logic_error(std::string("report: lines of ") + kReportFileStems[static_cast<std::size_t>(file)] +
-                           " handed to a sink that does not take them");
-}

@@ -192,7 +192,7 @@ TEST_F(QelhostThreadsTest, ExamplesGiveTheSameOutputs)
 }
 
 // Many tunnels open at the end of the input, some deregistered, their keys not in the order they begin:
-// with threads their records are spelt in parallel.
+// closed together at the end, in the report's thread or inline.
 std::string ManyTunnelsRecording(std::uint32_t tunnels)
 {
     std::ostringstream text;

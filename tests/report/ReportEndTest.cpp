@@ -1,13 +1,10 @@
-// The records still open at the end of the input close together: ordered by one
-// sort among those already closed and queued, and, when the report is given
-// threads, spelt in parallel. Either way every line is the one a single thread
-// writes, in order of closing time, then file and frame.
+// The records still open at the end of the input close together, ordered by one
+// sort among those already closed and queued: every record is written once, in
+// order of closing time, then file and frame.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CKeptLines.h"
@@ -53,48 +50,25 @@ void Feed(CSessionReport& report, std::size_t tunnels)
     report.EndAnalysis();
 }
 
-// Runs each task on a thread of its own, the last begun first.
-void OnThreads(std::size_t tasks, const FReportTask& task)
-{
-    std::vector<std::thread> threads;
-    for (std::size_t index = tasks; index-- > 0;)
-        threads.emplace_back([&task, index] { task(index); });
-    for (std::thread& thread : threads)
-        thread.join();
-}
-
 // The number after `"name": ` in a line.
 double Number(const std::string& line, const std::string& name)
 {
     return std::stod(line.substr(line.find("\"" + name + "\": ") + name.size() + 4));
 }
 
-TEST(ReportEnd, RecordsClosedTogetherAreWrittenInOrderAsOneThreadWritesThem)
+TEST(ReportEnd, RecordsClosedTogetherAreWrittenOnceInOrder)
 {
-    // A few rounds of tasks, the last one short.
     for (const std::size_t tunnels : {std::size_t{700}, std::size_t{9000}}) {
         SCOPED_TRACE(tunnels);
-        CKeptLines alone(false);
-        CKeptLines shared(true);
+        CKeptLines kept;
         CReportSettings settings;
         settings.m_idleMicroseconds = 5 * kSecond;
-        std::uint64_t begun = 0;
-        {
-            CSessionReport report(GetSchema(), alone, settings);
-            Feed(report, tunnels);
-            begun = report.Counts().m_tunnels;
-        }
-        {
-            CSessionReport report(GetSchema(), shared, settings);
-            report.ShareOut(OnThreads);
-            Feed(report, tunnels);
-        }
-        const std::vector<std::string>& lines = alone.Of(EReportFile::kTunnels);
+        CSessionReport report(GetSchema(), kept, settings);
+        Feed(report, tunnels);
+        const std::vector<std::string>& lines = kept.Of(EReportFile::kTunnels);
         // A tunnel that idled out and is active again begins a record of its own.
-        ASSERT_GT(begun, tunnels);
-        ASSERT_EQ(lines.size(), begun);
-        EXPECT_GT(shared.Handed(), 1U) << "spelt in parallel";
-        EXPECT_TRUE(shared.Of(EReportFile::kTunnels) == lines) << "the lines differ";
+        ASSERT_GT(report.Counts().m_tunnels, tunnels);
+        ASSERT_EQ(lines.size(), report.Counts().m_tunnels);
         std::size_t deregistered = 0;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             deregistered += lines[i].find("\"state\": \"deregistered\"") != std::string::npos ? 1 : 0;
