@@ -76,6 +76,26 @@ public:
             PopTo(write);
     }
 
+    // How many more records the queue takes before it writes one early.
+    std::size_t Room() const { return m_cap > m_vecHeap.size() ? m_cap - m_vecHeap.size() : 0; }
+    // Writes every record queued and every one of `others` (records that stand elsewhere, in order), all
+    // in order: one sort in place of a push and a pop each. The queue is empty afterwards.
+    template <typename Write>
+    void ReleaseAllWith(const std::vector<std::pair<CRecordOrder, const Record*>>& others, Write&& write)
+    {
+        // Sorted by Later, the earliest is at the back.
+        std::sort_heap(m_vecHeap.begin(), m_vecHeap.end(), Later);
+        auto queued = m_vecHeap.rbegin();
+        for (const auto& [order, record] : others) {
+            for (; queued != m_vecHeap.rend() && queued->m_order < order; ++queued)
+                write(*queued->m_pRecord);
+            write(*record);
+        }
+        for (; queued != m_vecHeap.rend(); ++queued)
+            write(*queued->m_pRecord);
+        m_vecHeap.clear();
+    }
+
 private:
     struct CQueued {
         CRecordOrder m_order;

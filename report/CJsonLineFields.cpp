@@ -12,10 +12,28 @@ char* WriteQuotedInteger(char* at, std::int64_t value)
     return at;
 }
 
-void AppendKey(CTextBuffer& out, const std::string& key) { AppendJsonString(out, key); }
-void AppendKey(CTextBuffer& out, std::int64_t key)
+// What one count adds to an object at most: `, "key": count`.
+constexpr std::size_t kCountBytes = 6 + 2 * kJsonIntegerBytes;
+
+// Counts by an integer as a JSON object, {"key": count, ...}, at `at`; where it ends. At most
+// 2 + counts.size() * kCountBytes bytes.
+template <typename Counts> char* WriteIntegerCounts(char* at, const Counts& counts)
 {
-    out.AppendWritten(kJsonIntegerBytes + 2, [key](char* at) { return WriteQuotedInteger(at, key); });
+    *at++ = '{';
+    bool first = true;
+    for (const auto& [key, count] : counts) {
+        if (!first) {
+            *at++ = ',';
+            *at++ = ' ';
+        }
+        first = false;
+        at = WriteQuotedInteger(at, key);
+        *at++ = ':';
+        *at++ = ' ';
+        at = WriteJsonUnsigned(at, count);
+    }
+    *at++ = '}';
+    return at;
 }
 
 // A JSON array of the values, each appended by `append`.
@@ -78,7 +96,7 @@ void CJsonLineFields::Integers(std::string_view name, const std::vector<std::int
     AppendArray(*m_pLine, values, [](CTextBuffer& out, std::int64_t value) { AppendJsonInteger(out, value); });
 }
 
-template <typename Map> void CJsonLineFields::AppendCounts(const Map& counts)
+void CJsonLineFields::AppendTextCounts(const TTextCounts& counts)
 {
     CTextBuffer& line = *m_pLine;
     line.Push('{');
@@ -87,7 +105,7 @@ template <typename Map> void CJsonLineFields::AppendCounts(const Map& counts)
         if (!first)
             line.Append(", ");
         first = false;
-        AppendKey(line, key);
+        AppendJsonString(line, key);
         line.AppendWritten(kJsonIntegerBytes + 2, [count = count](char* at) {
             *at++ = ':';
             *at++ = ' ';
@@ -100,37 +118,41 @@ template <typename Map> void CJsonLineFields::AppendCounts(const Map& counts)
 void CJsonLineFields::TextCounts(std::string_view name, const TTextCounts& counts)
 {
     Name(name);
-    AppendCounts(counts);
+    AppendTextCounts(counts);
 }
 
 void CJsonLineFields::IntegerCounts(std::string_view name, const std::map<std::int64_t, std::uint64_t>& counts)
 {
-    Name(name);
-    AppendCounts(counts);
+    Field(name, 2 + counts.size() * kCountBytes, [&counts](char* at) { return WriteIntegerCounts(at, counts); });
 }
 
 void CJsonLineFields::DirectionCounts(std::string_view name, const TDirectionCounts& counts)
 {
-    Name(name);
-    CTextBuffer& line = *m_pLine;
-    line.Push('{');
-    bool first = true;
-    for (std::size_t direction = 0; direction < counts.size(); ++direction) {
-        const auto& byIndication = counts[direction];
-        if (byIndication.empty())
-            continue;
-        if (!first)
-            line.Append(", ");
-        first = false;
-        // The directions' names are plain words.
-        const std::string_view word = kReportDirectionNames[direction];
-        line.AppendWritten(word.size() + 4, [word](char* at) {
-            at = WriteQuotedWord(at, word);
+    // The whole object in one reservation: `"direction": {...}, ` a direction at most.
+    constexpr std::size_t kDirectionBytes = 2 + 4 + 2;
+    std::size_t most = 2;
+    for (std::size_t direction = 0; direction < counts.size(); ++direction)
+        most += kDirectionBytes + std::char_traits<char>::length(kReportDirectionNames[direction]) +
+                counts[direction].size() * kCountBytes;
+    Field(name, most, [&counts](char* at) {
+        *at++ = '{';
+        bool first = true;
+        for (std::size_t direction = 0; direction < counts.size(); ++direction) {
+            const auto& byIndication = counts[direction];
+            if (byIndication.empty())
+                continue;
+            if (!first) {
+                *at++ = ',';
+                *at++ = ' ';
+            }
+            first = false;
+            // The directions' names are plain words.
+            at = WriteQuotedWord(at, kReportDirectionNames[direction]);
             *at++ = ':';
             *at++ = ' ';
-            return at;
-        });
-        AppendCounts(byIndication);
-    }
-    line.Push('}');
+            at = WriteIntegerCounts(at, byIndication);
+        }
+        *at++ = '}';
+        return at;
+    });
 }

@@ -134,7 +134,7 @@ private:
     void SpellQuoted(std::int64_t value);
     // A decimal other than a time's: any sign, any number of decimals.
     void OtherDecimal(std::string_view name, std::int64_t scaled, std::uint8_t decimals);
-    template <typename Map> void AppendCounts(const Map& counts);
+    void AppendTextCounts(const TTextCounts& counts);
 
     CTextBuffer* m_pLine;
     bool m_bFirst = true;

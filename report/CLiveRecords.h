@@ -4,9 +4,11 @@
 // and how one is written (`write`).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "CClosingQueue.h"
 #include "CRecordTable.h"
@@ -37,21 +39,44 @@ public:
         m_queue.Release(now, kSipLingerMicroseconds, write);
     }
 
-    // Closes and writes every record; the next analysis's times stand on their own.
-    template <typename Close, typename Write> void EndInput(Close&& close, Write&& write)
+    // Closes and writes every record; the next analysis's times stand on their own. `leave(Record&)` does
+    // what a record leaving at the end means to the owner and returns its CClosingTimes. Returns how many
+    // records were written ahead of their turn to keep the queue within its cap.
+    template <typename Leave, typename Write> std::uint64_t EndInput(Leave&& leave, Write&& write)
     {
-        m_table.CloseAll(close);
-        m_queue.ReleaseAll(write);
+        std::uint64_t early = 0;
+        if (m_table.Size() > m_queue.Room()) {
+            // The queue would overflow: each record goes through it, the earliest written as room is needed.
+            m_table.CloseAll([&](Record&& record, EClose reason) {
+                const CClosingTimes times = leave(record);
+                early += Queue(std::move(record), reason, times, 0, write);
+            });
+            m_queue.ReleaseAll(write);
+        } else {
+            // All close at once: ordered by one sort, written from where they stand.
+            std::vector<std::pair<CRecordOrder, const Record*>> ending;
+            ending.reserve(m_table.Size());
+            m_table.CloseAllInPlace(
+                [&](Record& record) {
+                    record.m_order.m_ts = ClosingTime(EClose::kEnd, leave(record), 0, m_latest);
+                    ending.emplace_back(record.m_order, &record);
+                },
+                [&] {
+                    std::sort(ending.begin(), ending.end(),
+                              [](const auto& a, const auto& b) { return a.first < b.first; });
+                    m_queue.ReleaseAllWith(ending, write);
+                });
+        }
         m_latest.reset();
+        return early;
     }
 
-    // Queues a record that left for `reason`, with its closing time (ClosingTime of its completion and last
-    // activity); returns how many records were written ahead of their turn to keep the queue within its cap.
+    // Queues a record that left for `reason`, with its closing time (ClosingTime of `times`); returns how
+    // many records were written ahead of their turn to keep the queue within its cap.
     template <typename Write>
-    std::uint64_t Queue(Record&& record, EClose reason, const TReportTime& completed, const TReportTime& last,
-                        std::int64_t idle, Write&& write)
+    std::uint64_t Queue(Record&& record, EClose reason, const CClosingTimes& times, std::int64_t idle, Write&& write)
     {
-        record.m_order.m_ts = ClosingTime(reason, completed, last, idle, m_latest);
+        record.m_order.m_ts = ClosingTime(reason, times, idle, m_latest);
         return m_queue.Push(std::move(record), write);
     }
 

@@ -16,17 +16,22 @@
 
 enum class EClose { kLingered, kIdle, kGaveWay, kEnd };
 
+// What a leaving record's closing time is reckoned from: its completion, if any, and its last activity.
+struct CClosingTimes {
+    TReportTime m_completed;
+    TReportTime m_last;
+};
+
 // When a record that leaves for `reason` closed: at its completion (`completed`, when
 // it lingered out or the input ended after it), idle microseconds after its last
 // activity, else at the latest time seen (giving way, or open at the end).
-inline TReportTime ClosingTime(EClose reason, const TReportTime& completed, const TReportTime& last, std::int64_t idle,
-                               const TReportTime& latest)
+inline TReportTime ClosingTime(EClose reason, const CClosingTimes& times, std::int64_t idle, const TReportTime& latest)
 {
-    if (completed && (reason == EClose::kLingered || reason == EClose::kEnd))
-        return completed;
-    if (reason == EClose::kIdle && last)
-        return *last + idle;
-    return latest ? latest : last;
+    if (times.m_completed && (reason == EClose::kLingered || reason == EClose::kEnd))
+        return times.m_completed;
+    if (reason == EClose::kIdle && times.m_last)
+        return *times.m_last + idle;
+    return latest ? latest : times.m_last;
 }
 
 template <typename Record> class CRecordTable {
@@ -34,6 +39,8 @@ public:
     using TId = std::uint64_t;
 
     explicit CRecordTable(std::size_t cap) : m_cap(cap) {}
+
+    std::size_t Size() const { return m_mapIndex.size(); }
 
     Record* Find(TId id)
     {
@@ -92,6 +99,20 @@ public:
             Leave(m_listComplete, m_listComplete.begin(), EClose::kEnd, close);
         while (!m_listOpen.empty())
             Leave(m_listOpen, m_listOpen.begin(), EClose::kEnd, close);
+    }
+    // The same, every record closed where it stands rather than moved out one by one: the table
+    // forgets them all (none is found any more), hands each to `leave(Record&)`, the complete ones
+    // first, calls `written()` while they still stand, and then frees them together.
+    template <typename Leave, typename Written> void CloseAllInPlace(Leave&& leave, Written&& written)
+    {
+        m_mapIndex.clear();
+        m_foundId = 0;
+        for (std::list<CEntry>* list : {&m_listComplete, &m_listOpen})
+            for (CEntry& entry : *list)
+                leave(entry.m_record);
+        written();
+        m_listComplete.clear();
+        m_listOpen.clear();
     }
 
 private:

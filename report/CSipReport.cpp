@@ -327,11 +327,18 @@ void CSipReport::ExpireDue(const TReportTime& now)
 
 void CSipReport::EndInput()
 {
-    m_live.EndInput([this](CDialogue&& leaving, EClose reason) { Close(std::move(leaving), reason); },
-                    [this](const CDialogue& dialogue) { Write(dialogue); });
+    m_counts.m_writtenEarly += m_live.EndInput([this](CDialogue& leaving) { return Leaving(leaving, EClose::kEnd); },
+                                               [this](const CDialogue& dialogue) { Write(dialogue); });
 }
 
 void CSipReport::Close(CDialogue&& dialogue, EClose reason)
+{
+    const CClosingTimes times = Leaving(dialogue, reason);
+    m_counts.m_writtenEarly += m_live.Queue(std::move(dialogue), reason, times, m_settings.m_idleMicroseconds,
+                                            [this](const CDialogue& early) { Write(early); });
+}
+
+CClosingTimes CSipReport::Leaving(CDialogue& dialogue, EClose reason)
 {
     if (reason == EClose::kGaveWay)
         ++m_counts.m_dialoguesGaveWay;
@@ -343,10 +350,7 @@ void CSipReport::Close(CDialogue&& dialogue, EClose reason)
     if (const auto found = m_mapCalls.find(dialogue.m_callKey);
         found != m_mapCalls.end() && found->second == dialogue.m_tableId)
         m_mapCalls.erase(found);
-    const TReportTime completed = dialogue.m_bComplete ? dialogue.m_endTs : std::nullopt;
-    const TReportTime last = dialogue.m_lastTs;
-    m_counts.m_writtenEarly += m_live.Queue(std::move(dialogue), reason, completed, last, m_settings.m_idleMicroseconds,
-                                            [this](const CDialogue& early) { Write(early); });
+    return {dialogue.m_bComplete ? dialogue.m_endTs : std::nullopt, dialogue.m_lastTs};
 }
 
 void CSipReport::Write(const CDialogue& dialogue)

@@ -97,6 +97,9 @@ private:
     // `first`: the dialogue's first message.
     void Update(CDialogue& dialogue, const CMessageView& view, const CSipRead& read, const CMessagePlace& place,
                 bool first);
+    // What a dialogue leaving means to the others: its entries by session and call, the counts; when it
+    // closes is reckoned from the times returned.
+    CClosingTimes Leaving(CDialogue& dialogue, EClose reason);
     void Close(CDialogue&& dialogue, EClose reason);
     void Write(const CDialogue& dialogue);
     template <typename Fields> static void DialogueFields(Fields& fields, const CDialogue& dialogue);

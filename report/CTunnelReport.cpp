@@ -151,11 +151,11 @@ void CTunnelReport::ExpireDue(const TReportTime& now)
 
 void CTunnelReport::EndInput()
 {
-    m_live.EndInput([this](CTunnel&& leaving, EClose reason) { Close(std::move(leaving), reason); },
-                    [this](const CTunnel& tunnel) { Write(tunnel); });
+    m_counts.m_writtenEarly += m_live.EndInput([this](CTunnel& leaving) { return Leaving(leaving, EClose::kEnd); },
+                                               [this](const CTunnel& tunnel) { Write(tunnel); });
 }
 
-void CTunnelReport::Close(CTunnel&& tunnel, EClose reason)
+CClosingTimes CTunnelReport::Leaving(const CTunnel& tunnel, EClose reason)
 {
     if (reason == EClose::kGaveWay)
         ++m_counts.m_tunnelsGaveWay;
@@ -164,9 +164,13 @@ void CTunnelReport::Close(CTunnel&& tunnel, EClose reason)
         m_mapKeys.erase(found);
     if (m_lastKey == tunnel.m_key)
         m_lastId = 0;
-    const TReportTime completed = tunnel.m_deregisteredTs;
-    const TReportTime last = tunnel.m_lastTs;
-    m_counts.m_writtenEarly += m_live.Queue(std::move(tunnel), reason, completed, last, m_settings.m_idleMicroseconds,
+    return {tunnel.m_deregisteredTs, tunnel.m_lastTs};
+}
+
+void CTunnelReport::Close(CTunnel&& tunnel, EClose reason)
+{
+    const CClosingTimes times = Leaving(tunnel, reason);
+    m_counts.m_writtenEarly += m_live.Queue(std::move(tunnel), reason, times, m_settings.m_idleMicroseconds,
                                             [this](const CTunnel& early) { Write(early); });
 }
 

@@ -62,6 +62,9 @@ private:
     // The tunnel's ends from a packet between them, when not known yet; `fromPcf`: it went PCF to PDSN.
     static void NoteEnds(CTunnel& tunnel, const std::optional<std::uint32_t>& source,
                          const std::optional<std::uint32_t>& dest, bool fromPcf);
+    // What a tunnel leaving means to the others: its key's entry, the counts; when it closes is reckoned from the times
+    // returned.
+    CClosingTimes Leaving(const CTunnel& tunnel, EClose reason);
     void Close(CTunnel&& tunnel, EClose reason);
     void Write(const CTunnel& tunnel);
     template <typename Fields> static void TunnelFields(Fields& fields, const CTunnel& tunnel);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "CIndicationCounts.h"
 #include "ReportMessage.h"
 
 // The report's files, one row each: X(enumerator, file stem).
@@ -43,7 +44,7 @@ constexpr const char* kReportFileStems[kReportFileCount] = {
 enum class EReportDirection : std::size_t { kDownlink, kUndetermined, kUplink, kCount };
 constexpr const char* kReportDirectionNames[] = {"downlink", "undetermined", "uplink"};
 // Counts by indication, in ascending order: a few each, so a short sorted list.
-using TIndicationCounts = std::vector<std::pair<std::int64_t, std::uint64_t>>;
+using TIndicationCounts = CIndicationCounts;
 // Counts by direction, then by indication; a direction without counts is not written.
 using TDirectionCounts = std::array<TIndicationCounts, static_cast<std::size_t>(EReportDirection::kCount)>;
 

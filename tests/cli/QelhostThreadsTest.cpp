@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,42 @@ TEST_F(QelhostThreadsTest, ExamplesGiveTheSameOutputs)
     }
     ExpectSameForEveryThreadCount({"--show-input", "-w", "@picked.pcap", "-f", "udp", examples + "/ptt-call.pcap"},
                                   m_folder.Path());
+}
+
+// Many tunnels open at the end of the input, some deregistered, their keys not in the order they begin:
+// closed together at the end, in the report's thread or inline.
+std::string ManyTunnelsRecording(std::uint32_t tunnels)
+{
+    std::ostringstream text;
+    for (std::uint32_t i = 0; i < tunnels; ++i) {
+        const std::uint32_t key = (i * 7919U) % 100003U + 1U;
+        const std::string ts = std::to_string(1000 + i / 10) + "." + std::to_string(i % 10);
+        text << "{\"@ts\": " << ts << R"(, "ATTR_ID_GRE_KEY": {"u32": )" << key << R"(}, "ATTR_ID_IP_DIR": {"u8": )"
+             << 1 + i % 2 << R"(}, "ATTR_ID_INTERNET_PROT_INDICATION": {"i16": )" << i % 3 * 2 + 7 << "}}\n";
+        if (i % 4 == 0)
+            text << "{\"@ts\": " << ts << R"(, "ATTR_ID_A11_MESSAGE_TYPE": {"u8": 1}, "ATTR_ID_A11_PSI": {"u32": )"
+                 << key << R"(}, "ATTR_ID_A11_LIFETIME": {"u16": 0}})"
+                 << "\n";
+    }
+    return text.str();
+}
+
+TEST_F(QelhostThreadsTest, TunnelsOpenAtTheEndGiveTheSameRecords)
+{
+    const std::string recording = m_folder.Write("tunnels.jsonl", ManyTunnelsRecording(1500));
+    for (const char* format : {"jsonl", "csv"}) {
+        const std::vector<std::string> report = {"-q", "--report", "@", "--report-format", format};
+        for (const std::vector<std::string>& inputs :
+             std::vector<std::vector<std::string>>{{recording, recording}, {"--one-analysis", recording, recording}}) {
+            std::vector<std::string> arguments = report;
+            arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+            ExpectSameForEveryThreadCount(arguments, m_folder.Path());
+        }
+    }
+    const COutcome one = RunWith({"-q", "--report", "@", recording}, "4", m_folder.Path());
+    EXPECT_EQ(one.m_status, 0) << one.m_err;
+    const std::string tunnels = ReadFile(m_folder.Path() / "written" / "tunnels.jsonl");
+    EXPECT_EQ(std::count(tunnels.begin(), tunnels.end(), '\n'), 1500) << "a line a tunnel";
 }
 
 // The fuzzers' corpora, each file alone, so that each error and exit status is its own

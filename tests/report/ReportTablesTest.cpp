@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CJsonRecordLine.h"
+#include "CKeptLines.h"
 #include "CSessionReport.h"
 #include "MessageBuilder.h"
 #include "PacketDataCodes.h"
@@ -15,26 +15,6 @@ namespace {
 
 using qeltest::CField;
 using qeltest::Fill;
-
-// Keeps every record's line, file by file.
-class CKeptLines final : public IReportSink {
-public:
-    IRecordFields& BeginRecord(EReportFile file) override
-    {
-        m_current = static_cast<std::size_t>(file);
-        m_line.Clear();
-        m_line.Begin();
-        return m_line;
-    }
-    void EndRecord() override { m_files[m_current].emplace_back(m_line.End()); }
-
-    const std::vector<std::string>& Of(EReportFile file) const { return m_files[static_cast<std::size_t>(file)]; }
-
-private:
-    CJsonRecordLine m_line;
-    std::size_t m_current = 0;
-    std::array<std::vector<std::string>, kReportFileCount> m_files;
-};
 
 void Invite(CDataState& state, const char* callId)
 {
