@@ -53,7 +53,7 @@ void CDataState::ReleaseLargeSlots()
 {
     // Every slot grown past the bound was written in this message, so is present.
     for (const std::int32_t id : m_vecPresentIds) {
-        CSlot& slot = InTable(id) ? m_vecSlots[static_cast<std::uint32_t>(id)] : m_mapSparseSlots[id];
+        CSlot& slot = SlotOf(id);
         if (slot.m_vecElements.capacity() > kQelKeptElements)
             std::vector<QelRetVal>().swap(slot.m_vecElements);
     }
@@ -92,9 +92,7 @@ void CDataState::Write(std::int32_t attributeId, std::int32_t index, std::uint32
                 WriteAny(attributeId, index, typeCode, bits);
                 return;
             }
-            slot.m_generation = m_generation;
-            slot.m_size = 0;
-            m_vecPresentIds.push_back(attributeId);
+            Claim(slot, attributeId);
         }
         QelRetVal* element = nullptr;
         if (position == 0 && slot.m_size <= 1) {

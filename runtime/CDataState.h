@@ -85,10 +85,8 @@ public:
     bool PutNumeric(std::int32_t attributeId, std::int32_t index, std::uint32_t typeCode, std::uint64_t bits,
                     std::int32_t status = kQelStatusOk)
     {
-        QelRetVal* element = ElementForWrite(attributeId, index);
-        if (element != nullptr)
-            QelRetValAccess::SetNumeric(*element, typeCode, bits, status);
-        return element != nullptr;
+        return Fill(attributeId, index,
+                    [=](QelRetVal& element) { QelRetValAccess::SetNumeric(element, typeCode, bits, status); });
     }
     // Put for a text record, as QelRetValAccess::SetText makes it in the element's own record: the block
     // an earlier message left there is reused when it has room.
@@ -213,15 +211,25 @@ private:
             return nullptr;
         return Data(*slot) + static_cast<std::uint32_t>(index);
     }
+    // The ID's slot, the dense table's or one beyond it, whatever message it holds.
+    CSlot& SlotOf(std::int32_t attributeId)
+    {
+        return InTable(attributeId) ? m_vecSlots[static_cast<std::uint32_t>(attributeId)]
+                                    : SlotBeyondTable(attributeId);
+    }
+    // Makes a slot that holds an earlier message's records this message's, empty, its ID present.
+    void Claim(CSlot& slot, std::int32_t attributeId)
+    {
+        // The list first: should it fail to grow, the slot is still an earlier message's.
+        m_vecPresentIds.push_back(attributeId);
+        slot.m_generation = m_generation;
+        slot.m_size = 0;
+    }
     CSlot& SlotForWrite(std::int32_t attributeId)
     {
-        CSlot& slot =
-            InTable(attributeId) ? m_vecSlots[static_cast<std::uint32_t>(attributeId)] : SlotBeyondTable(attributeId);
-        if (slot.m_generation != m_generation) {
-            slot.m_generation = m_generation;
-            slot.m_size = 0;
-            m_vecPresentIds.push_back(attributeId);
-        }
+        CSlot& slot = SlotOf(attributeId);
+        if (slot.m_generation != m_generation)
+            Claim(slot, attributeId);
         return slot;
     }
     // A slot the dense table does not hold yet: the table grows for a small ID; others live in the map.
@@ -232,16 +240,15 @@ private:
         const auto position = static_cast<std::uint32_t>(index);
         if (position > static_cast<std::uint32_t>(kQelMaxElementIndex))
             return nullptr;
-        CSlot& slot =
-            InTable(attributeId) ? m_vecSlots[static_cast<std::uint32_t>(attributeId)] : SlotBeyondTable(attributeId);
+        CSlot& slot = SlotOf(attributeId);
         // Usually element 0 of a scalar, in the slot, and the message's first record of it: that
         // path is laid out straight.
         if (__builtin_expect(slot.m_generation != m_generation, 1)) {
-            slot.m_generation = m_generation;
-            m_vecPresentIds.push_back(attributeId);
-            slot.m_size = position == 0 ? 1 : 0;
-            if (position == 0)
+            Claim(slot, attributeId);
+            if (position == 0) {
+                slot.m_size = 1;
                 return &slot.m_single;
+            }
         } else if (position == 0 && slot.m_size <= 1) {
             slot.m_size = 1;
             return &slot.m_single;

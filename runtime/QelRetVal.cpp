@@ -69,9 +69,7 @@ QelRetVal QelRetValAccess::MakeText(const char* text, std::int32_t status)
 QelRetVal QelRetValAccess::MakeText(const char* text, std::size_t length, std::int32_t status)
 {
     QelRetVal record;
-    record.typeCode = kQelTypeText;
-    record.status = status;
-    record.SetTextPointer(text != nullptr ? AllocateText(text, length) : nullptr);
+    SetText(record, text, length, status);
     return record;
 }
 
