@@ -51,6 +51,68 @@ void CFrameDecoder::Decode(const CCaptureFrame& frame, FMessageSink onMessage)
     Decode(frame.m_linkType, frame.m_bytes, onMessage);
 }
 
+void CFrameDecoder::Speculate(std::int32_t linkType, CByteView frame, CSpeculation& into)
+{
+    into.BeginFrame();
+    const std::uint64_t messages = m_counters.m_messages;
+    const std::uint64_t fcsChecked = m_counters.m_pppFcsChecked;
+    m_pSpeculation = &into;
+    Decode(linkType, frame, [](CDataState&) {});
+    m_pSpeculation = nullptr;
+    CSpeculatedFrame& speculated = into.Current();
+    speculated.m_messages = static_cast<std::uint32_t>(m_counters.m_messages - messages);
+    speculated.m_pppFcsChecked = static_cast<std::uint32_t>(m_counters.m_pppFcsChecked - fcsChecked);
+}
+
+bool CFrameDecoder::Adopt(const CSpeculation& speculation, const CSpeculatedFrame& frame, FMessageSink onMessage)
+{
+    if (frame.m_bInOrder)
+        return false;
+    m_currentFrame.Reset(m_counters.m_frames + 1);
+    m_outcomesInFrame = 0;
+    // A stream with a frame in progress gives way to no other: then nothing is counted here.
+    if (frame.m_bResumesStream && !m_reassembler.Resume(frame.m_streamKey, speculation.Tail(frame), m_currentFrame,
+                                                        [this](EDecodeOutcome outcome) { Count(outcome); }))
+        return false;
+    ++m_counters.m_frames;
+    const EDecodeOutcome* const outcomes = speculation.Outcomes(frame);
+    for (std::size_t index = 0; index < frame.m_outcomes; ++index)
+        Count(outcomes[index]);
+    m_counters.m_pppFcsChecked += frame.m_pppFcsChecked;
+    const std::uint8_t* values = speculation.Values(frame);
+    for (std::uint32_t message = 0; message < frame.m_messages; ++message) {
+        values = PutSpeculated(values);
+        ++m_counters.m_messages;
+        onMessage(m_state);
+    }
+    if (m_outcomesInFrame == 0)
+        ++m_counters.m_decoded;
+    return true;
+}
+
+const std::uint8_t* CFrameDecoder::PutSpeculated(const std::uint8_t* values)
+{
+    const auto take = [&values](std::size_t width) {
+        std::uint64_t bits = 0;
+        for (std::size_t byte = 0; byte < width; ++byte)
+            bits |= std::uint64_t{*values++} << (8 * byte);
+        return bits;
+    };
+    m_state.Clear();
+    while (*values != CSpeculation::kEndOfMessage) {
+        const auto attribute = static_cast<EDecodeAttribute>(*values++);
+        const std::uint32_t typeCode = DecodeAttributeRow(attribute).m_typeCode;
+        if (typeCode == kQelTypeText) {
+            const auto length = static_cast<std::size_t>(take(sizeof(std::uint32_t)));
+            m_state.PutText(m_ids[attribute], 0, reinterpret_cast<const char*>(values), length);
+            values += length;
+        } else {
+            m_state.PutNumeric(m_ids[attribute], 0, typeCode, take(QelValueWidth(typeCode)));
+        }
+    }
+    return values + 1;
+}
+
 bool CFrameDecoder::Skips(const CCaptureFrame& frame)
 {
     if (m_options.m_pOuterFilter == nullptr)
@@ -85,6 +147,8 @@ void CFrameDecoder::DecodeOuter(const CIpv4Packet& ipv4)
     m_outer.m_hasIpv4 = true;
     m_outer.m_ipv4 = ipv4;
     if (ipv4.m_outcome == EDecodeOutcome::kIpv4Fragment) {
+        if (m_pSpeculation != nullptr)
+            return NeedOrder();
         const CSourceFrames* frames = nullptr;
         if (!Reassemble(m_outerDatagrams, CIpv4DatagramKey::Of(ipv4), ipv4, m_currentFrame, false, m_outer.m_ipv4,
                         frames))
@@ -115,29 +179,42 @@ void CFrameDecoder::DecodeTunnel(const CIpv4Packet& outer, const CSourceFrames& 
         break;
     case kGreProtocolUnstructuredPpp:
     case kGreProtocol3gpp2Packet: {
-        const CPppStreamKey key{gre.m_hasKey, gre.m_key, outer.m_source, outer.m_destination};
-        const auto count = [this](EDecodeOutcome outcome) { Count(outcome); };
-        bool completed = false;
-        const bool held = m_reassembler.Feed(
-            key, gre.m_payload, frames,
-            [this, &completed](CByteView escaped, const CSourceFrames& pppFrames) {
-                completed = true;
-                OnEscapedFrame(escaped, pppFrames);
-            },
-            count);
-        // Frames complete within a cut packet are good; the one it leaves open is not.
-        if (outer.m_outcome == EDecodeOutcome::kIpv4CutShort)
-            m_reassembler.Interrupt(key, count);
-        // A packet that only begins or continues a frame is not decoded yet: its frame comes
-        // with the packet that completes it.
-        else if (held && !completed)
-            Count(EDecodeOutcome::kPppFrameHeld);
+        OnStreamPayload(outer, CPppStreamKey{gre.m_hasKey, gre.m_key, outer.m_source, outer.m_destination},
+                        gre.m_payload, frames);
         break;
     }
     default:
         Count(EDecodeOutcome::kGreUnknownProtocol);
         break;
     }
+}
+
+void CFrameDecoder::OnStreamPayload(const CIpv4Packet& outer, const CPppStreamKey& key, CByteView payload,
+                                    const CSourceFrames& frames)
+{
+    const bool cutShort = outer.m_outcome == EDecodeOutcome::kIpv4CutShort;
+    // Out of order, only a payload that opens with a flag decodes alike whatever its stream held before.
+    const bool fresh = m_pSpeculation != nullptr;
+    if (fresh && (cutShort || payload.Empty() || payload.m_data[0] != kHdlcFlag ||
+                  payload.Size() >= CPppReassembler::kMaxFrameBytes))
+        return NeedOrder();
+    const auto count = [this](EDecodeOutcome outcome) { Count(outcome); };
+    bool completed = false;
+    const auto onFrame = [this, &completed](CByteView escaped, const CSourceFrames& pppFrames) {
+        completed = true;
+        OnEscapedFrame(escaped, pppFrames);
+    };
+    const bool held = fresh ? m_reassembler.FeedFresh(payload, frames, onFrame, count)
+                            : m_reassembler.Feed(key, payload, frames, onFrame, count);
+    if (fresh)
+        m_pSpeculation->ResumeStream(key, m_reassembler.FreshTail());
+    // Frames complete within a cut packet are good; the one it leaves open is not.
+    if (cutShort)
+        m_reassembler.Interrupt(key, count);
+    // A packet that only begins or continues a frame is not decoded yet: its frame comes
+    // with the packet that completes it.
+    else if (held && !completed)
+        Count(EDecodeOutcome::kPppFrameHeld);
 }
 
 void CFrameDecoder::OnEscapedFrame(CByteView escaped, const CSourceFrames& frames)
@@ -177,6 +254,8 @@ void CFrameDecoder::OnInnerPacket(CByteView bytes, const CSourceFrames& frames)
         Emit(&inner, true, frames);
         return;
     }
+    if (m_pSpeculation != nullptr)
+        return NeedOrder();
     // The same identification may run in many tunnels: the tunnel is part of the key.
     CIpv4DatagramKey key = CIpv4DatagramKey::Of(inner);
     key.m_inTunnel = true;
@@ -208,7 +287,8 @@ bool CFrameDecoder::Reassemble(CIpv4Reassembler& reassembler, const CIpv4Datagra
 
 void CFrameDecoder::Emit(const CIpv4Packet* innermost, bool tunnelled, const CSourceFrames& frames)
 {
-    m_state.Clear();
+    if (m_pSpeculation == nullptr)
+        m_state.Clear();
     if (m_outer.m_hasIpv4) {
         Put<EDecodeAttribute::kNwSourceAddress>(m_outer.m_ipv4.m_source);
         Put<EDecodeAttribute::kNwDestAddress>(m_outer.m_ipv4.m_destination);
@@ -225,6 +305,8 @@ void CFrameDecoder::Emit(const CIpv4Packet* innermost, bool tunnelled, const CSo
             WriteTransport(*innermost, tunnelled);
     }
     ++m_counters.m_messages;
+    if (m_pSpeculation != nullptr)
+        return m_pSpeculation->EndMessage();
     m_pMessageFrames = &frames;
     (*m_pSink)(m_state);
     m_pMessageFrames = &m_currentFrame;
@@ -325,6 +407,8 @@ void CFrameDecoder::WriteA11(CByteView payload)
 
 void CFrameDecoder::PutText(EDecodeAttribute attribute, std::string_view text)
 {
+    if (m_pSpeculation != nullptr)
+        return m_pSpeculation->AddText(attribute, text.data(), text.size());
     m_state.PutText(m_ids[attribute], 0, text.data(), text.size());
 }
 

@@ -32,6 +32,7 @@
 
 #include "ByteView.h"
 #include "CDataState.h"
+#include "CSpeculation.h"
 #include "DecodeAttributes.h"
 #include "DecodeOutcome.h"
 #include "FunctionRef.h"
@@ -64,6 +65,14 @@ public:
     // Decodes one frame of the given link type (kLinkType*, LinkLayer.h) and hands on its messages.
     void Decode(std::int32_t linkType, CByteView frame, FMessageSink onMessage);
     void Decode(const CCaptureFrame& frame, FMessageSink onMessage);
+    // Decodes a frame out of its order, as if it were the first of its PPP stream, into `into` (see
+    // CSpeculation.h), handing nothing on. A decoder that speculates does nothing else: its own state
+    // is no other decoder's.
+    void Speculate(std::int32_t linkType, CByteView frame, CSpeculation& into);
+    // Takes the next frame as another decoder speculated it: false, with nothing counted, when its decode
+    // does not hold against this decoder's state (decode it then); else counts it and hands on its messages,
+    // as Decode would.
+    bool Adopt(const CSpeculation& speculation, const CSpeculatedFrame& frame, FMessageSink onMessage);
     // Whether the outer filter leaves the frame to another run: such a frame is counted (its number stays
     // taken, in m_frames and m_otherParts) and must not be decoded.
     bool Skips(const CCaptureFrame& frame);
@@ -89,10 +98,19 @@ private:
     void Count(EDecodeOutcome outcome)
     {
         m_counters.Add(outcome);
-        m_outcomesInFrame += outcome != EDecodeOutcome::kOk ? 1 : 0;
+        if (outcome == EDecodeOutcome::kOk)
+            return;
+        ++m_outcomesInFrame;
+        if (m_pSpeculation != nullptr)
+            m_pSpeculation->AddOutcome(outcome);
     }
+    // While speculating: the frame's decode depends on what earlier frames left.
+    void NeedOrder() { m_pSpeculation->MarkInOrder(); }
     void DecodeOuter(const CIpv4Packet& ipv4);
     void DecodeTunnel(const CIpv4Packet& outer, const CSourceFrames& frames);
+    // A GRE payload of an HDLC-like PPP stream.
+    void OnStreamPayload(const CIpv4Packet& outer, const CPppStreamKey& key, CByteView payload,
+                         const CSourceFrames& frames);
     void OnEscapedFrame(CByteView escaped, const CSourceFrames& frames);
     void OnPppFrame(CByteView frame, EPppFcs fcs, const CSourceFrames& frames);
     void OnInnerPacket(CByteView bytes, const CSourceFrames& frames);
@@ -118,9 +136,14 @@ private:
     {
         constexpr std::uint32_t kTypeCode = DecodeAttributeRow(A).m_typeCode;
         static_assert(QelValueWidth(kTypeCode) == sizeof(T), "a value of the attribute's own width");
-        m_state.PutNumeric(m_ids[A], 0, kTypeCode,
-                           static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<T>>(value)));
+        const auto bits = static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<T>>(value));
+        if (m_pSpeculation != nullptr)
+            m_pSpeculation->AddNumeric(A, sizeof(T), bits);
+        else
+            m_state.PutNumeric(m_ids[A], 0, kTypeCode, bits);
     }
+    // Fills the data state with a speculated message's values; returns where the next message's begin.
+    const std::uint8_t* PutSpeculated(const std::uint8_t* values);
 
     CDecoderOptions m_options;
     CDecodeAttributeIds m_ids;
@@ -137,5 +160,6 @@ private:
     const CSourceFrames* m_pMessageFrames = &m_currentFrame;
     std::uint64_t m_deliveredInFrame = 0;
     std::uint64_t m_outcomesInFrame = 0;
-    const FMessageSink* m_pSink = nullptr; // the current Decode call's
+    const FMessageSink* m_pSink = nullptr;  // the current Decode call's
+    CSpeculation* m_pSpeculation = nullptr; // the current Speculate call's
 };

@@ -1,6 +1,7 @@
 #include "input/COpenedInput.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,12 @@ bool COpenedInput::Open(const std::string& path, std::string& error)
     }
     m_bCapture = IsCaptureStart(std::string_view(m_start, m_startSize));
     return true;
+}
+
+bool COpenedInput::IsRegularFile() const
+{
+    struct stat status = {};
+    return m_fd >= 0 && ::fstat(m_fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 void COpenedInput::Release()

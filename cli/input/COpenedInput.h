@@ -25,6 +25,8 @@ public:
     bool Open(const std::string& path, std::string& error);
 
     bool IsCapture() const { return m_bCapture; }
+    // Whether the input is a regular file, which has all its bytes: reading it never waits for more.
+    bool IsRegularFile() const;
 
     // Hands the whole input on; this object holds nothing afterwards.
     void HandTo(CLineReader& reader);

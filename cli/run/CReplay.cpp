@@ -20,6 +20,7 @@
 #include "input/COpenedInput.h"
 #include "link/LinkLayer.h"
 #include "run/CAnalysis.h"
+#include "run/CCaptureBlock.h"
 #include "run/CParsedBlock.h"
 #include "run/CRunProgress.h"
 #include "run/CWorkerPool.h"
@@ -128,7 +129,8 @@ CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttribu
               m_pParsing->ParseTask(task);
           else
               m_writer.FormatBlock(task - m_parseTasks);
-      })
+      }),
+      m_decodeTask([this](std::size_t task, unsigned) { m_pDecoding->DecodeTask(task); })
 {
     if (m_options.m_pExtraction != nullptr)
         m_options.m_pExtraction->SetReport([this](std::string_view what) { Report(Place(), what); });
@@ -408,6 +410,10 @@ bool CReplay::HandleNoLine(CLineReader::EResult result, int& status)
 
 int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
 {
+    // Frames are decoded in blocks where nothing needs them one by one: not from an input that may
+    // wait for more (a block would hold up the frames before it), nor for -l, a selection or a part.
+    const bool inBlocks = m_pPool && input.IsRegularFile() && !m_options.m_bFlushEachMessage &&
+                          m_options.m_pExtraction == nullptr && m_options.m_decoder.m_pOuterFilter == nullptr;
     CCaptureSource source;
     if (!source.Open(input.TakeInput(), m_strInputName)) {
         if (StopRequested())
@@ -423,31 +429,12 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
     // The analysis's decoder may have read captures before this one.
     const CDecodeCounters before = decoder.Counters();
     int status = kExitOk;
-    CCaptureFrame frame;
-    while (status == kExitOk && !StopRequested() && source.Next(frame)) {
-        m_frame = frame.m_number;
-        if (decoder.Skips(frame)) {
-            PassTime(run, CaptureMicroseconds(frame.m_time));
-            continue;
-        }
-        m_writer.SetFrame(m_frame);
-        m_writer.SetTime(m_timeText.Write(frame.m_time));
-        CountUnreadLinkType(frame);
-        m_inFrame = 0;
-        const TReportTime time = CaptureMicroseconds(frame.m_time);
-        m_pFrame = &frame;
-        if (m_options.m_pExtraction != nullptr)
-            m_options.m_pExtraction->OnFrame(decoder.Counters().m_frames + 1, frame);
-        decoder.Decode(frame, [&](CDataState& state) {
-            const CSourceFrames& sources = decoder.MessageFrames();
-            m_writer.SetSourceFrames(sources.Data(), sources.Size(), before.m_frames);
-            m_pMessageFrames = &sources;
-            HandleMessage(state, run, time);
-        });
-        m_pFrame = nullptr;
-        m_pMessageFrames = nullptr;
-        if (!OutputWritten())
-            status = kExitIo;
+    if (inBlocks) {
+        status = ReplayCaptureInBlocks(source, run, before.m_frames);
+    } else {
+        CCaptureFrame frame;
+        while (status == kExitOk && !StopRequested() && source.Next(frame))
+            status = HandleFrame(frame, run, before.m_frames, nullptr, 0);
     }
     ++m_progress.Counts().m_captures;
     NoteMissingFcs(before, decoder.Counters());
@@ -459,6 +446,79 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
         status = kExitBadInput;
     }
     return status;
+}
+
+int CReplay::ReplayCaptureInBlocks(CCaptureSource& source, CAnalysisRun& run, std::uint64_t inputStart)
+{
+    if (!m_pSpeculators) {
+        m_pSpeculators = std::make_unique<CSpeculators>(m_options.m_decoder, m_schema, m_pPool->Threads());
+        for (std::unique_ptr<CCaptureBlock>& block : m_pCaptureBlocks)
+            block = std::make_unique<CCaptureBlock>(*m_pSpeculators);
+    }
+    // The pool's threads must be done with the blocks before anything else of the run goes on
+    // or goes away, a listener's failure or not.
+    const CScopeEnd stepEnd([this] { m_pPool->Wait(); });
+    CCaptureBlock* next = m_pCaptureBlocks[0].get();
+    CCaptureBlock* current = m_pCaptureBlocks[1].get();
+    bool more = ReadFrames(source, *next);
+    int status = kExitOk;
+    while (status == kExitOk && !StopRequested()) {
+        m_pPool->Wait();
+        std::swap(next, current);
+        if (current->Size() == 0)
+            break;
+        // The next block is read and decoded while the listeners take this one.
+        next->Clear();
+        if (more)
+            more = ReadFrames(source, *next);
+        for (std::size_t index = 0; index < current->Size() && status == kExitOk && !StopRequested(); ++index)
+            status = HandleFrame(current->Frame(index), run, inputStart, current, index);
+    }
+    return status;
+}
+
+bool CReplay::ReadFrames(CCaptureSource& source, CCaptureBlock& block)
+{
+    block.Clear();
+    CCaptureFrame frame;
+    bool more = true;
+    while (!block.Full() && !StopRequested() && (more = source.Next(frame)))
+        block.Add(frame);
+    m_pDecoding = &block;
+    const std::size_t tasks = block.Begin();
+    if (tasks != 0)
+        m_pPool->Start(tasks, m_decodeTask);
+    return more;
+}
+
+int CReplay::HandleFrame(const CCaptureFrame& frame, CAnalysisRun& run, std::uint64_t inputStart, CCaptureBlock* block,
+                         std::size_t index)
+{
+    CFrameDecoder& decoder = *run.m_pDecoder;
+    m_frame = frame.m_number;
+    if (decoder.Skips(frame)) {
+        PassTime(run, CaptureMicroseconds(frame.m_time));
+        return kExitOk;
+    }
+    m_writer.SetFrame(m_frame);
+    m_writer.SetTime(m_timeText.Write(frame.m_time));
+    CountUnreadLinkType(frame);
+    m_inFrame = 0;
+    const TReportTime time = CaptureMicroseconds(frame.m_time);
+    m_pFrame = &frame;
+    if (m_options.m_pExtraction != nullptr)
+        m_options.m_pExtraction->OnFrame(decoder.Counters().m_frames + 1, frame);
+    const auto handle = [&](CDataState& state) {
+        const CSourceFrames& sources = decoder.MessageFrames();
+        m_writer.SetSourceFrames(sources.Data(), sources.Size(), inputStart);
+        m_pMessageFrames = &sources;
+        HandleMessage(state, run, time);
+    };
+    if (block == nullptr || !block->Adopt(index, decoder, handle))
+        decoder.Decode(frame, handle);
+    m_pFrame = nullptr;
+    m_pMessageFrames = nullptr;
+    return OutputWritten() ? kExitOk : kExitIo;
 }
 
 bool CReplay::HandleLine(std::string_view line, CAnalysisRun& run, int& status)

@@ -24,6 +24,9 @@ class CArrayAttributes;
 class CPartitionFilter;
 class CExtraction;
 class CParsedBlock;
+class CCaptureBlock;
+class CCaptureSource;
+struct CSpeculators;
 struct CFollowers;
 class CWorkerPool;
 class CSessionReport;
@@ -55,7 +58,8 @@ struct CReplayOptions {
     // decoder's outer filter, m_decoder.m_pOuterFilter); null: every message.
     const CPartitionFilter* m_pPartition = nullptr;
     // Threads that parse a recording's lines, in blocks, ahead of the listeners, which take
-    // them in input order on one thread; 1 reads line by line. Captures are read on one.
+    // them in input order on one thread; 1 reads line by line. A capture file's frames are
+    // decoded in blocks alike (CCaptureBlock).
     unsigned m_threads = 1;
 };
 
@@ -100,6 +104,15 @@ private:
     // What the reader gave instead of a line; false ends the input (`status` says why).
     bool HandleNoLine(CLineReader::EResult result, int& status);
     int ReplayCapture(COpenedInput& input, CAnalysisRun& run);
+    // A capture read in blocks of frames, decoded on the pool's threads; `inputStart`: the
+    // analysis's frames before this input.
+    int ReplayCaptureInBlocks(CCaptureSource& source, CAnalysisRun& run, std::uint64_t inputStart);
+    // Reads the next block of frames and begins decoding it; false once the source has no more.
+    bool ReadFrames(CCaptureSource& source, CCaptureBlock& block);
+    // Hands on one frame's messages: those `block` decoded for it (at `index`) when the decoder can
+    // adopt them, else those it decodes. Returns kExitOk to go on.
+    int HandleFrame(const CCaptureFrame& frame, CAnalysisRun& run, std::uint64_t inputStart, CCaptureBlock* block,
+                    std::size_t index);
     // Ends an analysis: one that read no record is still initialised; the decoder's counts go to the summary.
     void EndAnalysis(CAnalysisRun& run);
     // Ends the run's analysis, if any, so that its decoder's counts reach the summary.
@@ -143,16 +156,20 @@ private:
     std::unique_ptr<CWorkerPool> m_pPool;           // with more than one thread
     std::unique_ptr<CReportFeeder> m_pReportFeeder; // with the report
     CRecordParser m_parser;
-    std::unique_ptr<CFollowers> m_pFollowers;              // with the pool
-    std::unique_ptr<CParsedBlock> m_pBlocks[2];            // with the pool: one handled while the other is parsed
-    std::function<void(std::size_t, unsigned)> m_stepTask; // a task of the pool's step
-    CParsedBlock* m_pParsing = nullptr;                    // the block the step parses, if any
-    std::size_t m_parseTasks = 0;                          // the step's tasks that parse; then those that format
-    std::size_t m_formatTasks = 0;                         // of lines formatted and not yet written out
-    bool m_bHoldingLines = false;                          // the writer holds lines, formatted by the pool
-    std::uint64_t m_lineNumber = 0;                        // of a recording: the line being handled
-    std::string_view m_recordTime;                         // of the message being handled, in its line
-    CDataState m_state;                                    // every record of a recording, cleared between records
+    std::unique_ptr<CFollowers> m_pFollowers;                // with the pool
+    std::unique_ptr<CParsedBlock> m_pBlocks[2];              // with the pool: one handled while the other is parsed
+    std::function<void(std::size_t, unsigned)> m_stepTask;   // a task of the pool's step
+    CParsedBlock* m_pParsing = nullptr;                      // the block the step parses, if any
+    std::unique_ptr<CSpeculators> m_pSpeculators;            // with the pool, once a capture is read in blocks
+    std::unique_ptr<CCaptureBlock> m_pCaptureBlocks[2];      // one handled while the other is decoded
+    std::function<void(std::size_t, unsigned)> m_decodeTask; // a task of the step that decodes a block
+    CCaptureBlock* m_pDecoding = nullptr;                    // the block the step decodes
+    std::size_t m_parseTasks = 0;                            // the step's tasks that parse; then those that format
+    std::size_t m_formatTasks = 0;                           // of lines formatted and not yet written out
+    bool m_bHoldingLines = false;                            // the writer holds lines, formatted by the pool
+    std::uint64_t m_lineNumber = 0;                          // of a recording: the line being handled
+    std::string_view m_recordTime;                           // of the message being handled, in its line
+    CDataState m_state;                                      // every record of a recording, cleared between records
     CDataState m_emptyState; // for an analysis that does not begin with an initialize record
     std::vector<CListenerWrites> m_vecWrites;
     std::string m_strError;

@@ -96,8 +96,34 @@ CPppReassembler::CStream& CPppReassembler::FindOrAdd(const CPppStreamKey& key, F
 bool CPppReassembler::Feed(const CPppStreamKey& key, CByteView bytes, const CSourceFrames& frames, FFrameSink onFrame,
                            FOutcomeSink onOutcome)
 {
-    CStream& stream = StreamFor(key, onOutcome);
+    return FeedStream(StreamFor(key, onOutcome), bytes, frames, onFrame, onOutcome);
+}
 
+bool CPppReassembler::FeedFresh(CByteView bytes, const CSourceFrames& frames, FFrameSink onFrame,
+                                FOutcomeSink onOutcome)
+{
+    ReleasePending(m_fresh);
+    m_fresh.m_state = EState::kUnsynchronised;
+    return FeedStream(m_fresh, bytes, frames, onFrame, onOutcome);
+}
+
+bool CPppReassembler::Resume(const CPppStreamKey& key, CByteView tail, const CSourceFrames& frames,
+                             FOutcomeSink onOutcome)
+{
+    CStream& stream = StreamFor(key, onOutcome);
+    if (stream.m_state == EState::kInFrame && !stream.m_vecPending.empty())
+        return false;
+    // After its first flag a payload's outcomes are the same from every other state; it leaves its stream in a frame.
+    stream.m_state = EState::kInFrame;
+    stream.m_vecPending.assign(tail.m_data, tail.m_data + tail.m_size);
+    if (!tail.Empty())
+        stream.m_pendingFrames.Add(frames);
+    return true;
+}
+
+bool CPppReassembler::FeedStream(CStream& stream, CByteView bytes, const CSourceFrames& frames, FFrameSink onFrame,
+                                 FOutcomeSink onOutcome)
+{
     const std::uint8_t* const end = bytes.m_data + bytes.m_size;
     const std::uint8_t* segment = bytes.m_data;
     while (segment != end) {

@@ -47,6 +47,15 @@ public:
     // last bytes open a frame that is still in progress.
     bool Feed(const CPppStreamKey& key, CByteView bytes, const CSourceFrames& frames, FFrameSink onFrame,
               FOutcomeSink onOutcome);
+    // Feeds a payload of fewer than kMaxFrameBytes that begins with a flag into a stream of its own, as if its
+    // stream held no frame in progress: what it gives is then what Feed would give, unless its stream has a frame in
+    // progress (Resume tells). FreshTail() is the frame it leaves open; no stream is touched.
+    bool FeedFresh(CByteView bytes, const CSourceFrames& frames, FFrameSink onFrame, FOutcomeSink onOutcome);
+    CByteView FreshTail() const { return CByteView(m_fresh.m_vecPending.data(), m_fresh.m_vecPending.size()); }
+    // Gives the stream what a FeedFresh of its next payload, which came in `frames`, left open (`tail`): false when
+    // the stream has a frame in progress, which that payload would have ended, and then Feed gives the payload.
+    // Either way the stream is found or added (another may give way, as in Feed) and is the most recently fed.
+    bool Resume(const CPppStreamKey& key, CByteView tail, const CSourceFrames& frames, FOutcomeSink onOutcome);
     // A GRE payload of the stream is missing or incomplete: the frame in progress is given up
     // and the stream waits for the next flag.
     void Interrupt(const CPppStreamKey& key, FOutcomeSink onOutcome);
@@ -74,6 +83,9 @@ private:
         CFeedOrder::iterator m_feedPosition; // this stream's key in m_lstFeedOrder
     };
 
+    // Feed's work on the stream found for the payload.
+    static bool FeedStream(CStream& stream, CByteView bytes, const CSourceFrames& frames, FFrameSink onFrame,
+                           FOutcomeSink onOutcome);
     CStream& StreamFor(const CPppStreamKey& key, FOutcomeSink onOutcome);
     CStream& FindOrAdd(const CPppStreamKey& key, FOutcomeSink onOutcome);
     static void GiveUp(CStream& stream, FOutcomeSink onOutcome);
@@ -84,4 +96,5 @@ private:
     // Keys from the least to the most recently fed stream, so the one to give way is found at once.
     CFeedOrder m_lstFeedOrder;
     CRecentTwo<CPppStreamKey, CStream*> m_recent; // the streams fed last: a tunnel's two directions
+    CStream m_fresh;                              // FeedFresh's stream, in no table
 };

@@ -1,0 +1,58 @@
+#include "run/CCaptureBlock.h"
+
+#include <algorithm>
+
+CSpeculators::CSpeculators(const CDecoderOptions& options, IQelSchemaAccessor2& schema, unsigned threads)
+{
+    for (std::size_t task = 0; task < std::size_t{threads} * kTasksPerThread; ++task)
+        m_vecDecoders.push_back(std::make_unique<CFrameDecoder>(options, schema));
+}
+
+CCaptureBlock::CCaptureBlock(CSpeculators& speculators)
+    : m_speculators(speculators), m_vecSpeculations(speculators.m_vecDecoders.size())
+{
+    m_vecFrames.reserve(kMostFrames);
+}
+
+void CCaptureBlock::Clear()
+{
+    m_vecBytes.clear();
+    m_vecFrames.clear();
+}
+
+void CCaptureBlock::Add(const CCaptureFrame& frame)
+{
+    m_vecFrames.push_back(CFrame{frame, m_vecBytes.size()});
+    m_vecBytes.insert(m_vecBytes.end(), frame.m_bytes.m_data, frame.m_bytes.m_data + frame.m_bytes.m_size);
+}
+
+std::size_t CCaptureBlock::Begin()
+{
+    // The bytes stay where they are from here to the block's end.
+    for (CFrame& frame : m_vecFrames)
+        frame.m_frame.m_bytes = CByteView(m_vecBytes.data() + frame.m_offset, frame.m_frame.m_bytes.m_size);
+    const std::size_t tasks = std::min(m_vecFrames.size(), m_vecSpeculations.size());
+    m_perTask = tasks == 0 ? 0 : (m_vecFrames.size() + tasks - 1) / tasks;
+    return tasks;
+}
+
+void CCaptureBlock::DecodeTask(std::size_t task)
+{
+    CFrameDecoder& decoder = *m_speculators.m_vecDecoders[task];
+    CSpeculation& speculation = m_vecSpeculations[task].m_value;
+    speculation.Clear();
+    const std::size_t end = std::min(m_vecFrames.size(), (task + 1) * m_perTask);
+    for (std::size_t index = std::min(m_vecFrames.size(), task * m_perTask); index < end; ++index) {
+        CFrame& frame = m_vecFrames[index];
+        frame.m_task = task;
+        frame.m_speculated = speculation.Frames();
+        decoder.Speculate(frame.m_frame.m_linkType, frame.m_frame.m_bytes, speculation);
+    }
+}
+
+bool CCaptureBlock::Adopt(std::size_t index, CFrameDecoder& decoder, CFrameDecoder::FMessageSink onMessage)
+{
+    const CFrame& frame = m_vecFrames[index];
+    const CSpeculation& speculation = m_vecSpeculations[frame.m_task].m_value;
+    return decoder.Adopt(speculation, speculation.Frame(frame.m_speculated), onMessage);
+}
