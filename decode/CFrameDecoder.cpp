@@ -92,22 +92,19 @@ bool CFrameDecoder::Adopt(const CSpeculation& speculation, const CSpeculatedFram
 
 const std::uint8_t* CFrameDecoder::PutSpeculated(const std::uint8_t* values)
 {
-    const auto take = [&values](std::size_t width) {
-        std::uint64_t bits = 0;
-        for (std::size_t byte = 0; byte < width; ++byte)
-            bits |= std::uint64_t{*values++} << (8 * byte);
-        return bits;
-    };
     m_state.Clear();
     while (*values != CSpeculation::kEndOfMessage) {
         const auto attribute = static_cast<EDecodeAttribute>(*values++);
         const std::uint32_t typeCode = DecodeAttributeRow(attribute).m_typeCode;
         if (typeCode == kQelTypeText) {
-            const auto length = static_cast<std::size_t>(take(sizeof(std::uint32_t)));
+            const auto length = static_cast<std::size_t>(CSpeculation::ReadNumeric(values, sizeof(std::uint32_t)));
+            values += sizeof(std::uint32_t);
             m_state.PutText(m_ids[attribute], 0, reinterpret_cast<const char*>(values), length);
             values += length;
         } else {
-            m_state.PutNumeric(m_ids[attribute], 0, typeCode, take(QelValueWidth(typeCode)));
+            const std::size_t width = QelValueWidth(typeCode);
+            m_state.PutNumeric(m_ids[attribute], 0, typeCode, CSpeculation::ReadNumeric(values, width));
+            values += width;
         }
     }
     return values + 1;

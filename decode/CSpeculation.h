@@ -3,14 +3,18 @@
 // the values of its messages, the outcomes it counted and, for a frame that fed a PPP
 // stream, the stream and the bytes of the frame it leaves open. The values are the
 // decoder's own stores, in their order, packed as bytes (an attribute's row, then as many
-// bytes as its kind has, a text's length before it), so that little more than that moves
+// bytes as its kind has, a text's length before it; each value is written as all eight bytes
+// of its little-endian bits, the next store beginning after as many as its kind has, and read
+// back so, with room after the last), so that little more than that moves
 // between the cores, and a text's storage stays on the thread that uses it. A frame whose decode depends on what
 // earlier frames left (an IPv4 fragment, a payload that continues a PPP frame) is only marked, for the decoder in order
 // to decode itself. The lists keep their storage from block to block.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "ByteView.h"
@@ -40,7 +44,7 @@ public:
     void Clear()
     {
         m_vecFrames.clear();
-        m_vecValues.clear();
+        m_valueBytes = 0;
         m_vecOutcomes.clear();
         m_vecTailBytes.clear();
     }
@@ -64,21 +68,30 @@ public:
     {
         m_vecFrames.emplace_back();
         m_vecFrames.back().m_firstOutcome = m_vecOutcomes.size();
-        m_vecFrames.back().m_firstValueByte = m_vecValues.size();
+        m_vecFrames.back().m_firstValueByte = m_valueBytes;
     }
     // A store of `width` bytes, the low ones of `bits`.
     void AddNumeric(EDecodeAttribute attribute, std::size_t width, std::uint64_t bits)
     {
-        m_vecValues.push_back(static_cast<std::uint8_t>(attribute));
-        for (std::size_t byte = 0; byte < width; ++byte)
-            m_vecValues.push_back(static_cast<std::uint8_t>(bits >> (8 * byte)));
+        std::uint8_t* const at = Room(1 + sizeof bits);
+        *at = static_cast<std::uint8_t>(attribute);
+        std::memcpy(at + 1, &bits, sizeof bits);
+        m_valueBytes += 1 + width;
     }
     void AddText(EDecodeAttribute attribute, const char* text, std::size_t length)
     {
         AddNumeric(attribute, sizeof(std::uint32_t), length);
-        m_vecValues.insert(m_vecValues.end(), text, text + length);
+        std::memcpy(Room(length), text, length);
+        m_valueBytes += length;
     }
-    void EndMessage() { m_vecValues.push_back(kEndOfMessage); }
+    // Reads a value AddNumeric wrote at `at`.
+    static std::uint64_t ReadNumeric(const std::uint8_t* at, std::size_t width)
+    {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, at, sizeof bits);
+        return width == sizeof bits ? bits : bits & ((std::uint64_t{1} << (8 * width)) - 1);
+    }
+    void EndMessage() { *Room(1) = kEndOfMessage, ++m_valueBytes; }
     void AddOutcome(EDecodeOutcome outcome)
     {
         m_vecOutcomes.push_back(outcome);
@@ -97,8 +110,18 @@ public:
     CSpeculatedFrame& Current() { return m_vecFrames.back(); }
 
 private:
+    // Room for `bytes` at the end of the values, and for reading eight bytes from any value.
+    std::uint8_t* Room(std::size_t bytes)
+    {
+        const std::size_t need = m_valueBytes + bytes + sizeof(std::uint64_t);
+        if (need > m_vecValues.size())
+            m_vecValues.resize(std::max(need, 2 * m_vecValues.size()));
+        return m_vecValues.data() + m_valueBytes;
+    }
+
     std::vector<CSpeculatedFrame> m_vecFrames;
-    std::vector<std::uint8_t> m_vecValues;
+    std::vector<std::uint8_t> m_vecValues; // its first m_valueBytes, then room
+    std::size_t m_valueBytes = 0;
     std::vector<EDecodeOutcome> m_vecOutcomes;
     std::vector<std::uint8_t> m_vecTailBytes;
 };

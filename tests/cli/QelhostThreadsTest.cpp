@@ -14,6 +14,8 @@
 
 #include "QelhostFixture.h"
 
+using namespace std::string_literals;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -225,6 +227,194 @@ TEST_F(QelhostThreadsTest, TunnelsOpenAtTheEndGiveTheSameRecords)
     EXPECT_EQ(one.m_status, 0) << one.m_err;
     const std::string tunnels = ReadFile(m_folder.Path() / "written" / "tunnels.jsonl");
     EXPECT_EQ(std::count(tunnels.begin(), tunnels.end(), '\n'), 1500) << "a line a tunnel";
+}
+
+void AppendBig(std::string& out, std::uint32_t value, int bytes)
+{
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>(value >> shift));
+}
+
+// An IPv4 header (RFC 791) with its checksum, before `payload`; `fragment` is the flags and offset word.
+std::string Ipv4(std::uint32_t source, std::uint32_t destination, std::uint8_t protocol, const std::string& payload,
+                 std::uint16_t identification = 0, std::uint16_t fragment = 0)
+{
+    std::string header;
+    AppendBig(header, 0x4500, 2);
+    AppendBig(header, static_cast<std::uint32_t>(20 + payload.size()), 2);
+    AppendBig(header, identification, 2);
+    AppendBig(header, fragment, 2);
+    AppendBig(header, 0x4000u | protocol, 2);
+    AppendBig(header, 0, 2);
+    AppendBig(header, source, 4);
+    AppendBig(header, destination, 4);
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < header.size(); i += 2)
+        sum += static_cast<std::uint32_t>(static_cast<std::uint8_t>(header[i]) << 8 |
+                                          static_cast<std::uint8_t>(header[i + 1]));
+    sum = (sum & 0xFFFF) + (sum >> 16);
+    sum = (sum & 0xFFFF) + (sum >> 16);
+    header[10] = static_cast<char>(~sum >> 8);
+    header[11] = static_cast<char>(~sum);
+    return header + payload;
+}
+
+// A UDP datagram (RFC 768) without a checksum.
+std::string Udp(std::uint16_t source, std::uint16_t destination, const std::string& data)
+{
+    std::string datagram;
+    for (const std::uint32_t field :
+         {std::uint32_t{source}, std::uint32_t{destination}, static_cast<std::uint32_t>(8 + data.size()), 0u})
+        AppendBig(datagram, field, 2);
+    return datagram + data;
+}
+
+// An inner packet of the tunnel: UDP, a SIP request (texts to carry) on some.
+std::string InnerPacket(std::uint32_t index)
+{
+    const std::string data = index % 5 == 0 ? "INVITE sip:a@b SIP/2.0\r\nCall-ID: c" + std::to_string(index) +
+                                                  "@x\r\nCSeq: 1 INVITE\r\nFrom: <sip:a@b>\r\nTo: <sip:d@e>\r\n\r\n"
+                                            : std::string(8 + index % 23, static_cast<char>(index));
+    return Ipv4(0xC0A80001u + index % 7, 0xC0A80101u, 17, Udp(index % 5 == 0 ? 5060 : 40000, 5060, data));
+}
+
+// A PPP frame of an IPv4 packet (RFC 1661, without FCS: read with --ppp-fcs none), escaped as RFC 1662 has it.
+std::string EscapedPpp(const std::string& packet)
+{
+    std::string escaped;
+    for (const char byte : "\xFF\x03\x00\x21"s + packet) {
+        if (byte == '\x7E' || byte == '\x7D') {
+            escaped.push_back('\x7D');
+            escaped.push_back(static_cast<char>(byte ^ 0x20));
+        } else {
+            escaped.push_back(byte);
+        }
+    }
+    return escaped;
+}
+
+// A raw-IPv4 pcap of GRE tunnels (RFC 2784/2890) carrying HDLC-like framed PPP (protocol 0x8881), made so that
+// frames decoded apart must meet what earlier frames left: PPP frames spanning GRE packets (opened, continued,
+// closed, a flag opening a packet of a stream with a frame in progress, packets without a flag, empty ones), more
+// streams than are kept (those fed rarely give way, frames in progress with them), IPv4 fragments inside and
+// outside the tunnel (one pair across each edge of a 4096-frame block), packets cut short by the capture and IPv4
+// inside GRE alone.
+std::string TunnelCapture(std::uint32_t frames)
+{
+    std::string capture;
+    for (const std::uint32_t word : {0xA1B2C3D4u, 0x00040002u, 0u, 0u, 65535u, 101u})
+        for (int shift = 0; shift < 32; shift += 8)
+            capture.push_back(static_cast<char>(word >> shift));
+    const auto record = [&capture](std::uint32_t index, const std::string& packet, std::size_t cut) {
+        const auto captured = static_cast<std::uint32_t>(packet.size() - cut);
+        for (const std::uint32_t word :
+             {1700000000u + index / 100, index % 100 * 10000u, captured, static_cast<std::uint32_t>(packet.size())})
+            for (int shift = 0; shift < 32; shift += 8)
+                capture.push_back(static_cast<char>(word >> shift));
+        capture += packet.substr(0, captured);
+    };
+    const auto gre = [](std::uint32_t key, std::uint16_t protocol, const std::string& payload) {
+        std::string packet;
+        AppendBig(packet, 0x2000, 2);
+        AppendBig(packet, protocol, 2);
+        AppendBig(packet, key, 4);
+        return packet + payload;
+    };
+    // The next payload of each busy stream follows one script, so that each stream meets every step.
+    const std::string kScript = "WOCTOMCHLEOCWOOEMCW";
+    std::vector<std::size_t> steps(8);
+    std::string heldFragment; // an outer fragment's second half, for the next frame
+    for (std::uint32_t index = 0; index < frames; ++index) {
+        const std::string frame = EscapedPpp(InnerPacket(index));
+        const std::size_t half = frame.size() / 2;
+        // A third of the frames in eight busy streams; each other frame in a stream of its own, fed once.
+        const bool busy = index % 3 == 0;
+        const std::uint32_t key = busy ? 1 + index / 3 % 8 : 1000 + index;
+        const char step = busy ? kScript[steps[index / 3 % 8]++ % kScript.size()] : "OWC"[index / 3 % 3];
+        std::string payload;
+        switch (step) {
+        case 'W':
+            payload = "\x7E" + frame + "\x7E";
+            break; // whole
+        case 'T':
+            payload = "\x7E" + frame + "\x7E" + frame + "\x7E";
+            break; // two whole
+        case 'O':
+            payload = "\x7E" + frame.substr(0, half);
+            break; // opens a frame
+        case 'M':
+            payload = frame.substr(0, half);
+            break; // no flag
+        case 'C':
+            payload = frame.substr(half) + "\x7E";
+            break; // closes
+        case 'H':
+            payload = "\x7E" + frame + "\x7E" + frame.substr(0, half);
+            break; // whole, then opens
+        case 'L':
+            payload = frame.substr(half) + "\x7E" + frame + "\x7E";
+            break; // closes, then whole
+        default:
+            break; // empty
+        }
+        std::uint16_t protocol = 0x8881;
+        std::uint32_t tunnelKey = key;
+        if (index % 53 == 7 || index % 53 == 8) {
+            // An inner datagram in two fragments, in whole frames of one stream of its own.
+            const std::uint32_t datagram = index / 53;
+            const std::string body = InnerPacket(datagram * 53 + 7).substr(20);
+            const bool first = index % 53 == 7;
+            const std::string inner = Ipv4(0xC0A80009u, 0xC0A80101u, 17, first ? body.substr(0, 16) : body.substr(16),
+                                           static_cast<std::uint16_t>(datagram), first ? 0x2000 : 2);
+            payload = "\x7E" + EscapedPpp(inner) + "\x7E";
+            tunnelKey = 999;
+        } else if (index % 41 == 3) {
+            protocol = 0x0800; // IPv4 inside GRE alone
+            payload = InnerPacket(index);
+        }
+        const std::string outer = Ipv4(0x0A000001u + tunnelKey % 3, 0x0A000100u, 47, gre(tunnelKey, protocol, payload));
+        if (!heldFragment.empty()) {
+            record(index, heldFragment, 0);
+            heldFragment.clear();
+            continue;
+        }
+        if (index % 97 == 11 || index == 4095 || index == 8191) {
+            // The outer packet in two fragments, the second in the next frame.
+            const std::string body = outer.substr(20);
+            const std::size_t first = body.size() / 16 * 8;
+            record(index,
+                   Ipv4(0x0A000001u, 0x0A000100u, 47, body.substr(0, first), static_cast<std::uint16_t>(index), 0x2000),
+                   0);
+            heldFragment = Ipv4(0x0A000001u, 0x0A000100u, 47, body.substr(first), static_cast<std::uint16_t>(index),
+                                static_cast<std::uint16_t>(first / 8));
+            continue;
+        }
+        record(index, outer, index % 101 == 5 ? 6 : 0);
+    }
+    return capture;
+}
+
+TEST_F(QelhostThreadsTest, TunnelCapturesAcrossBlocksGiveTheSameOutputs)
+{
+    const std::string whole = TunnelCapture(10000);
+    const std::string capture = m_folder.Write("tunnels.pcap", whole);
+    // Cut in a frame of the third block: the frames before it stand, then the error.
+    const std::string cut = m_folder.Write("cut.pcap", whole.substr(0, whole.size() * 9 / 10));
+    const std::vector<std::vector<std::string>> kOutputs = {
+        {capture},
+        {"-e", "ATTR_ID_SIP_CALL_ID", "--show-input", cut},
+        {"--report", "@", "-o", "@lines", capture},
+        {"--one-analysis", "--trace", cut, capture},
+    };
+    for (std::vector<std::string> arguments : kOutputs) {
+        arguments.insert(arguments.begin(), {"--ppp-fcs", "none", "--indication", "40000=9"});
+        ExpectSameForEveryThreadCount(arguments, m_folder.Path());
+    }
+    // The capture is what it claims: every kind of frame it is made to hold is met.
+    const COutcome one = RunWith({"--ppp-fcs", "none", capture}, "1", m_folder.Path());
+    for (const char* outcome : {"ppp-frame-held", "ppp-frame-incomplete", "ppp-unsynchronised", "ipv4-fragment",
+                                "inner-ipv4-fragment", "ipv4-cut-short"})
+        EXPECT_NE(one.m_err.find(outcome), std::string::npos) << outcome << " in " << one.m_err;
 }
 
 // The fuzzers' corpora, each file alone, so that each error and exit status is its own
