@@ -130,7 +130,12 @@ CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttribu
           else
               m_writer.FormatBlock(task - m_parseTasks);
       }),
-      m_decodeTask([this](std::size_t task, unsigned) { m_pDecoding->DecodeTask(task); })
+      m_decodeTask([this](std::size_t task, unsigned) {
+          if (task < m_readTasks)
+              ReadFrames(*m_pReading);
+          else
+              m_pDecoding->DecodeTask(task - m_readTasks);
+      })
 {
     if (m_options.m_pExtraction != nullptr)
         m_options.m_pExtraction->SetReport([this](std::string_view what) { Report(Place(), what); });
@@ -455,40 +460,49 @@ int CReplay::ReplayCaptureInBlocks(CCaptureSource& source, CAnalysisRun& run, st
         for (std::unique_ptr<CCaptureBlock>& block : m_pCaptureBlocks)
             block = std::make_unique<CCaptureBlock>(*m_pSpeculators);
     }
-    // The pool's threads must be done with the blocks before anything else of the run goes on
-    // or goes away, a listener's failure or not.
+    // The pool's threads must be done with the blocks and the source before anything else of the
+    // run goes on or goes away, a listener's failure or not.
     const CScopeEnd stepEnd([this] { m_pPool->Wait(); });
-    CCaptureBlock* next = m_pCaptureBlocks[0].get();
-    CCaptureBlock* current = m_pCaptureBlocks[1].get();
-    bool more = ReadFrames(source, *next);
+    m_pSource = &source;
+    CCaptureBlock* handled = m_pCaptureBlocks[0].get();
+    CCaptureBlock* decoded = m_pCaptureBlocks[1].get();
+    CCaptureBlock* read = m_pCaptureBlocks[2].get();
+    // Each step reads a block and decodes the one read before it, while the listeners take the
+    // one decoded before that.
+    m_bSourceMore = true;
+    ReadFrames(*decoded);
+    StartCaptureStep(decoded, read);
     int status = kExitOk;
     while (status == kExitOk && !StopRequested()) {
         m_pPool->Wait();
-        std::swap(next, current);
-        if (current->Size() == 0)
+        std::swap(handled, decoded);
+        std::swap(decoded, read);
+        if (handled->Size() == 0)
             break;
-        // The next block is read and decoded while the listeners take this one.
-        next->Clear();
-        if (more)
-            more = ReadFrames(source, *next);
-        for (std::size_t index = 0; index < current->Size() && status == kExitOk && !StopRequested(); ++index)
-            status = HandleFrame(current->Frame(index), run, inputStart, current, index);
+        StartCaptureStep(decoded, read);
+        for (std::size_t index = 0; index < handled->Size() && status == kExitOk && !StopRequested(); ++index)
+            status = HandleFrame(handled->Frame(index), run, inputStart, handled, index);
     }
     return status;
 }
 
-bool CReplay::ReadFrames(CCaptureSource& source, CCaptureBlock& block)
+void CReplay::StartCaptureStep(CCaptureBlock* decode, CCaptureBlock* read)
+{
+    m_pDecoding = decode;
+    m_pReading = read;
+    m_pReading->Clear();
+    m_readTasks = m_bSourceMore ? 1 : 0;
+    const std::size_t tasks = m_readTasks + m_pDecoding->Begin();
+    if (tasks != 0)
+        m_pPool->Start(tasks, m_decodeTask);
+}
+
+void CReplay::ReadFrames(CCaptureBlock& block)
 {
     block.Clear();
     CCaptureFrame frame;
-    bool more = true;
-    while (!block.Full() && !StopRequested() && (more = source.Next(frame)))
+    while (!block.Full() && !StopRequested() && (m_bSourceMore = m_pSource->Next(frame)))
         block.Add(frame);
-    m_pDecoding = &block;
-    const std::size_t tasks = block.Begin();
-    if (tasks != 0)
-        m_pPool->Start(tasks, m_decodeTask);
-    return more;
 }
 
 int CReplay::HandleFrame(const CCaptureFrame& frame, CAnalysisRun& run, std::uint64_t inputStart, CCaptureBlock* block,

@@ -107,8 +107,11 @@ private:
     // A capture read in blocks of frames, decoded on the pool's threads; `inputStart`: the
     // analysis's frames before this input.
     int ReplayCaptureInBlocks(CCaptureSource& source, CAnalysisRun& run, std::uint64_t inputStart);
-    // Reads the next block of frames and begins decoding it; false once the source has no more.
-    bool ReadFrames(CCaptureSource& source, CCaptureBlock& block);
+    // Begins a step of the pool that decodes `decode`, read in the step before, and reads the next
+    // block into `read` while the source has more.
+    void StartCaptureStep(CCaptureBlock* decode, CCaptureBlock* read);
+    // Reads the next block of frames from m_pSource (on any one thread at a time).
+    void ReadFrames(CCaptureBlock& block);
     // Hands on one frame's messages: those `block` decoded for it (at `index`) when the decoder can
     // adopt them, else those it decodes. Returns kExitOk to go on.
     int HandleFrame(const CCaptureFrame& frame, CAnalysisRun& run, std::uint64_t inputStart, CCaptureBlock* block,
@@ -161,9 +164,13 @@ private:
     std::function<void(std::size_t, unsigned)> m_stepTask;   // a task of the pool's step
     CParsedBlock* m_pParsing = nullptr;                      // the block the step parses, if any
     std::unique_ptr<CSpeculators> m_pSpeculators;            // with the pool, once a capture is read in blocks
-    std::unique_ptr<CCaptureBlock> m_pCaptureBlocks[2];      // one handled while the other is decoded
-    std::function<void(std::size_t, unsigned)> m_decodeTask; // a task of the step that decodes a block
+    std::unique_ptr<CCaptureBlock> m_pCaptureBlocks[3];      // one handled, one decoded, one read
+    std::function<void(std::size_t, unsigned)> m_decodeTask; // a task of the step that reads or decodes a block
     CCaptureBlock* m_pDecoding = nullptr;                    // the block the step decodes
+    CCaptureBlock* m_pReading = nullptr;                     // the block the step reads, with m_readTasks
+    std::size_t m_readTasks = 0;                             // 1 while the source has more, else 0
+    CCaptureSource* m_pSource = nullptr;                     // the capture read in blocks
+    bool m_bSourceMore = false;                              // whether it may have frames left
     std::size_t m_parseTasks = 0;                            // the step's tasks that parse; then those that format
     std::size_t m_formatTasks = 0;                           // of lines formatted and not yet written out
     bool m_bHoldingLines = false;                            // the writer holds lines, formatted by the pool
