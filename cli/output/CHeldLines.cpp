@@ -3,14 +3,14 @@
 #include "JsonText.h"
 #include "QelRetValAccess.h"
 
-void CHeldLines::AddMessage(std::uint64_t number, std::string_view time)
+void CHeldLines::AddMessage(std::uint64_t number, std::string_view place)
 {
     m_vecStarts.push_back(m_bytes.Size());
-    const auto length = static_cast<std::uint32_t>(time.size());
-    m_bytes.AppendWritten(sizeof number + sizeof length + time.size(), [&](char* at) {
+    const auto length = static_cast<std::uint32_t>(place.size());
+    m_bytes.AppendWritten(sizeof number + sizeof length + place.size(), [&](char* at) {
         at = Put(Put(at, number), length);
-        CopyShort(at, time.data(), time.size());
-        return at + time.size();
+        CopyShort(at, place.data(), place.size());
+        return at + place.size();
     });
 }
 
@@ -39,7 +39,7 @@ CHeldLines::CReader::CReader(const CHeldLines& held, std::size_t message)
 {
     m_number = Take<std::uint64_t>();
     const auto length = Take<std::uint32_t>();
-    m_time = std::string_view(m_pAt, length);
+    m_place = std::string_view(m_pAt, length);
     m_pAt += length;
 }
 

@@ -1,6 +1,6 @@
 // What the message lines of a block need, held by the thread that runs the listeners so
-// that other threads can format the lines: each message's number and time, and each of
-// its members' key and values, copied out of the data state into one stream of bytes,
+// that other threads can format the lines: each message's number and the text of its place,
+// and each of its members' key and values, copied out of the data state into one stream of bytes,
 // each value as its kind and as many bytes as the kind has (a 16-bit value takes three),
 // so that little more moves between the cores than the lines themselves would. The
 // storage is kept from block to block.
@@ -25,9 +25,10 @@ public:
     }
     std::size_t Messages() const { return m_vecStarts.size(); }
 
-    // A message's line begins; the members of its line follow, each with its values: element 0
-    // alone of an attribute not shown as an array. `key` is `, "NAME": `, and outlives the block.
-    void AddMessage(std::uint64_t number, std::string_view time);
+    // A message's line begins, `place` the text after its number (IResultWriter::AppendPlace); the
+    // members of its line follow, each with its values: element 0 alone of an attribute not shown as
+    // an array. `key` is `, "NAME": `, and outlives the block.
+    void AddMessage(std::uint64_t number, std::string_view place);
     void AddMember(const std::string& key, const QelRetVal* elements, std::size_t count, bool asArray)
     {
         const std::size_t shown = asArray || count == 0 ? count : 1;
@@ -45,7 +46,7 @@ public:
     public:
         CReader(const CHeldLines& held, std::size_t message);
         std::uint64_t Number() const { return m_number; }
-        std::string_view Time() const { return m_time; }
+        std::string_view Place() const { return m_place; }
         // Reads the next member, false after the last.
         bool NextMember(const std::string*& key, std::size_t& count, bool& asArray);
         // Appends the member's next value as the writer prints a record.
@@ -63,7 +64,7 @@ public:
         const char* m_pAt;
         const char* m_pEnd;
         std::uint64_t m_number;
-        std::string_view m_time;
+        std::string_view m_place;
     };
 
 private:

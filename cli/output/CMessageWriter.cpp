@@ -68,20 +68,13 @@ void CMessageWriter::AppendWideInteger(CTextBuffer& out, const QelRetVal& record
     member.m_shownBits = bits;
 }
 
-template <typename AppendMembers>
-void CMessageWriter::AppendLine(CTextBuffer& out, std::uint64_t number, std::string_view time,
-                                AppendMembers&& appendMembers) const
-{
-    out.Append("{\"n\": ");
-    AppendNumber(out, number, time);
-    appendMembers(out);
-    out.Append("}\n");
-}
-
 void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state, const std::vector<CListenerWrites>&)
 {
     if (m_holdTasks != 0) {
-        m_pHolding->AddMessage(number, Time());
+        // The place is the writer's now, not when the line is formatted.
+        m_place.Clear();
+        AppendPlace(m_place, Time());
+        m_pHolding->AddMessage(number, m_place.View());
         ForEachMember(state, [&](std::int32_t id, CMember& member) {
             std::size_t count = 0;
             const QelRetVal* const elements = state.Elements(id, count);
@@ -141,16 +134,18 @@ void CMessageWriter::FormatHeld(CTextBuffer& out, const CHeldLines& held, std::s
     const bool int64AsString = m_options.m_bInt64AsString;
     for (std::size_t index = first; index < end; ++index) {
         CHeldLines::CReader message(held, index);
-        AppendLine(out, message.Number(), message.Time(), [&](CTextBuffer& to) {
-            const std::string* key = nullptr;
-            std::size_t count = 0;
-            bool asArray = false;
-            while (message.NextMember(key, count, asArray)) {
-                to.Append(*key);
-                AppendElements(to, count, asArray,
-                               [&](CTextBuffer& value, std::size_t) { message.AppendValue(value, int64AsString); });
-            }
-        });
+        out.Append("{\"n\": ");
+        AppendJsonUnsigned(out, message.Number());
+        out.Append(message.Place());
+        const std::string* key = nullptr;
+        std::size_t count = 0;
+        bool asArray = false;
+        while (message.NextMember(key, count, asArray)) {
+            out.Append(*key);
+            AppendElements(out, count, asArray,
+                           [&](CTextBuffer& value, std::size_t) { message.AppendValue(value, int64AsString); });
+        }
+        out.Append("}\n");
     }
 }
 

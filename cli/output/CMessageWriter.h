@@ -1,8 +1,8 @@
 // One line per message: {"n": N, then each attribute a listener wrote, in the
 // order of first write, with its value at the end of the message, then each
 // attribute asked for with -e that the message holds and no listener wrote}.
-// With threads, a recording's lines are held and formatted in blocks on the pool's
-// threads (IResultWriter::HoldLines).
+// With threads, the lines are held and formatted in blocks on the pool's threads
+// (IResultWriter::HoldLines).
 #pragma once
 
 #include <cstdint>
@@ -57,9 +57,6 @@ private:
     const std::string& FirstKey(std::int32_t id, CMember& member);
     // A present 64-bit integer as AppendShownValue writes it, its text kept in `member`.
     static void AppendWideInteger(CTextBuffer& out, const QelRetVal& record, CMember& member);
-    // The line around its members, given by `appendMembers(out)`.
-    template <typename AppendMembers>
-    void AppendLine(CTextBuffer& out, std::uint64_t number, std::string_view time, AppendMembers&& appendMembers) const;
     void FormatHeld(CTextBuffer& out, const CHeldLines& held, std::size_t first, std::size_t end) const;
 
     COutputSink& m_sink;
@@ -76,6 +73,7 @@ private:
     CHeldLines m_held[2];
     CHeldLines* m_pHolding = &m_held[0];
     CHeldLines* m_pEnded = &m_held[1];
+    CTextBuffer m_place; // the held message's place
     std::size_t m_endedTasks = 0;
     std::size_t m_perTask = 0;
     std::vector<CPadded<CTextBuffer>> m_vecTaskText;

@@ -133,8 +133,10 @@ CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttribu
       m_decodeTask([this](std::size_t task, unsigned) {
           if (task < m_readTasks)
               ReadFrames(*m_pReading);
-          else
+          else if (task < m_readTasks + m_decodeTasks)
               m_pDecoding->DecodeTask(task - m_readTasks);
+          else
+              m_writer.FormatBlock(task - m_readTasks - m_decodeTasks);
       })
 {
     if (m_options.m_pExtraction != nullptr)
@@ -463,6 +465,9 @@ int CReplay::ReplayCaptureInBlocks(CCaptureSource& source, CAnalysisRun& run, st
     // The pool's threads must be done with the blocks and the source before anything else of the
     // run goes on or goes away, a listener's failure or not.
     const CScopeEnd stepEnd([this] { m_pPool->Wait(); });
+    // The lines of a block are formatted on the pool too, while the listeners take the next.
+    m_bHoldingLines = m_writer.HoldLines(m_pPool->Threads());
+    const CScopeEnd holdingEnd([this] { EndHolding(); });
     m_pSource = &source;
     CCaptureBlock* handled = m_pCaptureBlocks[0].get();
     CCaptureBlock* decoded = m_pCaptureBlocks[1].get();
@@ -474,7 +479,7 @@ int CReplay::ReplayCaptureInBlocks(CCaptureSource& source, CAnalysisRun& run, st
     StartCaptureStep(decoded, read);
     int status = kExitOk;
     while (status == kExitOk && !StopRequested()) {
-        m_pPool->Wait();
+        EndStep();
         std::swap(handled, decoded);
         std::swap(decoded, read);
         if (handled->Size() == 0)
@@ -492,7 +497,9 @@ void CReplay::StartCaptureStep(CCaptureBlock* decode, CCaptureBlock* read)
     m_pReading = read;
     m_pReading->Clear();
     m_readTasks = m_bSourceMore ? 1 : 0;
-    const std::size_t tasks = m_readTasks + m_pDecoding->Begin();
+    m_decodeTasks = m_pDecoding->Begin();
+    m_formatTasks = m_bHoldingLines ? m_writer.EndBlock() : 0;
+    const std::size_t tasks = m_readTasks + m_decodeTasks + m_formatTasks;
     if (tasks != 0)
         m_pPool->Start(tasks, m_decodeTask);
 }

@@ -107,8 +107,8 @@ private:
     // A capture read in blocks of frames, decoded on the pool's threads; `inputStart`: the
     // analysis's frames before this input.
     int ReplayCaptureInBlocks(CCaptureSource& source, CAnalysisRun& run, std::uint64_t inputStart);
-    // Begins a step of the pool that decodes `decode`, read in the step before, and reads the next
-    // block into `read` while the source has more.
+    // Begins a step of the pool that decodes `decode`, read in the step before, reads the next
+    // block into `read` while the source has more, and formats the lines held so far.
     void StartCaptureStep(CCaptureBlock* decode, CCaptureBlock* read);
     // Reads the next block of frames from m_pSource (on any one thread at a time).
     void ReadFrames(CCaptureBlock& block);
@@ -169,6 +169,7 @@ private:
     CCaptureBlock* m_pDecoding = nullptr;                    // the block the step decodes
     CCaptureBlock* m_pReading = nullptr;                     // the block the step reads, with m_readTasks
     std::size_t m_readTasks = 0;                             // 1 while the source has more, else 0
+    std::size_t m_decodeTasks = 0;                           // then those that decode; then those that format
     CCaptureSource* m_pSource = nullptr;                     // the capture read in blocks
     bool m_bSourceMore = false;                              // whether it may have frames left
     std::size_t m_parseTasks = 0;                            // the step's tasks that parse; then those that format

@@ -31,9 +31,8 @@ public:
 
     // With threads, a writer may hold what each message's line needs and format the lines a block
     // at a time on the pool's threads, off the thread that runs the listeners: WriteMessage then
-    // only holds. Only a recording's messages are held (they name no frame), and the file member
-    // stays as it is while lines are held. `tasks`: the shares a block is formatted in; 0 writes
-    // each line as it comes again. Returns whether the writer holds lines.
+    // only holds, with the text of the message's place (AppendPlace) as it is then. `tasks`: the shares a block is
+    // formatted in; 0 writes each line as it comes again. Returns whether the writer holds lines.
     virtual bool HoldLines(std::size_t /*tasks*/) { return false; }
     // Ends the block held since the last (the one ended before is written out by then); returns
     // how many tasks format it, 0 when it holds no line.
