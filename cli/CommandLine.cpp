@@ -256,12 +256,13 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
                  "block at a time, and all of them before waiting for more input)");
     options.m_threads = DefaultThreads();
     app.add_option("--threads", options.m_threads,
-                   "Threads that read a recording (by default the cores, at most " +
+                   "Threads that read an input (by default the cores, at most " +
                        std::to_string(kDefaultMostThreads) +
-                       "): the next block of lines is parsed on them, and the message lines of the block before "
-                       "formatted, while the listeners take the last one on one thread, in input order, so every "
-                       "output is the same for any N; 1 reads line by line. "
-                       "Captures are read on one thread. With more than 1, the session report (--report, --html, "
+                       "): the next block of lines or frames is parsed or decoded on them, and the message lines of "
+                       "the block before formatted, while the listeners take the last one on one thread, in input "
+                       "order, so every output is the same for any N; 1 reads line by line and frame by frame. A "
+                       "capture from a pipe, or with -l, a selection or --partition, is decoded on one thread. "
+                       "With more than 1, the session report (--report, --html, "
                        "--calls, --ladder) runs on a thread of its own, handed the messages in blocks")
         ->type_name("N")
         ->check(CLI::Range(1U, kMostThreads));

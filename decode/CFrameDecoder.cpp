@@ -1,5 +1,7 @@
 #include "CFrameDecoder.h"
 
+#include <cstring>
+
 #include "QelRetValAccess.h"
 #include "a11/A11.h"
 #include "capture/CCaptureSource.h"
@@ -23,6 +25,13 @@ bool IsUnusable(EDecodeOutcome outcome)
 CFrameDecoder::CFrameDecoder(const CDecoderOptions& options, IQelSchemaAccessor2& schema)
     : m_options(options), m_ids(schema)
 {
+    for (std::size_t row = 0; row < kDecodeAttributeCount; ++row) {
+        const auto attribute = static_cast<EDecodeAttribute>(row);
+        const std::uint32_t typeCode = DecodeAttributeRow(attribute).m_typeCode;
+        const auto width = static_cast<std::uint32_t>(typeCode == kQelTypeText ? 0 : QelValueWidth(typeCode));
+        m_storeKinds[row] = CStoreKind{m_ids[attribute], typeCode, width,
+                                       width == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * width)) - 1};
+    }
 }
 
 void CFrameDecoder::Decode(std::int32_t linkType, CByteView frame, FMessageSink onMessage)
@@ -94,17 +103,17 @@ const std::uint8_t* CFrameDecoder::PutSpeculated(const std::uint8_t* values)
 {
     m_state.Clear();
     while (*values != CSpeculation::kEndOfMessage) {
-        const auto attribute = static_cast<EDecodeAttribute>(*values++);
-        const std::uint32_t typeCode = DecodeAttributeRow(attribute).m_typeCode;
-        if (typeCode == kQelTypeText) {
-            const auto length = static_cast<std::size_t>(CSpeculation::ReadNumeric(values, sizeof(std::uint32_t)));
+        const CStoreKind& kind = m_storeKinds[*values++];
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, values, sizeof bits);
+        if (kind.m_width == 0) {
+            const auto length = static_cast<std::size_t>(bits & 0xFFFFFFFFu);
             values += sizeof(std::uint32_t);
-            m_state.PutText(m_ids[attribute], 0, reinterpret_cast<const char*>(values), length);
+            m_state.PutText(kind.m_id, 0, reinterpret_cast<const char*>(values), length);
             values += length;
         } else {
-            const std::size_t width = QelValueWidth(typeCode);
-            m_state.PutNumeric(m_ids[attribute], 0, typeCode, CSpeculation::ReadNumeric(values, width));
-            values += width;
+            m_state.PutNumeric(kind.m_id, 0, kind.m_typeCode, bits & kind.m_mask);
+            values += kind.m_width;
         }
     }
     return values + 1;

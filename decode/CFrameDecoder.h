@@ -25,6 +25,7 @@
 // only. Attributes and value kinds: DecodeAttributes.h.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
@@ -147,6 +148,14 @@ private:
 
     CDecoderOptions m_options;
     CDecodeAttributeIds m_ids;
+    // Of each attribute, what putting a speculated value back needs, looked up once.
+    struct CStoreKind {
+        std::int32_t m_id = 0;
+        std::uint32_t m_typeCode = 0;
+        std::uint32_t m_width = 0; // 0 for a text
+        std::uint64_t m_mask = 0;  // of a value's bits
+    };
+    std::array<CStoreKind, kDecodeAttributeCount> m_storeKinds;
     CDecodeCounters m_counters;
     CDataState m_state;
     CPppReassembler m_reassembler;

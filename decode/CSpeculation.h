@@ -84,14 +84,11 @@ public:
         std::memcpy(Room(length), text, length);
         m_valueBytes += length;
     }
-    // Reads a value AddNumeric wrote at `at`.
-    static std::uint64_t ReadNumeric(const std::uint8_t* at, std::size_t width)
+    void EndMessage()
     {
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, at, sizeof bits);
-        return width == sizeof bits ? bits : bits & ((std::uint64_t{1} << (8 * width)) - 1);
+        *Room(1) = kEndOfMessage;
+        ++m_valueBytes;
     }
-    void EndMessage() { *Room(1) = kEndOfMessage, ++m_valueBytes; }
     void AddOutcome(EDecodeOutcome outcome)
     {
         m_vecOutcomes.push_back(outcome);

@@ -31,15 +31,31 @@ bool COutputSink::Open(const std::string& path, std::string& error)
 
 bool COutputSink::Flush()
 {
-    const std::string_view pending = m_buffer.View();
+    WriteOut(m_buffer.View());
+    m_buffer.Clear();
+    return !Failed();
+}
+
+void COutputSink::Write(std::string_view lines)
+{
+    // A short piece is cheaper to buffer than to write on its own.
+    if (lines.size() < kWrittenAloneBytes) {
+        m_buffer.Append(lines);
+        LineDone();
+        return;
+    }
+    Flush();
+    WriteOut(lines);
+}
+
+void COutputSink::WriteOut(std::string_view text)
+{
     std::size_t written = 0;
-    while (!Failed() && written < pending.size()) {
-        const ssize_t done = ::write(m_fd, pending.data() + written, pending.size() - written);
+    while (!Failed() && written < text.size()) {
+        const ssize_t done = ::write(m_fd, text.data() + written, text.size() - written);
         if (done >= 0)
             written += static_cast<std::size_t>(done);
         else if (errno != EINTR)
             m_strError = std::strerror(errno);
     }
-    m_buffer.Clear();
-    return !Failed();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "CTextBuffer.h"
 
@@ -23,6 +24,9 @@ public:
             Flush();
     }
 
+    // Whole lines formatted elsewhere: a large piece is written out as it is, after what is buffered,
+    // not copied into the buffer.
+    void Write(std::string_view lines);
     // Writes out everything buffered; false once any write has failed.
     bool Flush();
     bool Failed() const { return !m_strError.empty(); }
@@ -30,6 +34,9 @@ public:
 
 private:
     static constexpr std::size_t kFlushBytes = std::size_t{1} << 18;
+    static constexpr std::size_t kWrittenAloneBytes = std::size_t{32} << 10; // Write's pieces from here
+
+    void WriteOut(std::string_view text);
 
     int m_fd;
     bool m_bOwnsFd = false;

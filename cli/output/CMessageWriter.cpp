@@ -159,9 +159,7 @@ void CMessageWriter::FormatBlock(std::size_t task)
 
 void CMessageWriter::WriteBlock()
 {
-    for (std::size_t task = 0; task < m_endedTasks; ++task) {
-        m_sink.Buffer().Append(m_vecTaskText[task].m_value.View());
-        m_sink.LineDone();
-    }
+    for (std::size_t task = 0; task < m_endedTasks; ++task)
+        m_sink.Write(m_vecTaskText[task].m_value.View());
     m_endedTasks = 0;
 }
