@@ -256,8 +256,7 @@ int ParseCommandLine(int argc, char** argv, CHostOptions& options)
                  "block at a time, and all of them before waiting for more input)");
     options.m_threads = DefaultThreads();
     app.add_option("--threads", options.m_threads,
-                   "Threads that read an input (by default the cores, at most " +
-                       std::to_string(kDefaultMostThreads) +
+                   "Threads that read an input (by default the cores, at most " + std::to_string(kDefaultMostThreads) +
                        "): the next block of lines or frames is parsed or decoded on them, and the message lines of "
                        "the block before formatted, while the listeners take the last one on one thread, in input "
                        "order, so every output is the same for any N; 1 reads line by line and frame by frame. A "
