@@ -12,35 +12,47 @@ namespace {
 
 class DecodeAllocation : public testing::TestWithParam<std::string> {};
 
-// Reassembly too: datagrams and PPP frames reuse the storage of those before them.
+// Reassembly too: datagrams and PPP frames reuse the storage of those before them. So do frames
+// decoded out of order and adopted in order (as --threads decodes a capture): the speculation's
+// lists keep their storage from pass to pass.
 TEST_P(DecodeAllocation, SteadyStateAllocatesNothing)
 {
     const std::vector<Bytes> frames = ReadFrames(GetParam());
     ASSERT_FALSE(frames.empty());
-    CFrameDecoder decoder;
-    std::size_t messages = 0;
-    std::size_t texts = 0;
-    const auto pass = [&] {
-        for (const Bytes& frame : frames)
-            decoder.Decode(kLinkTypeEthernet, View(frame), [&](CDataState& state) {
-                ++messages;
-                for (const std::int32_t id : state.PresentIds())
-                    texts += state.Find(id, 0)->typeCode == kQelTypeText ? 1 : 0;
-            });
-    };
-    pass();
-    pass();
-    texts = 0;
-    const CHeapCounter counter;
-    pass();
-    pass();
-    // A text value takes a block only when the one its slot holds is too small; nothing else is allocated.
-    EXPECT_GT(texts, 0U);
-    if (CHeapCounter::CountsMalloc())
-        EXPECT_LT(counter.Count(), texts);
-    else
-        EXPECT_EQ(counter.Count(), 0U);
-    EXPECT_EQ(messages, 4 * frames.size());
+    for (const bool speculated : {false, true}) {
+        CFrameDecoder decoder;
+        CFrameDecoder speculator;
+        CSpeculation speculation;
+        std::size_t messages = 0;
+        std::size_t texts = 0;
+        const auto count = [&](CDataState& state) {
+            ++messages;
+            for (const std::int32_t id : state.PresentIds())
+                texts += state.Find(id, 0)->typeCode == kQelTypeText ? 1 : 0;
+        };
+        const auto pass = [&] {
+            speculation.Clear();
+            for (const Bytes& frame : frames)
+                if (speculated)
+                    speculator.Speculate(kLinkTypeEthernet, View(frame), speculation);
+            for (std::size_t index = 0; index < frames.size(); ++index)
+                if (!speculated || !decoder.Adopt(speculation, speculation.Frame(index), count))
+                    decoder.Decode(kLinkTypeEthernet, View(frames[index]), count);
+        };
+        pass();
+        pass();
+        texts = 0;
+        const CHeapCounter counter;
+        pass();
+        pass();
+        // A text value takes a block only when the one its slot holds is too small; nothing else is allocated.
+        EXPECT_GT(texts, 0U);
+        if (CHeapCounter::CountsMalloc())
+            EXPECT_LT(counter.Count(), texts) << (speculated ? "speculated" : "decoded");
+        else
+            EXPECT_EQ(counter.Count(), 0U) << (speculated ? "speculated" : "decoded");
+        EXPECT_EQ(messages, 4 * frames.size());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Captures, DecodeAllocation,
