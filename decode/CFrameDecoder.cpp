@@ -38,6 +38,7 @@ void CFrameDecoder::Decode(std::int32_t linkType, CByteView frame, FMessageSink 
 {
     ++m_counters.m_frames;
     m_pSink = &onMessage;
+    m_adoptedCopy = {};
     m_outer = COuterLayers();
     m_currentFrame.Reset(m_counters.m_frames);
     m_pOuterFrames = &m_currentFrame;
@@ -92,8 +93,10 @@ bool CFrameDecoder::Adopt(const CSpeculation& speculation, const CSpeculatedFram
     for (std::uint32_t message = 0; message < frame.m_messages; ++message) {
         values = PutSpeculated(values);
         ++m_counters.m_messages;
+        m_adoptedCopy = speculation.CopyOf(frame, message);
         onMessage(m_state);
     }
+    m_adoptedCopy = {};
     if (m_outcomesInFrame == 0)
         ++m_counters.m_decoded;
     return true;

@@ -83,6 +83,11 @@ public:
     // more than the current one when it was reassembled from several.
     const CSourceFrames& MessageFrames() const { return *m_pMessageFrames; }
 
+    // During an adopted message's callback, the copy of its stores its speculation made for a reader
+    // (CSpeculation::CopyFor); none during a message decoded here.
+    const CSpeculatedCopy& AdoptedCopy() const { return m_adoptedCopy; }
+    const CDecodeAttributeIds& AttributeIds() const { return m_ids; }
+
     const CDecodeCounters& Counters() const { return m_counters; }
     // The data state handed to the callback, e.g. to give it carried values before decoding.
     CDataState& State() { return m_state; }
@@ -171,4 +176,5 @@ private:
     std::uint64_t m_outcomesInFrame = 0;
     const FMessageSink* m_pSink = nullptr;  // the current Decode call's
     CSpeculation* m_pSpeculation = nullptr; // the current Speculate call's
+    CSpeculatedCopy m_adoptedCopy;
 };

@@ -22,6 +22,15 @@
 #include "DecodeOutcome.h"
 #include "ppp/CPppReassembler.h"
 
+// A message's stores as a reader's copy holds them (CSpeculation::CopyFor): for each store of a
+// row the reader's table marks, that mark and the store's bits, two words; a text's second word
+// the place of its bytes in m_pBytes (their offset << 32 | their count, up to its first NUL).
+struct CSpeculatedCopy {
+    const std::uint64_t* m_pWords = nullptr; // null: no copy
+    std::size_t m_words = 0;
+    const char* m_pBytes = nullptr;
+};
+
 struct CSpeculatedFrame {
     bool m_bInOrder = false;       // to be decoded in order: nothing else of it holds
     bool m_bResumesStream = false; // it fed the PPP stream m_streamKey, leaving its tail open
@@ -33,6 +42,8 @@ struct CSpeculatedFrame {
     CPppStreamKey m_streamKey;
     std::size_t m_firstTailByte = 0; // in the speculation's tail bytes
     std::size_t m_tailBytes = 0;
+    std::size_t m_firstCopyWord = 0; // in the reader's copy (CSpeculation::CopyFor)
+    std::size_t m_firstCopyEnd = 0;  // its first message's end there
 };
 
 class CSpeculation {
@@ -47,6 +58,23 @@ public:
         m_valueBytes = 0;
         m_vecOutcomes.clear();
         m_vecTailBytes.clear();
+        m_vecCopy.clear();
+        m_vecCopyEnds.clear();
+        m_vecCopyBytes.clear();
+    }
+    // Makes, beside the packed values, a reader's copy of the stores (CSpeculatedCopy) of the rows
+    // that `marks` (one word a row; 0: not copied) marks, so that the reader takes a message's on
+    // the thread that adopts it without a walk of its values; null: none. Kept over Clear.
+    void CopyFor(const std::uint64_t* marks) { m_pCopyMarks = marks; }
+    // The copy of the frame's message `message` (from 0); none without CopyFor.
+    CSpeculatedCopy CopyOf(const CSpeculatedFrame& frame, std::uint32_t message) const
+    {
+        if (m_pCopyMarks == nullptr)
+            return {};
+        const std::size_t end = frame.m_firstCopyEnd + message;
+        const std::size_t first = message == 0 ? frame.m_firstCopyWord : m_vecCopyEnds[end - 1];
+        return {m_vecCopy.data() + first, m_vecCopyEnds[end] - first,
+                reinterpret_cast<const char*>(m_vecCopyBytes.data())};
     }
     std::size_t Frames() const { return m_vecFrames.size(); }
     const CSpeculatedFrame& Frame(std::size_t index) const { return m_vecFrames[index]; }
@@ -69,25 +97,36 @@ public:
         m_vecFrames.emplace_back();
         m_vecFrames.back().m_firstOutcome = m_vecOutcomes.size();
         m_vecFrames.back().m_firstValueByte = m_valueBytes;
+        m_vecFrames.back().m_firstCopyWord = m_vecCopy.size();
+        m_vecFrames.back().m_firstCopyEnd = m_vecCopyEnds.size();
     }
     // A store of `width` bytes, the low ones of `bits`.
     void AddNumeric(EDecodeAttribute attribute, std::size_t width, std::uint64_t bits)
     {
-        std::uint8_t* const at = Room(1 + sizeof bits);
-        *at = static_cast<std::uint8_t>(attribute);
-        std::memcpy(at + 1, &bits, sizeof bits);
-        m_valueBytes += 1 + width;
+        Pack(attribute, width, bits);
+        if (m_pCopyMarks != nullptr)
+            if (const std::uint64_t mark = m_pCopyMarks[static_cast<std::size_t>(attribute)])
+                m_vecCopy.insert(m_vecCopy.end(), {mark, bits});
     }
     void AddText(EDecodeAttribute attribute, const char* text, std::size_t length)
     {
-        AddNumeric(attribute, sizeof(std::uint32_t), length);
+        Pack(attribute, sizeof(std::uint32_t), length);
         std::memcpy(Room(length), text, length);
         m_valueBytes += length;
+        if (m_pCopyMarks != nullptr)
+            if (const std::uint64_t mark = m_pCopyMarks[static_cast<std::size_t>(attribute)]) {
+                // A text reads to its first NUL.
+                const std::size_t shown = std::find(text, text + length, '\0') - text;
+                m_vecCopy.insert(m_vecCopy.end(), {mark, std::uint64_t{m_vecCopyBytes.size()} << 32 | shown});
+                m_vecCopyBytes.insert(m_vecCopyBytes.end(), text, text + shown);
+            }
     }
     void EndMessage()
     {
         *Room(1) = kEndOfMessage;
         ++m_valueBytes;
+        if (m_pCopyMarks != nullptr)
+            m_vecCopyEnds.push_back(m_vecCopy.size());
     }
     void AddOutcome(EDecodeOutcome outcome)
     {
@@ -107,6 +146,13 @@ public:
     CSpeculatedFrame& Current() { return m_vecFrames.back(); }
 
 private:
+    void Pack(EDecodeAttribute attribute, std::size_t width, std::uint64_t bits)
+    {
+        std::uint8_t* const at = Room(1 + sizeof bits);
+        *at = static_cast<std::uint8_t>(attribute);
+        std::memcpy(at + 1, &bits, sizeof bits);
+        m_valueBytes += 1 + width;
+    }
     // Room for `bytes` at the end of the values, and for reading eight bytes from any value.
     std::uint8_t* Room(std::size_t bytes)
     {
@@ -121,4 +167,8 @@ private:
     std::size_t m_valueBytes = 0;
     std::vector<EDecodeOutcome> m_vecOutcomes;
     std::vector<std::uint8_t> m_vecTailBytes;
+    const std::uint64_t* m_pCopyMarks = nullptr;
+    std::vector<std::uint64_t> m_vecCopy;     // the reader's copy, message after message
+    std::vector<std::size_t> m_vecCopyEnds;   // where each message's ends in it
+    std::vector<std::uint8_t> m_vecCopyBytes; // its texts' bytes
 };

@@ -57,30 +57,20 @@ void CReportBlock::AddFile(const CMessagePlace& place)
     AddEntry(EKind::kFile, std::nullopt).m_frame = m_vecFiles.size() - 1;
 }
 
-void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& place)
+void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& place, const CSpeculatedCopy& decoded)
 {
     if (place.m_pFile != m_pLastFile || place.m_fileIndex != m_lastFileIndex)
         AddFile(place);
     if (m_values + kMostMessageWords > m_valueCapacity)
         ReserveValues(m_values + kMostMessageWords);
     CCopiedValue* const first = m_pValues.get() + m_values;
-    CCopiedValue* out = first;
     // Most messages have no Call-ID, and the report reads a third of what they hold.
     const std::int32_t callIdId = m_ids[EReportAttribute::kSipCallId];
     const QelRetVal* const callId = callIdId >= 0 ? state.Find(callIdId, 0) : nullptr;
     const bool withheld = callId == nullptr || !callId->IsPresent() || callId->typeCode != kQelTypeText;
-    const std::vector<std::uint64_t>& heads = withheld ? m_vecHeadsWithoutCall : m_vecHeads;
-    // Only what the message holds, each ID once, with the slot it is in: no lookup per listed attribute.
-    state.VisitMarked(heads.data(), heads.size(),
-                      [this, &out](std::uint64_t head, const QelRetVal* elements, std::uint32_t count) {
-                          // A scalar not present reads as none at all: no value to copy.
-                          if (count == 1) {
-                              if (elements[0].IsPresent())
-                                  out = CopyValue(out, head, elements[0]);
-                          } else if (count > 1) {
-                              out = CopyArray(out, head, elements, count);
-                          }
-                      });
+    CCopiedValue* out = decoded.m_pWords != nullptr ? CopyDecoded(state, decoded, first) : nullptr;
+    if (out == nullptr)
+        out = CopyAttributes(state, withheld ? m_vecHeadsWithoutCall : m_vecHeads, first);
     // Filled in place: an entry built aside and copied in is read back across its stores, which
     // waits for every store before it, the values' among them, to reach the cache.
     CEntry& entry = AddEntry(EKind::kMessage, place.m_time);
@@ -92,11 +82,65 @@ void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& plac
     m_values += static_cast<std::size_t>(out - first);
 }
 
+CCopiedValue* CReportBlock::CopyAttributes(const CDataState& state, const std::vector<std::uint64_t>& heads,
+                                           CCopiedValue* out)
+{
+    // Only what the message holds, each ID once, with the slot it is in: no lookup per listed attribute.
+    state.VisitMarked(heads.data(), heads.size(),
+                      [this, &out](std::uint64_t head, const QelRetVal* elements, std::uint32_t count) {
+                          // A scalar not present reads as none at all: no value to copy.
+                          if (count == 1) {
+                              if (elements[0].IsPresent())
+                                  out = CopyValue(out, head, elements[0]);
+                          } else if (count > 1) {
+                              out = CopyArray(out, head, elements, count);
+                          }
+                      });
+    return out;
+}
+
+CCopiedValue* CReportBlock::CopyDecoded(const CDataState& state, const CSpeculatedCopy& decoded, CCopiedValue* out)
+{
+    const std::vector<CWriteLogEntry>& writes = state.WriteLog();
+    // Room for a message's words is made for what the general form takes at most.
+    if (decoded.m_words + 2 * writes.size() > kMostMessageWords)
+        return nullptr;
+    // The data state holds the decoder's stores and then the listeners' writes, each over what the
+    // same ID held: so does the copy, the later value of an ID the one the report reads. A message
+    // without a Call-ID keeps what only a dialogue reads here: the report never reads it there.
+    std::memcpy(static_cast<void*>(out), decoded.m_pWords, decoded.m_words * sizeof(std::uint64_t));
+    CCopiedValue* const end = out + decoded.m_words;
+    for (CCopiedValue* value = out; value != end; value += 2)
+        if (value->TypeCode() == kQelTypeText) {
+            const std::uint64_t place = value[1].m_word;
+            value[1].m_word = CopyText(std::string_view(decoded.m_pBytes + (place >> 32), place & 0xFFFFFFFFu));
+        }
+    out = end;
+    for (const CWriteLogEntry& write : writes)
+        if (const std::uint64_t head = HeadOf(write.m_attributeId)) {
+            // Beyond element 0 the attribute is an array, which only the data state holds whole.
+            if (write.m_index != 0)
+                return nullptr;
+            out = CopyValue(out, head, write.m_record);
+        }
+    return out;
+}
+
+void CReportBlock::MarksOfRows(const CDecodeAttributeIds& ids, std::uint64_t* marks) const
+{
+    for (std::size_t row = 0; row < kDecodeAttributeCount; ++row) {
+        const auto attribute = static_cast<EDecodeAttribute>(row);
+        const std::uint64_t head = HeadOf(ids[attribute]);
+        marks[row] = head == 0 ? 0 : head | DecodeAttributeRow(attribute).m_typeCode;
+    }
+}
+
 CCopiedValue* CReportBlock::CopyValue(CCopiedValue* out, std::uint64_t head, const QelRetVal& record)
 {
     const std::uint32_t typeCode = record.typeCode;
     out[0].m_word = head | typeCode;
-    out[1].m_word = typeCode == kQelTypeText ? CopyText(record) : QelRetValAccess::Bits(record);
+    out[1].m_word =
+        typeCode == kQelTypeText ? CopyText(static_cast<const char*>(record)) : QelRetValAccess::Bits(record);
     return out + 2;
 }
 
@@ -110,9 +154,8 @@ CCopiedValue* CReportBlock::CopyArray(CCopiedValue* out, std::uint64_t head, con
     return out;
 }
 
-std::uint64_t CReportBlock::CopyText(const QelRetVal& record)
+std::uint64_t CReportBlock::CopyText(std::string_view text)
 {
-    const std::string_view text(static_cast<const char*>(record));
     const std::size_t offset = m_vecBytes.size();
     m_vecBytes.insert(m_vecBytes.end(), text.begin(), text.end());
     return CCopiedValue::Span(offset, text.size());

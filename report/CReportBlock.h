@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CMessageView.h"
+#include "CSpeculation.h"
 #include "ReportMessage.h"
 
 class CDataState;
@@ -27,8 +29,13 @@ public:
     // Room for `messages` of the usual size, so that a block warms in one go, not block by block
     // as its share of the input happens to need.
     void Reserve(std::size_t messages);
-    // Copies what the report reads of the message, after the listeners have run on it.
-    void AddMessage(const CDataState& state, const CMessagePlace& place);
+    // Copies what the report reads of the message, after the listeners have run on it; the decoder's
+    // stores from `decoded` when its decoding thread copied them (by the marks of MarksOfRows), only
+    // the listeners' writes from the data state.
+    void AddMessage(const CDataState& state, const CMessagePlace& place, const CSpeculatedCopy& decoded = {});
+    // By decoder row, what a decoding thread's copy of a store is to begin with: the head of its
+    // value, its kind with it; 0 for a row the report does not read. For the decoder's IDs.
+    void MarksOfRows(const CDecodeAttributeIds& ids, std::uint64_t* marks) const;
     void AddPassTime(const TReportTime& time);
     void AddEndAnalysis();
 
@@ -70,8 +77,18 @@ private:
     inline CCopiedValue* CopyValue(CCopiedValue* out, std::uint64_t head, const QelRetVal& record);
     // An array's element 0 and its present elements' span; past them.
     CCopiedValue* CopyArray(CCopiedValue* out, std::uint64_t head, const QelRetVal* elements, std::size_t count);
+    // What `heads` marks of the data state's attributes, each ID's value after its head; past them.
+    CCopiedValue* CopyAttributes(const CDataState& state, const std::vector<std::uint64_t>& heads, CCopiedValue* out);
+    // The decoding thread's copy of the decoder's stores, then the listeners' writes of what the
+    // report reads; past them. Null when a listener wrote beyond element 0 of such an attribute.
+    CCopiedValue* CopyDecoded(const CDataState& state, const CSpeculatedCopy& decoded, CCopiedValue* out);
+    // The head of an ID's present scalar; 0 for an ID the report does not read.
+    std::uint64_t HeadOf(std::int32_t id) const
+    {
+        return static_cast<std::uint32_t>(id) < m_vecHeads.size() ? m_vecHeads[static_cast<std::uint32_t>(id)] : 0;
+    }
     // A text's bytes, copied; its span.
-    std::uint64_t CopyText(const QelRetVal& record);
+    std::uint64_t CopyText(std::string_view text);
     // An array's present elements as integers, copied; their span.
     std::uint64_t CopyIntegers(const QelRetVal* elements, std::size_t count);
     inline CEntry& AddEntry(EKind kind, const TReportTime& time);

@@ -32,6 +32,14 @@ void CReportFeeder::InlineMessage(const CDataState& state, const CMessagePlace& 
     m_report.OnMessage(state, place);
 }
 
+const std::uint64_t* CReportFeeder::MarksOfDecoderRows(const CDecodeAttributeIds& ids)
+{
+    if (m_pCurrent == nullptr)
+        return nullptr;
+    m_pCurrent->MarksOfRows(ids, m_rowMarks.data());
+    return m_rowMarks.data();
+}
+
 void CReportFeeder::PassTime(const TReportTime& time)
 {
     if (m_pCurrent == nullptr)

@@ -10,6 +10,7 @@
 //     feeder.Wait();          // before reading the report's counts or closing its files
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -43,14 +44,19 @@ public:
     CReportFeeder(const CReportFeeder&) = delete;
     CReportFeeder& operator=(const CReportFeeder&) = delete;
 
-    void OnMessage(const CDataState& state, const CMessagePlace& place)
+    // `decoded`: the copy of the decoder's stores its decoding thread made (by MarksOfDecoderRows).
+    void OnMessage(const CDataState& state, const CMessagePlace& place, const CSpeculatedCopy& decoded = {})
     {
         if (m_pCurrent == nullptr)
             return InlineMessage(state, place);
-        m_pCurrent->AddMessage(state, place);
+        m_pCurrent->AddMessage(state, place, decoded);
         if (m_pCurrent->Size() >= kBlockMessages || m_pCurrent->ValueBytes() >= kBlockValueBytes)
             HandOn();
     }
+    // The marks by decoder row for a decoding thread's copy of each message's stores
+    // (CSpeculation::CopyFor), for the decoder's IDs; valid while the feeder is. Null inline, where
+    // the report reads the data state itself.
+    const std::uint64_t* MarksOfDecoderRows(const CDecodeAttributeIds& ids);
     void PassTime(const TReportTime& time);
     // Ends the analysis, and waits for the report to have ended it.
     void EndAnalysis();
@@ -67,6 +73,7 @@ private:
     void RethrowFailure(std::unique_lock<std::mutex>& lock);
 
     CSessionReport& m_report;
+    std::array<std::uint64_t, kDecodeAttributeCount> m_rowMarks{};
     // A ring: the blocks take turns in input order, block N % kBlocks the Nth handed on.
     std::vector<std::unique_ptr<CReportBlock>> m_vecBlocks;
     CReportBlock* m_pCurrent = nullptr; // the block being filled; null inline

@@ -41,6 +41,7 @@ void CCaptureBlock::DecodeTask(std::size_t task)
     CFrameDecoder& decoder = *m_speculators.m_vecDecoders[task];
     CSpeculation& speculation = m_vecSpeculations[task].m_value;
     speculation.Clear();
+    speculation.CopyFor(m_speculators.m_pCopyMarks);
     const std::size_t end = std::min(m_vecFrames.size(), (task + 1) * m_perTask);
     for (std::size_t index = std::min(m_vecFrames.size(), task * m_perTask); index < end; ++index) {
         CFrame& frame = m_vecFrames[index];

@@ -24,6 +24,8 @@ struct CSpeculators {
     CSpeculators(const CDecoderOptions& options, IQelSchemaAccessor2& schema, unsigned threads);
 
     std::vector<std::unique_ptr<CFrameDecoder>> m_vecDecoders;
+    // A reader's marks by decoder row, for a copy of each frame's stores (CSpeculation::CopyFor); null: none.
+    const std::uint64_t* m_pCopyMarks = nullptr;
 };
 
 class CCaptureBlock {

@@ -459,6 +459,10 @@ int CReplay::ReplayCaptureInBlocks(CCaptureSource& source, CAnalysisRun& run, st
 {
     if (!m_pSpeculators) {
         m_pSpeculators = std::make_unique<CSpeculators>(m_options.m_decoder, m_schema, m_pPool->Threads());
+        // The report's thread takes each adopted message's stores as its decoding thread copied them.
+        if (m_pReportFeeder)
+            m_pSpeculators->m_pCopyMarks =
+                m_pReportFeeder->MarksOfDecoderRows(m_pSpeculators->m_vecDecoders.front()->AttributeIds());
         for (std::unique_ptr<CCaptureBlock>& block : m_pCaptureBlocks)
             block = std::make_unique<CCaptureBlock>(*m_pSpeculators);
     }
@@ -622,7 +626,8 @@ void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportT
         if (m_pReportFeeder) {
             const std::uint64_t frame = m_bCapture ? m_frame : m_lineNumber;
             m_pReportFeeder->OnMessage(
-                state, CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame, m_inFrame, number});
+                state, CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame, m_inFrame, number},
+                m_bCapture && run.m_pDecoder ? run.m_pDecoder->AdoptedCopy() : CSpeculatedCopy());
             ++m_inFrame;
         }
     }
