@@ -3,6 +3,7 @@
 // gives, whatever kind, status or shape of record the message holds.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,8 @@
 #include "CDataState.h"
 #include "CReportBlock.h"
 #include "CSchema.h"
+#include "CSpeculation.h"
+#include "DecodeAttributes.h"
 #include "QelRetValAccess.h"
 
 namespace {
@@ -263,6 +266,82 @@ TEST(ReportCopy, ReadingAWithheldAttributeIsAnError)
     } reading;
     block.FeedTo(reading);
     EXPECT_EQ(reading.m_messages, 1);
+}
+
+// A capture decoded on the pool: each message's decoder stores as its decoding thread copied them
+// (CSpeculation::CopyFor), then the listeners' writes from the data state, read as the data state
+// reads; a listener's write beyond element 0 of what the report reads falls back on the data state.
+TEST(ReportCopy, DecodingThreadsCopiesReadAsTheState)
+{
+    CSchema schema;
+    const CReportAttributeIds ids(schema);
+    const CDecodeAttributeIds decoderIds(schema);
+    CReportBlock block(ids);
+    std::array<std::uint64_t, kDecodeAttributeCount> marks{};
+    block.MarksOfRows(decoderIds, marks.data());
+    CSpeculation speculation;
+    speculation.CopyFor(marks.data());
+    CDataState state;
+    struct CStore {
+        EDecodeAttribute m_attribute;
+        std::uint64_t m_bits;
+        std::string m_text;
+    };
+    struct CWrite {
+        EReportAttribute m_attribute;
+        std::int32_t m_index;
+        std::uint16_t m_value;
+    };
+    struct CDecodedCase {
+        const char* m_name;
+        std::vector<CStore> m_stores;
+        std::vector<CWrite> m_writes;
+    };
+    const std::vector<CDecodedCase> cases = {
+        {"a packet and its direction",
+         {{EDecodeAttribute::kNwSourceAddress, 0xC0A80A02u, {}},
+          {EDecodeAttribute::kGreKey, 7, {}},
+          {EDecodeAttribute::kUdpSession, 99, {}},
+          {EDecodeAttribute::kIndication, 9, {}}},
+         {{EReportAttribute::kIpDir, 0, 1}}},
+        {"SIP texts, one cut at a NUL, and the decoder's store rewritten by a listener",
+         {{EDecodeAttribute::kSipCallId, 0, std::string("c@h\0tail", 8)},
+          {EDecodeAttribute::kSipFrom, 0, "<sip:a@example.com>"},
+          {EDecodeAttribute::kSipTo, 0, ""},
+          {EDecodeAttribute::kSipCSeq, 2, {}},
+          {EDecodeAttribute::kIndication, 7, {}}},
+         {{EReportAttribute::kIndication, 0, 8}, {EReportAttribute::kIpDir, 0, 2}}},
+        {"a listener's write beyond element 0",
+         {{EDecodeAttribute::kGreKey, 5, {}}},
+         {{EReportAttribute::kCdmaUniquePns, 0, 3}, {EReportAttribute::kCdmaUniquePns, 1, 4}}},
+        {"nothing", {}, {}},
+    };
+    std::vector<std::string> expected;
+    std::uint64_t frame = 0;
+    for (const CDecodedCase& decodedCase : cases) {
+        SCOPED_TRACE(decodedCase.m_name);
+        speculation.BeginFrame();
+        state.Clear();
+        for (const CStore& store : decodedCase.m_stores) {
+            const std::uint32_t typeCode = DecodeAttributeRow(store.m_attribute).m_typeCode;
+            if (typeCode == kQelTypeText) {
+                speculation.AddText(store.m_attribute, store.m_text.data(), store.m_text.size());
+                state.PutText(decoderIds[store.m_attribute], 0, store.m_text.data(), store.m_text.size());
+            } else {
+                speculation.AddNumeric(store.m_attribute, QelValueWidth(typeCode), store.m_bits);
+                state.PutNumeric(decoderIds[store.m_attribute], 0, typeCode, store.m_bits);
+            }
+        }
+        speculation.EndMessage();
+        for (const CWrite& write : decodedCase.m_writes)
+            state.SetValueU16(ids[write.m_attribute], write.m_value, write.m_index, 0, 0);
+        const CMessagePlace place = PlaceOf(++frame);
+        expected.push_back(PlaceText(place) + ReadAll(CMessageView(state, ids)));
+        block.AddMessage(state, place, speculation.CopyOf(speculation.Frame(speculation.Frames() - 1), 0));
+    }
+    CReadings readings;
+    block.FeedTo(readings);
+    ASSERT_EQ(readings.m_vecRead, expected);
 }
 
 } // namespace
