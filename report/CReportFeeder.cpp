@@ -55,7 +55,9 @@ void CReportFeeder::EndAnalysis()
     if (m_pCurrent == nullptr)
         return m_report.EndAnalysis();
     m_pCurrent->AddEndAnalysis();
-    Wait();
+    // Not waited for: the report closes the analysis's records while the listeners' side frees
+    // the analysis or goes on with the next; Wait() is what a reader of the report calls first.
+    HandOn();
 }
 
 void CReportFeeder::HandOn()

@@ -6,7 +6,7 @@
 //
 //     CReportFeeder feeder(report, true, BlockStopSignals);
 //     for each message: feeder.OnMessage(state, place);
-//     feeder.EndAnalysis();   // hands on the block and waits for the report to take it
+//     feeder.EndAnalysis();   // hands on the block, without waiting for the report to take it
 //     feeder.Wait();          // before reading the report's counts or closing its files
 #pragma once
 
@@ -58,7 +58,7 @@ public:
     // the report reads the data state itself.
     const std::uint64_t* MarksOfDecoderRows(const CDecodeAttributeIds& ids);
     void PassTime(const TReportTime& time);
-    // Ends the analysis, and waits for the report to have ended it.
+    // Ends the analysis: handed on at once, and taken by the report in turn.
     void EndAnalysis();
     // Hands what is gathered to the report now, without waiting for the report to take it (only,
     // with every block in flight, for the oldest to come back): for output that is due now (a live
