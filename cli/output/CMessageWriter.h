@@ -86,7 +86,10 @@ private:
             if (shown != nullptr && shown->m_length != 0) {
                 // The whole room is copied, in one fixed step; the line's end is put after the member.
                 out.AppendWritten(kShownMemberBytes, [shown](char* at) {
-                    std::memcpy(at, shown->m_text, kShownMemberBytes);
+                    // In halves: a whole 64-byte copy is made a string instruction.
+                    constexpr std::size_t kHalf = kShownMemberBytes / 2;
+                    std::memcpy(at, shown->m_text, kHalf);
+                    std::memcpy(at + kHalf, shown->m_text + kHalf, kHalf);
                     return at + shown->m_length;
                 });
                 return;
