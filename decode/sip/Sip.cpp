@@ -49,13 +49,19 @@ bool MayBeReadHeader(std::string_view line)
     }
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+// Whether `text` is `name` but for the case of its letters. A letter of `name` is met by the same
+// letter in either case, the only bytes that share its bits but for 0x20; any other byte only by itself.
+bool EqualsIgnoringCase(std::string_view text, std::string_view name)
 {
-    if (a.size() != b.size())
+    if (text.size() != name.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+    constexpr char kCaseBit = 0x20;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char wanted = name[i];
+        const char mask = IsAsciiLetter(wanted) ? kCaseBit : 0;
+        if ((text[i] | mask) != (wanted | mask))
             return false;
+    }
     return true;
 }
 
@@ -141,6 +147,10 @@ bool ParseStatusLine(std::string_view line, std::uint32_t& statusCode)
     return ParseU32(code, statusCode);
 }
 
+// Both start lines open with a token character (a method's, or the S of SIP/2.0): a payload that does
+// not is none, without a look for its first line's end.
+bool MayStartWithSipLine(std::string_view text) { return !text.empty() && IsTokenChar(text.front()); }
+
 ESipKind ParseStartLine(std::string_view line, CSipMessage& message)
 {
     if (ParseStatusLine(line, message.m_statusCode))
@@ -205,13 +215,15 @@ bool StartsWithSipLine(CByteView payload)
 {
     std::string_view text = AsText(payload);
     CSipMessage ignored;
-    return ParseStartLine(NextLine(text), ignored) != ESipKind::kNone;
+    return MayStartWithSipLine(text) && ParseStartLine(NextLine(text), ignored) != ESipKind::kNone;
 }
 
 CSipMessage DecodeSip(CByteView payload)
 {
     std::string_view text = AsText(payload);
     CSipMessage message;
+    if (!MayStartWithSipLine(text))
+        return message;
     message.m_kind = ParseStartLine(NextLine(text), message);
     if (message.m_kind == ESipKind::kNone)
         return message;
