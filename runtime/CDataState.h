@@ -28,10 +28,29 @@ struct CWriteLogEntry {
         : m_attributeId(attributeId), m_index(index), m_record(QelRetValAccess::MakeNumeric(typeCode, bits))
     {
     }
+    // A logged record never holds text: it is copied field by field, and has nothing to release, so
+    // that the log is emptied for each message without a walk over its entries.
+    CWriteLogEntry(const CWriteLogEntry& other)
+        : m_attributeId(other.m_attributeId), m_index(other.m_index),
+          m_record(QelRetValAccess::NumericCopy(other.m_record))
+    {
+    }
+    CWriteLogEntry& operator=(const CWriteLogEntry& other)
+    {
+        m_attributeId = other.m_attributeId;
+        m_index = other.m_index;
+        QelRetValAccess::CopyNumeric(m_record, other.m_record);
+        return *this;
+    }
+    // Empty, not defaulted: a defaulted one would be deleted for the union, and this one leaves the
+    // record's own destructor, a test for text, uncalled.
+    ~CWriteLogEntry() {} // NOLINT(modernize-use-equals-default)
 
     std::int32_t m_attributeId;
     std::int32_t m_index;
-    QelRetVal m_record;
+    union {
+        QelRetVal m_record;
+    };
 };
 
 // Values a host carries over from earlier messages for GetValue2.

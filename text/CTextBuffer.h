@@ -7,30 +7,7 @@
 #include <memory>
 #include <string_view>
 
-// Copies a short piece of text (a field's name, a word) without a library call: two moves of a
-// fixed size that overlap in the middle; longer pieces are left to memcpy.
-inline void CopyShort(char* to, const char* from, std::size_t size)
-{
-    constexpr std::size_t kWidest = 32, kWide = 16, kWord = 8, kHalf = 4;
-    if (size > 2 * kWidest) {
-        std::memcpy(to, from, size);
-    } else if (size > 2 * kWide) {
-        std::memcpy(to, from, kWidest);
-        std::memcpy(to + size - kWidest, from + size - kWidest, kWidest);
-    } else if (size >= kWide) {
-        std::memcpy(to, from, kWide);
-        std::memcpy(to + size - kWide, from + size - kWide, kWide);
-    } else if (size >= kWord) {
-        std::memcpy(to, from, kWord);
-        std::memcpy(to + size - kWord, from + size - kWord, kWord);
-    } else if (size >= kHalf) {
-        std::memcpy(to, from, kHalf);
-        std::memcpy(to + size - kHalf, from + size - kHalf, kHalf);
-    } else {
-        for (std::size_t i = 0; i < size; ++i)
-            to[i] = from[i];
-    }
-}
+#include "ShortCopy.h"
 
 class CTextBuffer {
 public:

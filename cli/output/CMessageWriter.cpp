@@ -53,19 +53,26 @@ const std::string& CMessageWriter::FirstKey(std::int32_t id, CMember& member)
     return m_keys.Member(id);
 }
 
-void CMessageWriter::AppendWideInteger(CTextBuffer& out, const QelRetVal& record, CMember& member)
+void CMessageWriter::AppendNewScalarMember(CTextBuffer& out, std::int32_t id, const QelRetVal& record, CMember& member)
 {
-    const std::uint64_t bits = QelRetValAccess::Bits(record);
-    if (member.m_shownLength != 0 && member.m_shownKind == record.typeCode && member.m_shownBits == bits) {
-        out.AppendShort({member.m_shownText, member.m_shownLength});
-        return;
-    }
     const std::size_t start = out.Size();
-    AppendShownValue(out, record, false);
-    member.m_shownLength = static_cast<std::uint8_t>(out.Size() - start);
-    CopyShort(member.m_shownText, out.View().data() + start, member.m_shownLength);
-    member.m_shownKind = record.typeCode;
-    member.m_shownBits = bits;
+    out.AppendShort(Key(id, member));
+    AppendShownValue(out, record, m_options.m_bInt64AsString);
+    const std::size_t length = out.Size() - start;
+    // Only a final key is kept; a member too long for the room is written each time.
+    if (member.m_pKey == nullptr || length > kShownMemberBytes)
+        return;
+    if (member.m_shown == 0) {
+        m_vecShown.emplace_back();
+        member.m_shown = static_cast<std::uint32_t>(m_vecShown.size());
+    }
+    CShownValues& values = m_vecShown[member.m_shown - 1];
+    CShownMember& shown = values.m_values[values.m_next];
+    values.m_next ^= 1;
+    CopyShort(shown.m_text, out.View().data() + start, length);
+    shown.m_length = static_cast<std::uint8_t>(length);
+    shown.m_kind = record.typeCode;
+    shown.m_bits = QelRetValAccess::Bits(record);
 }
 
 void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state, const std::vector<CListenerWrites>&)
@@ -90,20 +97,14 @@ void CMessageWriter::WriteMessage(std::uint64_t number, const CDataState& state,
     out.AppendShort(m_numberText.Text(number));
     AppendPlace(out, Time());
     ForEachMember(state, [&](std::int32_t id, CMember& member) {
-        out.AppendShort(Key(id, member));
         std::size_t count = 0;
         const QelRetVal* const elements = state.Elements(id, count);
         const bool asArray = count > 1 || m_arrays.IsArray(id);
-        if (count == 1 && !asArray) {
-            // Only a 64-bit integer is worth keeping: a smaller one is written in fewer steps than a look.
-            const QelRetVal& record = elements[0];
-            if ((record.typeCode == kQelTypeInt64 || record.typeCode == kQelTypeUInt64) && record.IsPresent() &&
-                !int64AsString)
-                AppendWideInteger(out, record, member);
-            else
-                AppendShownValue(out, record, int64AsString);
+        if (count == 1 && !asArray && elements[0].IsPresent() && elements[0].typeCode != kQelTypeText) {
+            AppendScalarMember(out, id, elements[0], member);
             return;
         }
+        out.AppendShort(Key(id, member));
         AppendElements(out, count, asArray, [&](CTextBuffer& to, std::size_t index) {
             AppendShownValue(to, elements[index], int64AsString);
         });

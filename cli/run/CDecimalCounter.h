@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "DecimalDigits.h"
@@ -28,9 +29,23 @@ public:
 private:
     // UINT64_MAX has twenty digits.
     static constexpr std::uint32_t kDigits = 20;
+    static constexpr std::uint32_t kTailBytes = 8;
 
     void CountUp()
     {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // Usually only the last digit changes. It is changed in the word of the last eight, loaded
+        // and stored whole: the text is read back by wider loads right away, which a single byte
+        // stored just before would make wait until the store has gone through.
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, m_text + kDigits - kTailBytes, kTailBytes);
+        constexpr unsigned kLastDigitShift = 8 * (kTailBytes - 1); // the last byte, the word's highest
+        if ((tail >> kLastDigitShift) != '9') {
+            tail += std::uint64_t{1} << kLastDigitShift;
+            std::memcpy(m_text + kDigits - kTailBytes, &tail, kTailBytes);
+            return;
+        }
+#endif
         std::uint32_t at = kDigits;
         while (at != m_begin && m_text[at - 1] == '9')
             m_text[--at] = '0';

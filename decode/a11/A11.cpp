@@ -42,12 +42,13 @@ std::string MnIdDigits(CByteView payload, std::size_t data, std::size_t length)
     const std::size_t id = data + kMnIdLengthOffset + 1;
     const bool odd = (payload.U8(id) & 0x0F) == kOddDigits;
     const std::size_t count = (idLength - 1) * 2 + (odd ? 1 : 0);
+    digits.resize(count); // written in place, not appended a character at a time
     for (std::size_t nibble = 1; nibble <= count; ++nibble) {
         const std::uint8_t octet = payload.U8(id + nibble / 2);
         const std::uint8_t digit = nibble % 2 == 0 ? octet & 0x0F : octet >> 4;
         if (digit > 9)
             return std::string(); // not a decimal identity
-        digits.push_back(static_cast<char>('0' + digit));
+        digits[nibble - 1] = static_cast<char>('0' + digit);
     }
     return digits;
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <immintrin.h>
 
+#include "ShortCopy.h"
+
 #define QEL_AVX2 __attribute__((target("avx2,popcnt")))
 
 namespace {
@@ -123,11 +125,22 @@ QEL_AVX2 std::uint8_t* UnescapeHdlcAvx2(const std::uint8_t* in, const std::uint8
         return carried != 0 ? nullptr : out;
     if (roomBytes < kBlockBytes)
         return UnescapeHdlcBytewise(in, end, out);
-    // The rest, fewer than 32 bytes, as the frame's last 32 with those already done left out. Its
-    // output goes straight to `out` when the escapes dropped so far leave room for a whole block
-    // there; else it is packed aside (its copy waits for the stores) and copied.
+    // The rest, fewer than 32 bytes, as the frame's last 32 with those already done left out.
     const auto first = static_cast<unsigned>(kBlockBytes - (end - in));
     const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - kBlockBytes));
+    // Usually it holds no escape (a frame ends in its FCS): then it is copied as it is.
+    const auto tailEscapes = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+                                 _mm256_cmpeq_epi8(last, _mm256_set1_epi8(static_cast<char>(kHdlcEscape))))) &
+                             (~0U << first);
+    if ((tailEscapes | carried) == 0) {
+        const auto size = static_cast<std::size_t>(end - in);
+        if (size >= static_cast<std::size_t>(kBlockBytes))
+            __builtin_unreachable(); // the loop above leaves fewer, as the compiler cannot tell
+        CopyShort(out, in, size);
+        return out + size;
+    }
+    // Else its output goes straight to `out` when the escapes dropped so far leave room for a whole
+    // block there; else it is packed aside (its copy waits for the stores) and copied.
     if (out - room + kBlockBytes <= roomBytes)
         return UnescapeBlock(last, first, true, carried, out);
     alignas(kBlockBytes) std::uint8_t packed[kBlockBytes];

@@ -69,7 +69,10 @@ constexpr CFold FoldBy(unsigned bits)
     return {Reflected(XPowerModP(bits + 64 - 1), 64), Reflected(XPowerModP(bits - 1), 64)};
 }
 constexpr CFold kFoldOneBlock = FoldBy(8 * kBlockBytes);
+constexpr CFold kFoldTwoBlocks = FoldBy(8 * kBlockBytes * 2);
+constexpr CFold kFoldThreeBlocks = FoldBy(8 * kBlockBytes * 3);
 constexpr CFold kFoldLanes = FoldBy(8 * kBlockBytes * kLanes);
+static_assert(kLanes == 4, "the lanes are merged by folds of three, two and one block");
 // x^64 mod P, for the reduction's own folds of the first 8 bytes onto the second.
 constexpr std::uint64_t kFoldHalf = Reflected(XPowerModP(64 - 1), 64);
 // Barrett: floor(x^80 / P) is x^64 plus this; P as a 17-bit value puts the register at bit 64.
@@ -143,10 +146,12 @@ QEL_CLMUL std::uint16_t PppFcs16Clmul(CByteView bytes, std::uint16_t fcs)
         for (; left >= kLanes * kBlockBytes; left -= kLanes * kBlockBytes, in += kLanes * kBlockBytes)
             for (std::size_t lane = 0; lane < kLanes; ++lane)
                 lanes[lane] = Fold(lanes[lane], foldLanes, Load(in + lane * kBlockBytes));
-        const __m128i foldBlock = Constants(kFoldOneBlock);
-        remainder = lanes[0];
-        for (std::size_t lane = 1; lane < kLanes; ++lane)
-            remainder = Fold(remainder, foldBlock, lanes[lane]);
+        // Each lane is moved on to the last by a fold of its own, side by side: one multiplier's
+        // wait instead of three in a row.
+        const __m128i lastTwo = Fold(lanes[2], Constants(kFoldOneBlock), lanes[3]);
+        const __m128i firstTwo = _mm_xor_si128(Fold(lanes[0], Constants(kFoldThreeBlocks), _mm_setzero_si128()),
+                                               Fold(lanes[1], Constants(kFoldTwoBlocks), _mm_setzero_si128()));
+        remainder = _mm_xor_si128(firstTwo, lastTwo);
     }
     const __m128i foldBlock = Constants(kFoldOneBlock);
     for (; left >= kBlockBytes; left -= kBlockBytes, in += kBlockBytes)

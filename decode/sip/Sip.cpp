@@ -1,29 +1,67 @@
 #include "sip/Sip.h"
 
+#include <array>
+
 namespace {
 
 constexpr std::string_view kSipVersion = "SIP/2.0";
 constexpr std::size_t kStatusCodeDigits = 3;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 // SIP's case-insensitive names are ASCII: folded in line, not through the C library's locale.
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// A token character of RFC 3261.
-bool IsTokenChar(char c)
+// A token character of RFC 3261, by a table: methods and CSeq lines are read a character at a time.
+using CCharTable = std::array<bool, 256>;
+constexpr CCharTable MakeTokenChars()
 {
-    return IsAsciiLetter(c) || IsDigit(c) || std::string_view("-.!%*_+`'~").find(c) != std::string_view::npos;
+    CCharTable table{};
+    for (unsigned c = 0; c < table.size(); ++c)
+        table[c] = IsAsciiLetter(static_cast<char>(c)) || IsDigit(static_cast<char>(c));
+    for (const char c : std::string_view("-.!%*_+`'~"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+constexpr CCharTable kTokenChars = MakeTokenChars();
+bool IsTokenChar(char c) { return kTokenChars[static_cast<unsigned char>(c)]; }
+
+// Whether a line may be one of the headers DecodeSip reads, by its first two characters: Call-ID,
+// CSeq, From, To, Reason, and the compact i, f, t before their colon. Most other lines are passed
+// over without a look for their colon.
+bool MayBeReadHeader(std::string_view line)
+{
+    const char second = line.size() > 1 ? AsciiLower(line[1]) : '\0';
+    switch (AsciiLower(line.front())) {
+    case 'c':
+        return second == 'a' || second == 's';
+    case 'f':
+        return second == 'r' || !IsTokenChar(second);
+    case 't':
+        return second == 'o' || !IsTokenChar(second);
+    case 'i':
+        return !IsTokenChar(second);
+    case 'r':
+        return second == 'e';
+    default:
+        return false;
+    }
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+// Whether `text` is `name` but for the case of its letters. A letter of `name` is met by the same
+// letter in either case, the only bytes that share its bits but for 0x20; any other byte only by itself.
+bool EqualsIgnoringCase(std::string_view text, std::string_view name)
 {
-    if (a.size() != b.size())
+    if (text.size() != name.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+    constexpr char kCaseBit = 0x20;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char wanted = name[i];
+        const char mask = IsAsciiLetter(wanted) ? kCaseBit : 0;
+        if ((text[i] | mask) != (wanted | mask))
             return false;
+    }
     return true;
 }
 
@@ -84,10 +122,10 @@ bool ParseRequestLine(std::string_view line, std::uint32_t& method)
     if (name.empty() || line.empty() || line.front() != ' ')
         return false;
     line.remove_prefix(1);
-    const std::string_view uri = TakeWhile(line, [](char c) { return c != ' '; });
-    if (uri.empty() || line.empty())
+    const std::size_t uriEnd = line.find(' ');
+    if (uriEnd == 0 || uriEnd == std::string_view::npos)
         return false;
-    line.remove_prefix(1);
+    line.remove_prefix(uriEnd + 1);
     if (!IsSipVersion(line))
         return false;
     method = SipMethodCode(name);
@@ -108,6 +146,10 @@ bool ParseStatusLine(std::string_view line, std::uint32_t& statusCode)
         return false;
     return ParseU32(code, statusCode);
 }
+
+// Both start lines open with a token character (a method's, or the S of SIP/2.0): a payload that does
+// not is none, without a look for its first line's end.
+bool MayStartWithSipLine(std::string_view text) { return !text.empty() && IsTokenChar(text.front()); }
 
 ESipKind ParseStartLine(std::string_view line, CSipMessage& message)
 {
@@ -173,13 +215,15 @@ bool StartsWithSipLine(CByteView payload)
 {
     std::string_view text = AsText(payload);
     CSipMessage ignored;
-    return ParseStartLine(NextLine(text), ignored) != ESipKind::kNone;
+    return MayStartWithSipLine(text) && ParseStartLine(NextLine(text), ignored) != ESipKind::kNone;
 }
 
 CSipMessage DecodeSip(CByteView payload)
 {
     std::string_view text = AsText(payload);
     CSipMessage message;
+    if (!MayStartWithSipLine(text))
+        return message;
     message.m_kind = ParseStartLine(NextLine(text), message);
     if (message.m_kind == ESipKind::kNone)
         return message;
@@ -187,9 +231,11 @@ CSipMessage DecodeSip(CByteView payload)
         const std::string_view line = NextLine(text);
         if (line.empty())
             break; // the end of the headers
+        if (!MayBeReadHeader(line))
+            continue; // none of those read below, nor a folded continuation
         const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos || IsBlank(line.front()))
-            continue; // not a header, or a folded continuation
+        if (colon == std::string_view::npos)
+            continue; // not a header
         const std::string_view name = Trim(line.substr(0, colon));
         const std::string_view value = Trim(line.substr(colon + 1));
         if (!message.m_hasCallId && IsHeader(name, "Call-ID", "i")) {

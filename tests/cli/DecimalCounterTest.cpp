@@ -19,10 +19,20 @@ TEST(DecimalCounter, EveryTextIsTheNumbersDigits)
         {9999999999999999999u, 10000000000000000000u, 10000000000000000001u},
         {UINT64_MAX - 1, UINT64_MAX, 0, 1},
         {UINT64_MAX, 0},
+        {99999998, 99999999, 100000000, 100000001, 100000009, 100000010},
     };
     for (const std::vector<std::uint64_t>& sequence : sequences) {
         CDecimalCounter counter;
         for (const std::uint64_t value : sequence)
             EXPECT_EQ(std::string(counter.Text(value)), std::to_string(value)) << "after " << sequence.front();
     }
+}
+
+// A long run of steps of one, through every last digit and the carries out of it, as a run of
+// messages or frames counts.
+TEST(DecimalCounter, CountsUpByOneAsTheDigitsOfEachNumber)
+{
+    CDecimalCounter counter;
+    for (std::uint64_t value = 0; value <= 123456; ++value)
+        ASSERT_EQ(std::string(counter.Text(value)), std::to_string(value));
 }

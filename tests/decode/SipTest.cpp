@@ -53,6 +53,8 @@ const CSipCase kSipCases[] = {
      "abc@host", 2, kBye},
     {"HeaderNamesIgnoreCase", "ACK sip:x SIP/2.0\r\nCALL-ID: abc\r\ncseq: 1 ACK\r\n\r\n", ESipKind::kRequest, kAck, 0,
      "abc", 1, kAck},
+    {"CompactNameInCapitalsBeforeBlanks", "ACK sip:x SIP/2.0\r\nContact: <sip:c>\r\nI \t:abc\r\nCSeq: 3 ACK\r\n\r\n",
+     ESipKind::kRequest, kAck, 0, "abc", 3, kAck},
     {"BlanksAroundNameAndValue", "ACK sip:x SIP/2.0\r\nCall-ID \t:  abc \t\r\nCSeq:\t1   ACK \r\n\r\n",
      ESipKind::kRequest, kAck, 0, "abc", 1, kAck},
     {"BareLineFeeds", "ACK sip:x SIP/2.0\nCall-ID: abc\nCSeq: 1 ACK\n\n", ESipKind::kRequest, kAck, 0, "abc", 1, kAck},
