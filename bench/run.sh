@@ -11,12 +11,14 @@
 # which do nothing but read: a libpcap read loop over the capture, and simdjson
 # parsing each recording's lines as qelhost reads them. Every figure is given
 # as a ratio to its floor and, for the capture, to tshark, all measured in this
-# run. The session report's cost is the capture's and the short calls' time with
-# --report (its files on disk) as a ratio to the same input without it, which is to
-# stay within 1.15. Peak memory of qelhost is compared on the full recording and on a
-# 10,000-message one. Then qelhost with --threads 1, 2 and 4 on the recording, the
-# typed arrays and the capture, each as a ratio of throughput to one thread in this
-# run, on every core and on two (taskset -c 0,1). Prints Markdown tables.
+# run. The capture's rows are on one thread but for one at the default thread count,
+# the floor of the capture's --report row. The session report's cost is the capture's
+# and the short calls' time with --report (its files on disk) as a ratio to the same
+# input without it, both at the default thread count, which is to stay within 1.15.
+# Peak memory of qelhost is compared on the full recording and on a 10,000-message
+# one. Then qelhost with --threads 1, 2 and 4 on the recording, the typed arrays and
+# the capture, each as a ratio of throughput to one thread in this run, on every core
+# and on two (taskset -c 0,1). Prints Markdown tables.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-3}
@@ -45,10 +47,11 @@ for f in "${tshark_fields[@]}"; do tshark_args+=(-e "$f"); done
 rows=(
   "recording|qelhost, recording|$messages|messages|parse|$bin/qelhost -q -o /dev/null --threads 1 $inputs/recording.jsonl"
   "arrays|qelhost, 20-element typed arrays|$messages|messages|parse-arrays|$bin/qelhost -q -o /dev/null --threads 1 $inputs/arrays.jsonl"
-  "capture|qelhost, capture|$frames|frames|read|$bin/qelhost -q -o /dev/null --indication 40000=9 $inputs/capture.pcap"
-  "pcapng|qelhost, same capture as pcapng|$frames|frames|read|$bin/qelhost -q -o /dev/null --indication 40000=9 $inputs/capture.pcapng"
-  "gzip|qelhost, same capture gzip-compressed|$frames|frames|read|$bin/qelhost -q -o /dev/null --indication 40000=9 $inputs/capture.pcap.gz"
-  "capture-report|qelhost --report, same capture|$frames|frames|capture|$bin/qelhost -q -o /dev/null --indication 40000=9 --report $inputs/report $inputs/capture.pcap"
+  "capture|qelhost, capture|$frames|frames|read|$bin/qelhost -q -o /dev/null --indication 40000=9 --threads 1 $inputs/capture.pcap"
+  "pcapng|qelhost, same capture as pcapng|$frames|frames|read|$bin/qelhost -q -o /dev/null --indication 40000=9 --threads 1 $inputs/capture.pcapng"
+  "gzip|qelhost, same capture gzip-compressed|$frames|frames|read|$bin/qelhost -q -o /dev/null --indication 40000=9 --threads 1 $inputs/capture.pcap.gz"
+  "capture-default|qelhost, same capture, default threads|$frames|frames|read|$bin/qelhost -q -o /dev/null --indication 40000=9 $inputs/capture.pcap"
+  "capture-report|qelhost --report, same capture, default threads|$frames|frames|capture-default|$bin/qelhost -q -o /dev/null --indication 40000=9 --report $inputs/report $inputs/capture.pcap"
   "calls|qelhost, short calls (every frame SIP)|$frames|frames|read-calls|$bin/qelhost -q -o /dev/null $inputs/calls.pcap"
   "calls-report|qelhost --report, same short calls|$frames|frames|calls|$bin/qelhost -q -o /dev/null --report $inputs/calls-report $inputs/calls.pcap"
   "tshark|tshark field export, same capture|$frames|frames|read|tshark -r $inputs/capture.pcap ${tshark_args[*]}"
@@ -93,7 +96,7 @@ for row in "${rows[@]}"; do
   echo "| $what | $items $unit | $seconds | $(awk "BEGIN{printf \"%.0f\", $items / ($seconds > 0 ? $seconds : 0.001)}") | $(ratio "$seconds" "${best[$floor]}") | $against_tshark |"
 done
 echo
-echo "--report's cost, with / without in this run (at most 1.15): capture $(ratio "${best[capture-report]}" "${best[capture]}"), short calls $(ratio "${best[calls-report]}" "${best[calls]}")"
+echo "--report's cost, with / without in this run (at most 1.15): capture $(ratio "${best[capture-report]}" "${best[capture-default]}"), short calls $(ratio "${best[calls-report]}" "${best[calls]}")"
 echo
 awk "BEGIN{printf \"qelhost peak memory: %d KiB on $messages messages, %d KiB on 10000 (%.2fx)\n\", ${peak[recording]}, $small_kb, ${peak[recording]} / $small_kb}"
 
