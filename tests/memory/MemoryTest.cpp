@@ -246,8 +246,8 @@ TEST(MemoryTest, LongPppStreamsAreBoundedByTheStreamCap)
 }
 
 // README: a capture file is read through a buffer of fixed size, whether our reader or
-// libpcap (a link type only libpcap reads) takes its frames: a long file costs no more
-// than a short one.
+// libpcap (a link type only libpcap reads) takes its frames, and with threads in blocks of
+// a fixed size: a long file costs no more than a shorter one that fills every block.
 TEST(MemoryTest, LongCaptureFilesCostNoMoreThanShortOnes)
 {
     const auto capture = [](std::uint32_t linkType, std::size_t frames) {
@@ -264,9 +264,10 @@ TEST(MemoryTest, LongCaptureFilesCostNoMoreThanShortOnes)
     };
     const CScratch scratch;
     for (const std::uint32_t linkType : {101u, 147u}) {
-        const std::string tiny = scratch.Write("tiny.pcap", capture(linkType, 10));
-        // 64 MiB of frames.
-        EXPECT_LT(Growth(tiny, scratch.Write("long.pcap", capture(linkType, 48000))), 12) << linkType;
+        // 16 MiB of frames, then 64 MiB. The threads' peaks vary by a few MiB from run to run, whatever
+        // the length; keeping a frame's bytes would take 48 MiB more.
+        const std::string shorter = scratch.Write("short.pcap", capture(linkType, 12000));
+        EXPECT_LT(Growth(shorter, scratch.Write("long.pcap", capture(linkType, 48000))), 8) << linkType;
     }
 }
 
