@@ -61,39 +61,39 @@ void CFrameDecoder::Decode(const CCaptureFrame& frame, FMessageSink onMessage)
     Decode(frame.m_linkType, frame.m_bytes, onMessage);
 }
 
-void CFrameDecoder::Speculate(std::int32_t linkType, CByteView frame, CSpeculation& into)
+void CFrameDecoder::DecodeAhead(std::int32_t linkType, CByteView frame, CDecodeAhead& into)
 {
     into.BeginFrame();
     const std::uint64_t messages = m_counters.m_messages;
     const std::uint64_t fcsChecked = m_counters.m_pppFcsChecked;
-    m_pSpeculation = &into;
+    m_pAhead = &into;
     Decode(linkType, frame, [](CDataState&) {});
-    m_pSpeculation = nullptr;
-    CSpeculatedFrame& speculated = into.Current();
-    speculated.m_messages = static_cast<std::uint32_t>(m_counters.m_messages - messages);
-    speculated.m_pppFcsChecked = static_cast<std::uint32_t>(m_counters.m_pppFcsChecked - fcsChecked);
+    m_pAhead = nullptr;
+    CFrameAhead& decoded = into.Current();
+    decoded.m_messages = static_cast<std::uint32_t>(m_counters.m_messages - messages);
+    decoded.m_pppFcsChecked = static_cast<std::uint32_t>(m_counters.m_pppFcsChecked - fcsChecked);
 }
 
-bool CFrameDecoder::Adopt(const CSpeculation& speculation, const CSpeculatedFrame& frame, FMessageSink onMessage)
+bool CFrameDecoder::Adopt(const CDecodeAhead& ahead, const CFrameAhead& frame, FMessageSink onMessage)
 {
     if (frame.m_bInOrder)
         return false;
     m_currentFrame.Reset(m_counters.m_frames + 1);
     m_outcomesInFrame = 0;
     // A stream with a frame in progress gives way to no other: then nothing is counted here.
-    if (frame.m_bResumesStream && !m_reassembler.Resume(frame.m_streamKey, speculation.Tail(frame), m_currentFrame,
+    if (frame.m_bResumesStream && !m_reassembler.Resume(frame.m_streamKey, ahead.Tail(frame), m_currentFrame,
                                                         [this](EDecodeOutcome outcome) { Count(outcome); }))
         return false;
     ++m_counters.m_frames;
-    const EDecodeOutcome* const outcomes = speculation.Outcomes(frame);
+    const EDecodeOutcome* const outcomes = ahead.Outcomes(frame);
     for (std::size_t index = 0; index < frame.m_outcomes; ++index)
         Count(outcomes[index]);
     m_counters.m_pppFcsChecked += frame.m_pppFcsChecked;
-    const std::uint8_t* values = speculation.Values(frame);
+    const std::uint8_t* values = ahead.Values(frame);
     for (std::uint32_t message = 0; message < frame.m_messages; ++message) {
-        values = PutSpeculated(values);
+        values = PutDecodedAhead(values);
         ++m_counters.m_messages;
-        m_adoptedCopy = speculation.CopyOf(frame, message);
+        m_adoptedCopy = ahead.CopyOf(frame, message);
         onMessage(m_state);
     }
     m_adoptedCopy = {};
@@ -102,10 +102,10 @@ bool CFrameDecoder::Adopt(const CSpeculation& speculation, const CSpeculatedFram
     return true;
 }
 
-const std::uint8_t* CFrameDecoder::PutSpeculated(const std::uint8_t* values)
+const std::uint8_t* CFrameDecoder::PutDecodedAhead(const std::uint8_t* values)
 {
     m_state.Clear();
-    while (*values != CSpeculation::kEndOfMessage) {
+    while (*values != CDecodeAhead::kEndOfMessage) {
         const CStoreKind& kind = m_storeKinds[*values++];
         std::uint64_t bits = 0;
         std::memcpy(&bits, values, sizeof bits);
@@ -156,7 +156,7 @@ void CFrameDecoder::DecodeOuter(const CIpv4Packet& ipv4)
     m_outer.m_hasIpv4 = true;
     m_outer.m_ipv4 = ipv4;
     if (ipv4.m_outcome == EDecodeOutcome::kIpv4Fragment) {
-        if (m_pSpeculation != nullptr)
+        if (m_pAhead != nullptr)
             return NeedOrder();
         const CSourceFrames* frames = nullptr;
         if (!Reassemble(m_outerDatagrams, CIpv4DatagramKey::Of(ipv4), ipv4, m_currentFrame, false, m_outer.m_ipv4,
@@ -203,7 +203,7 @@ void CFrameDecoder::OnStreamPayload(const CIpv4Packet& outer, const CPppStreamKe
 {
     const bool cutShort = outer.m_outcome == EDecodeOutcome::kIpv4CutShort;
     // Out of order, only a payload that opens with a flag decodes alike whatever its stream held before.
-    const bool fresh = m_pSpeculation != nullptr;
+    const bool fresh = m_pAhead != nullptr;
     if (fresh && (cutShort || payload.Empty() || payload.m_data[0] != kHdlcFlag ||
                   payload.Size() >= CPppReassembler::kMaxFrameBytes))
         return NeedOrder();
@@ -216,7 +216,7 @@ void CFrameDecoder::OnStreamPayload(const CIpv4Packet& outer, const CPppStreamKe
     const bool held = fresh ? m_reassembler.FeedFresh(payload, frames, onFrame, count)
                             : m_reassembler.Feed(key, payload, frames, onFrame, count);
     if (fresh)
-        m_pSpeculation->ResumeStream(key, m_reassembler.FreshTail());
+        m_pAhead->ResumeStream(key, m_reassembler.FreshTail());
     // Frames complete within a cut packet are good; the one it leaves open is not.
     if (cutShort)
         m_reassembler.Interrupt(key, count);
@@ -263,7 +263,7 @@ void CFrameDecoder::OnInnerPacket(CByteView bytes, const CSourceFrames& frames)
         Emit(&inner, true, frames);
         return;
     }
-    if (m_pSpeculation != nullptr)
+    if (m_pAhead != nullptr)
         return NeedOrder();
     // The same identification may run in many tunnels: the tunnel is part of the key.
     CIpv4DatagramKey key = CIpv4DatagramKey::Of(inner);
@@ -296,7 +296,7 @@ bool CFrameDecoder::Reassemble(CIpv4Reassembler& reassembler, const CIpv4Datagra
 
 void CFrameDecoder::Emit(const CIpv4Packet* innermost, bool tunnelled, const CSourceFrames& frames)
 {
-    if (m_pSpeculation == nullptr)
+    if (m_pAhead == nullptr)
         m_state.Clear();
     if (m_outer.m_hasIpv4) {
         Put<EDecodeAttribute::kNwSourceAddress>(m_outer.m_ipv4.m_source);
@@ -314,8 +314,8 @@ void CFrameDecoder::Emit(const CIpv4Packet* innermost, bool tunnelled, const CSo
             WriteTransport(*innermost, tunnelled);
     }
     ++m_counters.m_messages;
-    if (m_pSpeculation != nullptr)
-        return m_pSpeculation->EndMessage();
+    if (m_pAhead != nullptr)
+        return m_pAhead->EndMessage();
     m_pMessageFrames = &frames;
     (*m_pSink)(m_state);
     m_pMessageFrames = &m_currentFrame;
@@ -416,8 +416,8 @@ void CFrameDecoder::WriteA11(CByteView payload)
 
 void CFrameDecoder::PutText(EDecodeAttribute attribute, std::string_view text)
 {
-    if (m_pSpeculation != nullptr)
-        return m_pSpeculation->AddText(attribute, text.data(), text.size());
+    if (m_pAhead != nullptr)
+        return m_pAhead->AddText(attribute, text.data(), text.size());
     m_state.PutText(m_ids[attribute], 0, text.data(), text.size());
 }
 

@@ -33,7 +33,7 @@
 
 #include "ByteView.h"
 #include "CDataState.h"
-#include "CSpeculation.h"
+#include "CDecodeAhead.h"
 #include "DecodeAttributes.h"
 #include "DecodeOutcome.h"
 #include "FunctionRef.h"
@@ -67,13 +67,13 @@ public:
     void Decode(std::int32_t linkType, CByteView frame, FMessageSink onMessage);
     void Decode(const CCaptureFrame& frame, FMessageSink onMessage);
     // Decodes a frame out of its order, as if it were the first of its PPP stream, into `into` (see
-    // CSpeculation.h), handing nothing on. A decoder that speculates does nothing else: its own state
+    // CDecodeAhead.h), handing nothing on. A decoder that decodes ahead does nothing else: its own state
     // is no other decoder's.
-    void Speculate(std::int32_t linkType, CByteView frame, CSpeculation& into);
-    // Takes the next frame as another decoder speculated it: false, with nothing counted, when its decode
+    void DecodeAhead(std::int32_t linkType, CByteView frame, CDecodeAhead& into);
+    // Takes the next frame as another decoder decoded it ahead: false, with nothing counted, when its decode
     // does not hold against this decoder's state (decode it then); else counts it and hands on its messages,
     // as Decode would.
-    bool Adopt(const CSpeculation& speculation, const CSpeculatedFrame& frame, FMessageSink onMessage);
+    bool Adopt(const CDecodeAhead& ahead, const CFrameAhead& frame, FMessageSink onMessage);
     // Whether the outer filter leaves the frame to another run: such a frame is counted (its number stays
     // taken, in m_frames and m_otherParts) and must not be decoded.
     bool Skips(const CCaptureFrame& frame);
@@ -83,9 +83,9 @@ public:
     // more than the current one when it was reassembled from several.
     const CSourceFrames& MessageFrames() const { return *m_pMessageFrames; }
 
-    // During an adopted message's callback, the copy of its stores its speculation made for a reader
-    // (CSpeculation::CopyFor); none during a message decoded here.
-    const CSpeculatedCopy& AdoptedCopy() const { return m_adoptedCopy; }
+    // During an adopted message's callback, the copy of its stores made for a reader when it was decoded ahead
+    // (CDecodeAhead::CopyFor); none during a message decoded here.
+    const CCopyAhead& AdoptedCopy() const { return m_adoptedCopy; }
     const CDecodeAttributeIds& AttributeIds() const { return m_ids; }
 
     const CDecodeCounters& Counters() const { return m_counters; }
@@ -107,11 +107,11 @@ private:
         if (outcome == EDecodeOutcome::kOk)
             return;
         ++m_outcomesInFrame;
-        if (m_pSpeculation != nullptr)
-            m_pSpeculation->AddOutcome(outcome);
+        if (m_pAhead != nullptr)
+            m_pAhead->AddOutcome(outcome);
     }
-    // While speculating: the frame's decode depends on what earlier frames left.
-    void NeedOrder() { m_pSpeculation->MarkInOrder(); }
+    // While decoding ahead: the frame's decode depends on what earlier frames left.
+    void NeedOrder() { m_pAhead->MarkInOrder(); }
     void DecodeOuter(const CIpv4Packet& ipv4);
     void DecodeTunnel(const CIpv4Packet& outer, const CSourceFrames& frames);
     // A GRE payload of an HDLC-like PPP stream.
@@ -143,17 +143,17 @@ private:
         constexpr std::uint32_t kTypeCode = DecodeAttributeRow(A).m_typeCode;
         static_assert(QelValueWidth(kTypeCode) == sizeof(T), "a value of the attribute's own width");
         const auto bits = static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<T>>(value));
-        if (m_pSpeculation != nullptr)
-            m_pSpeculation->AddNumeric(A, sizeof(T), bits);
+        if (m_pAhead != nullptr)
+            m_pAhead->AddNumeric(A, sizeof(T), bits);
         else
             m_state.PutNumeric(m_ids[A], 0, kTypeCode, bits);
     }
-    // Fills the data state with a speculated message's values; returns where the next message's begin.
-    const std::uint8_t* PutSpeculated(const std::uint8_t* values);
+    // Fills the data state with the values of a message decoded ahead; returns where the next message's begin.
+    const std::uint8_t* PutDecodedAhead(const std::uint8_t* values);
 
     CDecoderOptions m_options;
     CDecodeAttributeIds m_ids;
-    // Of each attribute, what putting a speculated value back needs, looked up once.
+    // Of each attribute, what putting a value decoded ahead back needs, looked up once.
     struct CStoreKind {
         std::int32_t m_id = 0;
         std::uint32_t m_typeCode = 0;
@@ -174,7 +174,7 @@ private:
     const CSourceFrames* m_pMessageFrames = &m_currentFrame;
     std::uint64_t m_deliveredInFrame = 0;
     std::uint64_t m_outcomesInFrame = 0;
-    const FMessageSink* m_pSink = nullptr;  // the current Decode call's
-    CSpeculation* m_pSpeculation = nullptr; // the current Speculate call's
-    CSpeculatedCopy m_adoptedCopy;
+    const FMessageSink* m_pSink = nullptr; // the current Decode call's
+    CDecodeAhead* m_pAhead = nullptr;      // the current DecodeAhead call's
+    CCopyAhead m_adoptedCopy;
 };

@@ -1,7 +1,7 @@
 // The whole frame decoder on a sequence of frames cut from the input, so PPP
 // frames may span them: [link type selector][length hi][length lo][frame]...
 // Every message it emits holds only the decoder's own attributes. The same frames
-// decoded out of order by another decoder (Speculate) and adopted in order, or
+// decoded out of order by another decoder (DecodeAhead) and adopted in order, or
 // decoded where that does not hold, give the same messages and counts.
 #include <cstdint>
 #include <cstdlib>
@@ -54,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0 && data[0] & 0x80)
         options.m_pppFcs = EPppFcs::kNone;
     CFrameDecoder decoder(options);
-    CFrameDecoder speculator(options);
+    CFrameDecoder decoderAhead(options);
     CFrameDecoder adopter(options);
-    CSpeculation speculation;
+    CDecodeAhead ahead;
     std::vector<std::string> decoded;
     std::vector<std::string> adopted;
     const CByteView input(data, size);
@@ -72,10 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
             decoded.push_back(Describe(decoder, state));
         });
-        speculation.Clear();
-        speculator.Speculate(linkType, frame, speculation);
+        ahead.Clear();
+        decoderAhead.DecodeAhead(linkType, frame, ahead);
         const auto adopt = [&](CDataState& state) { adopted.push_back(Describe(adopter, state)); };
-        if (!adopter.Adopt(speculation, speculation.Frame(0), adopt))
+        if (!adopter.Adopt(ahead, ahead.Frame(0), adopt))
             adopter.Decode(linkType, frame, adopt);
         offset += 3 + length;
     }

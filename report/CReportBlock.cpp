@@ -57,7 +57,7 @@ void CReportBlock::AddFile(const CMessagePlace& place)
     AddEntry(EKind::kFile, std::nullopt).m_frame = m_vecFiles.size() - 1;
 }
 
-void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& place, const CSpeculatedCopy& decoded)
+void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& place, const CCopyAhead& decoded)
 {
     if (place.m_pFile != m_pLastFile || place.m_fileIndex != m_lastFileIndex)
         AddFile(place);
@@ -99,7 +99,7 @@ CCopiedValue* CReportBlock::CopyAttributes(const CDataState& state, const std::v
     return out;
 }
 
-CCopiedValue* CReportBlock::CopyDecoded(const CDataState& state, const CSpeculatedCopy& decoded, CCopiedValue* out)
+CCopiedValue* CReportBlock::CopyDecoded(const CDataState& state, const CCopyAhead& decoded, CCopiedValue* out)
 {
     const std::vector<CWriteLogEntry>& writes = state.WriteLog();
     // Room for a message's words is made for what the general form takes at most.

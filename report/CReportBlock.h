@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "CDecodeAhead.h"
 #include "CMessageView.h"
-#include "CSpeculation.h"
 #include "ReportMessage.h"
 
 class CDataState;
@@ -32,7 +32,7 @@ public:
     // Copies what the report reads of the message, after the listeners have run on it; the decoder's
     // stores from `decoded` when its decoding thread copied them (by the marks of MarksOfRows), only
     // the listeners' writes from the data state.
-    void AddMessage(const CDataState& state, const CMessagePlace& place, const CSpeculatedCopy& decoded = {});
+    void AddMessage(const CDataState& state, const CMessagePlace& place, const CCopyAhead& decoded = {});
     // By decoder row, what a decoding thread's copy of a store is to begin with: the head of its
     // value, its kind with it; 0 for a row the report does not read. For the decoder's IDs.
     void MarksOfRows(const CDecodeAttributeIds& ids, std::uint64_t* marks) const;
@@ -81,7 +81,7 @@ private:
     CCopiedValue* CopyAttributes(const CDataState& state, const std::vector<std::uint64_t>& heads, CCopiedValue* out);
     // The decoding thread's copy of the decoder's stores, then the listeners' writes of what the
     // report reads; past them. Null when a listener wrote beyond element 0 of such an attribute.
-    CCopiedValue* CopyDecoded(const CDataState& state, const CSpeculatedCopy& decoded, CCopiedValue* out);
+    CCopiedValue* CopyDecoded(const CDataState& state, const CCopyAhead& decoded, CCopiedValue* out);
     // The head of an ID's present scalar; 0 for an ID the report does not read.
     std::uint64_t HeadOf(std::int32_t id) const
     {

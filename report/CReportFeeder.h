@@ -45,7 +45,7 @@ public:
     CReportFeeder& operator=(const CReportFeeder&) = delete;
 
     // `decoded`: the copy of the decoder's stores its decoding thread made (by MarksOfDecoderRows).
-    void OnMessage(const CDataState& state, const CMessagePlace& place, const CSpeculatedCopy& decoded = {})
+    void OnMessage(const CDataState& state, const CMessagePlace& place, const CCopyAhead& decoded = {})
     {
         if (m_pCurrent == nullptr)
             return InlineMessage(state, place);
@@ -54,7 +54,7 @@ public:
             HandOn();
     }
     // The marks by decoder row for a decoding thread's copy of each message's stores
-    // (CSpeculation::CopyFor), for the decoder's IDs; valid while the feeder is. Null inline, where
+    // (CDecodeAhead::CopyFor), for the decoder's IDs; valid while the feeder is. Null inline, where
     // the report reads the data state itself.
     const std::uint64_t* MarksOfDecoderRows(const CDecodeAttributeIds& ids);
     void PassTime(const TReportTime& time);

@@ -1,7 +1,7 @@
 // A block of capture frames decoded on the pool's threads, for the listeners to take in
 // frame order while the next block is read and decoded. The frames are copied out of the
 // capture source, so that it may read on. Each task decodes its share out of order
-// (CFrameDecoder::Speculate) with a decoder of its own; the decoder that takes the frames
+// (CFrameDecoder::DecodeAhead) with a decoder of its own; the decoder that takes the frames
 // in order adopts each frame's decode, or decodes the frame itself where the decode depends
 // on earlier frames.
 #pragma once
@@ -11,20 +11,20 @@
 #include <memory>
 #include <vector>
 
+#include "CDecodeAhead.h"
 #include "CFrameDecoder.h"
-#include "CSpeculation.h"
 #include "capture/CaptureFrame.h"
 #include "run/CPadded.h"
 
 // The decoders of the tasks of a step, one per task, which the blocks take turns to use.
-struct CSpeculators {
+struct CAheadDecoders {
     // Tasks per thread: a few, so that a thread given slow frames holds up the others little.
     static constexpr std::size_t kTasksPerThread = 2;
 
-    CSpeculators(const CDecoderOptions& options, IQelSchemaAccessor2& schema, unsigned threads);
+    CAheadDecoders(const CDecoderOptions& options, IQelSchemaAccessor2& schema, unsigned threads);
 
     std::vector<std::unique_ptr<CFrameDecoder>> m_vecDecoders;
-    // A reader's marks by decoder row, for a copy of each frame's stores (CSpeculation::CopyFor); null: none.
+    // A reader's marks by decoder row, for a copy of each frame's stores (CDecodeAhead::CopyFor); null: none.
     const std::uint64_t* m_pCopyMarks = nullptr;
 };
 
@@ -35,7 +35,7 @@ public:
     static constexpr std::size_t kMostFrames = 4096;
     static constexpr std::size_t kMostBytes = std::size_t{2} << 20;
 
-    explicit CCaptureBlock(CSpeculators& speculators);
+    explicit CCaptureBlock(CAheadDecoders& aheadDecoders);
 
     void Clear();
     bool Full() const { return m_vecFrames.size() == kMostFrames || m_vecBytes.size() >= kMostBytes; }
@@ -57,13 +57,13 @@ private:
     struct CFrame {
         CCaptureFrame m_frame;    // its bytes in m_vecBytes once the block has begun
         std::size_t m_offset = 0; // of its bytes in m_vecBytes
-        std::size_t m_task = 0;   // whose speculation and values hold its decode
-        std::size_t m_speculated = 0;
+        std::size_t m_task = 0;   // whose decode ahead holds its values
+        std::size_t m_aheadFrame = 0;
     };
 
-    CSpeculators& m_speculators;
+    CAheadDecoders& m_aheadDecoders;
     std::vector<std::uint8_t> m_vecBytes;
     std::vector<CFrame> m_vecFrames;
-    std::vector<CPadded<CSpeculation>> m_vecSpeculations; // of each task's frames
-    std::size_t m_perTask = 0;                            // frames per task of the step
+    std::vector<CPadded<CDecodeAhead>> m_vecAhead; // of each task's frames
+    std::size_t m_perTask = 0;                     // frames per task of the step
 };

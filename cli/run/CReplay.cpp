@@ -457,14 +457,14 @@ int CReplay::ReplayCapture(COpenedInput& input, CAnalysisRun& run)
 
 int CReplay::ReplayCaptureInBlocks(CCaptureSource& source, CAnalysisRun& run, std::uint64_t inputStart)
 {
-    if (!m_pSpeculators) {
-        m_pSpeculators = std::make_unique<CSpeculators>(m_options.m_decoder, m_schema, m_pPool->Threads());
+    if (!m_pAheadDecoders) {
+        m_pAheadDecoders = std::make_unique<CAheadDecoders>(m_options.m_decoder, m_schema, m_pPool->Threads());
         // The report's thread takes each adopted message's stores as its decoding thread copied them.
         if (m_pReportFeeder)
-            m_pSpeculators->m_pCopyMarks =
-                m_pReportFeeder->MarksOfDecoderRows(m_pSpeculators->m_vecDecoders.front()->AttributeIds());
+            m_pAheadDecoders->m_pCopyMarks =
+                m_pReportFeeder->MarksOfDecoderRows(m_pAheadDecoders->m_vecDecoders.front()->AttributeIds());
         for (std::unique_ptr<CCaptureBlock>& block : m_pCaptureBlocks)
-            block = std::make_unique<CCaptureBlock>(*m_pSpeculators);
+            block = std::make_unique<CCaptureBlock>(*m_pAheadDecoders);
     }
     // The pool's threads must be done with the blocks and the source before anything else of the
     // run goes on or goes away, a listener's failure or not.
@@ -627,7 +627,7 @@ void CReplay::HandleMessage(CDataState& state, CAnalysisRun& run, const TReportT
             const std::uint64_t frame = m_bCapture ? m_frame : m_lineNumber;
             m_pReportFeeder->OnMessage(
                 state, CMessagePlace{time, m_inputIndex, &m_dequeReportNames.back(), frame, m_inFrame, number},
-                m_bCapture && run.m_pDecoder ? run.m_pDecoder->AdoptedCopy() : CSpeculatedCopy());
+                m_bCapture && run.m_pDecoder ? run.m_pDecoder->AdoptedCopy() : CCopyAhead());
             ++m_inFrame;
         }
     }

@@ -26,7 +26,7 @@ class CExtraction;
 class CParsedBlock;
 class CCaptureBlock;
 class CCaptureSource;
-struct CSpeculators;
+struct CAheadDecoders;
 struct CFollowers;
 class CWorkerPool;
 class CSessionReport;
@@ -163,7 +163,7 @@ private:
     std::unique_ptr<CParsedBlock> m_pBlocks[2];              // with the pool: one handled while the other is parsed
     std::function<void(std::size_t, unsigned)> m_stepTask;   // a task of the pool's step
     CParsedBlock* m_pParsing = nullptr;                      // the block the step parses, if any
-    std::unique_ptr<CSpeculators> m_pSpeculators;            // with the pool, once a capture is read in blocks
+    std::unique_ptr<CAheadDecoders> m_pAheadDecoders;        // with the pool, once a capture is read in blocks
     std::unique_ptr<CCaptureBlock> m_pCaptureBlocks[3];      // one handled, one decoded, one read
     std::function<void(std::size_t, unsigned)> m_decodeTask; // a task of the step that reads or decodes a block
     CCaptureBlock* m_pDecoding = nullptr;                    // the block the step decodes

@@ -13,16 +13,16 @@ namespace {
 class DecodeAllocation : public testing::TestWithParam<std::string> {};
 
 // Reassembly too: datagrams and PPP frames reuse the storage of those before them. So do frames
-// decoded out of order and adopted in order (as --threads decodes a capture): the speculation's
-// lists keep their storage from pass to pass.
+// decoded out of order and adopted in order (as --threads decodes a capture): the lists of what
+// was decoded ahead keep their storage from pass to pass.
 TEST_P(DecodeAllocation, SteadyStateAllocatesNothing)
 {
     const std::vector<Bytes> frames = ReadFrames(GetParam());
     ASSERT_FALSE(frames.empty());
-    for (const bool speculated : {false, true}) {
+    for (const bool outOfOrder : {false, true}) {
         CFrameDecoder decoder;
-        CFrameDecoder speculator;
-        CSpeculation speculation;
+        CFrameDecoder decoderAhead;
+        CDecodeAhead ahead;
         std::size_t messages = 0;
         std::size_t texts = 0;
         const auto count = [&](CDataState& state) {
@@ -31,12 +31,12 @@ TEST_P(DecodeAllocation, SteadyStateAllocatesNothing)
                 texts += state.Find(id, 0)->typeCode == kQelTypeText ? 1 : 0;
         };
         const auto pass = [&] {
-            speculation.Clear();
+            ahead.Clear();
             for (const Bytes& frame : frames)
-                if (speculated)
-                    speculator.Speculate(kLinkTypeEthernet, View(frame), speculation);
+                if (outOfOrder)
+                    decoderAhead.DecodeAhead(kLinkTypeEthernet, View(frame), ahead);
             for (std::size_t index = 0; index < frames.size(); ++index)
-                if (!speculated || !decoder.Adopt(speculation, speculation.Frame(index), count))
+                if (!outOfOrder || !decoder.Adopt(ahead, ahead.Frame(index), count))
                     decoder.Decode(kLinkTypeEthernet, View(frames[index]), count);
         };
         pass();
@@ -48,9 +48,9 @@ TEST_P(DecodeAllocation, SteadyStateAllocatesNothing)
         // A text value takes a block only when the one its slot holds is too small; nothing else is allocated.
         EXPECT_GT(texts, 0U);
         if (CHeapCounter::CountsMalloc())
-            EXPECT_LT(counter.Count(), texts) << (speculated ? "speculated" : "decoded");
+            EXPECT_LT(counter.Count(), texts) << (outOfOrder ? "decoded ahead" : "decoded in order");
         else
-            EXPECT_EQ(counter.Count(), 0U) << (speculated ? "speculated" : "decoded");
+            EXPECT_EQ(counter.Count(), 0U) << (outOfOrder ? "decoded ahead" : "decoded in order");
         EXPECT_EQ(messages, 4 * frames.size());
     }
 }

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "CDataState.h"
+#include "CDecodeAhead.h"
 #include "CReportBlock.h"
 #include "CSchema.h"
-#include "CSpeculation.h"
 #include "DecodeAttributes.h"
 #include "QelRetValAccess.h"
 
@@ -269,7 +269,7 @@ TEST(ReportCopy, ReadingAWithheldAttributeIsAnError)
 }
 
 // A capture decoded on the pool: each message's decoder stores as its decoding thread copied them
-// (CSpeculation::CopyFor), then the listeners' writes from the data state, read as the data state
+// (CDecodeAhead::CopyFor), then the listeners' writes from the data state, read as the data state
 // reads; a listener's write beyond element 0 of what the report reads falls back on the data state.
 TEST(ReportCopy, DecodingThreadsCopiesReadAsTheState)
 {
@@ -279,8 +279,8 @@ TEST(ReportCopy, DecodingThreadsCopiesReadAsTheState)
     CReportBlock block(ids);
     std::array<std::uint64_t, kDecodeAttributeCount> marks{};
     block.MarksOfRows(decoderIds, marks.data());
-    CSpeculation speculation;
-    speculation.CopyFor(marks.data());
+    CDecodeAhead ahead;
+    ahead.CopyFor(marks.data());
     CDataState state;
     struct CStore {
         EDecodeAttribute m_attribute;
@@ -320,24 +320,24 @@ TEST(ReportCopy, DecodingThreadsCopiesReadAsTheState)
     std::uint64_t frame = 0;
     for (const CDecodedCase& decodedCase : cases) {
         SCOPED_TRACE(decodedCase.m_name);
-        speculation.BeginFrame();
+        ahead.BeginFrame();
         state.Clear();
         for (const CStore& store : decodedCase.m_stores) {
             const std::uint32_t typeCode = DecodeAttributeRow(store.m_attribute).m_typeCode;
             if (typeCode == kQelTypeText) {
-                speculation.AddText(store.m_attribute, store.m_text.data(), store.m_text.size());
+                ahead.AddText(store.m_attribute, store.m_text.data(), store.m_text.size());
                 state.PutText(decoderIds[store.m_attribute], 0, store.m_text.data(), store.m_text.size());
             } else {
-                speculation.AddNumeric(store.m_attribute, QelValueWidth(typeCode), store.m_bits);
+                ahead.AddNumeric(store.m_attribute, QelValueWidth(typeCode), store.m_bits);
                 state.PutNumeric(decoderIds[store.m_attribute], 0, typeCode, store.m_bits);
             }
         }
-        speculation.EndMessage();
+        ahead.EndMessage();
         for (const CWrite& write : decodedCase.m_writes)
             state.SetValueU16(ids[write.m_attribute], write.m_value, write.m_index, 0, 0);
         const CMessagePlace place = PlaceOf(++frame);
         expected.push_back(PlaceText(place) + ReadAll(CMessageView(state, ids)));
-        block.AddMessage(state, place, speculation.CopyOf(speculation.Frame(speculation.Frames() - 1), 0));
+        block.AddMessage(state, place, ahead.CopyOf(ahead.Frame(ahead.Frames() - 1), 0));
     }
     CReadings readings;
     block.FeedTo(readings);

@@ -1,4 +1,4 @@
-// What a decoder that decodes frames out of their order (CFrameDecoder::Speculate) leaves
+// What a decoder that decodes frames out of their order (CFrameDecoder::DecodeAhead) leaves
 // of each, for the decoder that takes the frames in order to adopt (CFrameDecoder::Adopt):
 // the values of its messages, the outcomes it counted and, for a frame that fed a PPP
 // stream, the stream and the bytes of the frame it leaves open. The values are the
@@ -22,31 +22,31 @@
 #include "DecodeOutcome.h"
 #include "ppp/CPppReassembler.h"
 
-// A message's stores as a reader's copy holds them (CSpeculation::CopyFor): for each store of a
+// A message's stores as a reader's copy holds them (CDecodeAhead::CopyFor): for each store of a
 // row the reader's table marks, that mark and the store's bits, two words; a text's second word
 // the place of its bytes in m_pBytes (their offset << 32 | their count, up to its first NUL).
-struct CSpeculatedCopy {
+struct CCopyAhead {
     const std::uint64_t* m_pWords = nullptr; // null: no copy
     std::size_t m_words = 0;
     const char* m_pBytes = nullptr;
 };
 
-struct CSpeculatedFrame {
+struct CFrameAhead {
     bool m_bInOrder = false;       // to be decoded in order: nothing else of it holds
     bool m_bResumesStream = false; // it fed the PPP stream m_streamKey, leaving its tail open
     std::uint32_t m_messages = 0;
     std::uint32_t m_pppFcsChecked = 0;
-    std::size_t m_firstValueByte = 0; // of its messages' values, in the speculation's
-    std::size_t m_firstOutcome = 0;   // in the speculation's outcomes
+    std::size_t m_firstValueByte = 0; // of its messages' values, among the values
+    std::size_t m_firstOutcome = 0;   // among the outcomes
     std::size_t m_outcomes = 0;
     CPppStreamKey m_streamKey;
-    std::size_t m_firstTailByte = 0; // in the speculation's tail bytes
+    std::size_t m_firstTailByte = 0; // among the tail bytes
     std::size_t m_tailBytes = 0;
-    std::size_t m_firstCopyWord = 0; // in the reader's copy (CSpeculation::CopyFor)
+    std::size_t m_firstCopyWord = 0; // in the reader's copy (CDecodeAhead::CopyFor)
     std::size_t m_firstCopyEnd = 0;  // its first message's end there
 };
 
-class CSpeculation {
+class CDecodeAhead {
 public:
     // Ends a message's values.
     static constexpr std::uint8_t kEndOfMessage = 0xff;
@@ -62,12 +62,12 @@ public:
         m_vecCopyEnds.clear();
         m_vecCopyBytes.clear();
     }
-    // Makes, beside the packed values, a reader's copy of the stores (CSpeculatedCopy) of the rows
+    // Makes, beside the packed values, a reader's copy of the stores (CCopyAhead) of the rows
     // that `marks` (one word a row; 0: not copied) marks, so that the reader takes a message's on
     // the thread that adopts it without a walk of its values; null: none. Kept over Clear.
     void CopyFor(const std::uint64_t* marks) { m_pCopyMarks = marks; }
     // The copy of the frame's message `message` (from 0); none without CopyFor.
-    CSpeculatedCopy CopyOf(const CSpeculatedFrame& frame, std::uint32_t message) const
+    CCopyAhead CopyOf(const CFrameAhead& frame, std::uint32_t message) const
     {
         if (m_pCopyMarks == nullptr)
             return {};
@@ -77,21 +77,18 @@ public:
                 reinterpret_cast<const char*>(m_vecCopyBytes.data())};
     }
     std::size_t Frames() const { return m_vecFrames.size(); }
-    const CSpeculatedFrame& Frame(std::size_t index) const { return m_vecFrames[index]; }
-    const EDecodeOutcome* Outcomes(const CSpeculatedFrame& frame) const
+    const CFrameAhead& Frame(std::size_t index) const { return m_vecFrames[index]; }
+    const EDecodeOutcome* Outcomes(const CFrameAhead& frame) const
     {
         return m_vecOutcomes.data() + frame.m_firstOutcome;
     }
-    const std::uint8_t* Values(const CSpeculatedFrame& frame) const
-    {
-        return m_vecValues.data() + frame.m_firstValueByte;
-    }
-    CByteView Tail(const CSpeculatedFrame& frame) const
+    const std::uint8_t* Values(const CFrameAhead& frame) const { return m_vecValues.data() + frame.m_firstValueByte; }
+    CByteView Tail(const CFrameAhead& frame) const
     {
         return CByteView(m_vecTailBytes.data() + frame.m_firstTailByte, frame.m_tailBytes);
     }
 
-    // While a frame is speculated (CFrameDecoder's side).
+    // While a frame is decoded ahead (CFrameDecoder's side).
     void BeginFrame()
     {
         m_vecFrames.emplace_back();
@@ -136,14 +133,14 @@ public:
     void MarkInOrder() { m_vecFrames.back().m_bInOrder = true; }
     void ResumeStream(const CPppStreamKey& key, CByteView tail)
     {
-        CSpeculatedFrame& frame = m_vecFrames.back();
+        CFrameAhead& frame = m_vecFrames.back();
         frame.m_bResumesStream = true;
         frame.m_streamKey = key;
         frame.m_firstTailByte = m_vecTailBytes.size();
         frame.m_tailBytes = tail.Size();
         m_vecTailBytes.insert(m_vecTailBytes.end(), tail.m_data, tail.m_data + tail.m_size);
     }
-    CSpeculatedFrame& Current() { return m_vecFrames.back(); }
+    CFrameAhead& Current() { return m_vecFrames.back(); }
 
 private:
     void Pack(EDecodeAttribute attribute, std::size_t width, std::uint64_t bits)
@@ -162,7 +159,7 @@ private:
         return m_vecValues.data() + m_valueBytes;
     }
 
-    std::vector<CSpeculatedFrame> m_vecFrames;
+    std::vector<CFrameAhead> m_vecFrames;
     std::vector<std::uint8_t> m_vecValues; // its first m_valueBytes, then room
     std::size_t m_valueBytes = 0;
     std::vector<EDecodeOutcome> m_vecOutcomes;
