@@ -12,9 +12,11 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ByteView.h"
@@ -22,13 +24,25 @@
 #include "DecodeOutcome.h"
 #include "ppp/CPppReassembler.h"
 
+// A reader's copy of a task's stores (CDecodeAhead::CopyFor), apart from the rest of the decode so
+// that the reader may hold it past the block's turn and read each message's stores where the
+// decoding thread wrote them (the report's thread, a few blocks behind): a decode that finds its
+// last copy still held writes another.
+struct CAheadCopy {
+    std::vector<std::uint64_t> m_vecWords; // message after message
+    std::vector<std::size_t> m_vecEnds;    // where each message's end in m_vecWords
+    std::vector<std::uint8_t> m_vecBytes;  // its texts' bytes
+};
+
 // A message's stores as a reader's copy holds them (CDecodeAhead::CopyFor): for each store of a
 // row the reader's table marks, that mark and the store's bits, two words; a text's second word
-// the place of its bytes in m_pBytes (their offset << 32 | their count, up to its first NUL).
+// the place of its bytes in the copy's m_vecBytes (their offset << 32 | their count, up to its
+// first NUL).
 struct CCopyAhead {
     const std::uint64_t* m_pWords = nullptr; // null: no copy
     std::size_t m_words = 0;
-    const char* m_pBytes = nullptr;
+    // The copy the words lie in, for a reader that reads them later to hold (copying the pointer).
+    const std::shared_ptr<CAheadCopy>* m_pHold = nullptr;
 };
 
 struct CFrameAhead {
@@ -58,23 +72,27 @@ public:
         m_valueBytes = 0;
         m_vecOutcomes.clear();
         m_vecTailBytes.clear();
-        m_vecCopy.clear();
-        m_vecCopyEnds.clear();
-        m_vecCopyBytes.clear();
+        if (m_pCopyMarks != nullptr)
+            StartCopy();
     }
     // Makes, beside the packed values, a reader's copy of the stores (CCopyAhead) of the rows
     // that `marks` (one word a row; 0: not copied) marks, so that the reader takes a message's on
     // the thread that adopts it without a walk of its values; null: none. Kept over Clear.
-    void CopyFor(const std::uint64_t* marks) { m_pCopyMarks = marks; }
+    void CopyFor(const std::uint64_t* marks)
+    {
+        m_pCopyMarks = marks;
+        if (m_pCopyMarks != nullptr && m_pCopy == nullptr)
+            StartCopy();
+    }
     // The copy of the frame's message `message` (from 0); none without CopyFor.
     CCopyAhead CopyOf(const CFrameAhead& frame, std::uint32_t message) const
     {
         if (m_pCopyMarks == nullptr)
             return {};
+        const std::vector<std::size_t>& ends = m_pCopy->m_vecEnds;
         const std::size_t end = frame.m_firstCopyEnd + message;
-        const std::size_t first = message == 0 ? frame.m_firstCopyWord : m_vecCopyEnds[end - 1];
-        return {m_vecCopy.data() + first, m_vecCopyEnds[end] - first,
-                reinterpret_cast<const char*>(m_vecCopyBytes.data())};
+        const std::size_t first = message == 0 ? frame.m_firstCopyWord : ends[end - 1];
+        return {m_pCopy->m_vecWords.data() + first, ends[end] - first, &m_vecCopies[m_copy]};
     }
     std::size_t Frames() const { return m_vecFrames.size(); }
     const CFrameAhead& Frame(std::size_t index) const { return m_vecFrames[index]; }
@@ -94,16 +112,20 @@ public:
         m_vecFrames.emplace_back();
         m_vecFrames.back().m_firstOutcome = m_vecOutcomes.size();
         m_vecFrames.back().m_firstValueByte = m_valueBytes;
-        m_vecFrames.back().m_firstCopyWord = m_vecCopy.size();
-        m_vecFrames.back().m_firstCopyEnd = m_vecCopyEnds.size();
+        if (m_pCopy != nullptr) {
+            m_vecFrames.back().m_firstCopyWord = m_pCopy->m_vecWords.size();
+            m_vecFrames.back().m_firstCopyEnd = m_pCopy->m_vecEnds.size();
+        }
     }
     // A store of `width` bytes, the low ones of `bits`.
     void AddNumeric(EDecodeAttribute attribute, std::size_t width, std::uint64_t bits)
     {
         Pack(attribute, width, bits);
         if (m_pCopyMarks != nullptr)
-            if (const std::uint64_t mark = m_pCopyMarks[static_cast<std::size_t>(attribute)])
-                m_vecCopy.insert(m_vecCopy.end(), {mark, bits});
+            if (const std::uint64_t mark = m_pCopyMarks[static_cast<std::size_t>(attribute)]) {
+                m_pCopy->m_vecWords.push_back(mark);
+                m_pCopy->m_vecWords.push_back(bits);
+            }
     }
     void AddText(EDecodeAttribute attribute, const char* text, std::size_t length)
     {
@@ -114,8 +136,10 @@ public:
             if (const std::uint64_t mark = m_pCopyMarks[static_cast<std::size_t>(attribute)]) {
                 // A text reads to its first NUL.
                 const std::size_t shown = std::find(text, text + length, '\0') - text;
-                m_vecCopy.insert(m_vecCopy.end(), {mark, std::uint64_t{m_vecCopyBytes.size()} << 32 | shown});
-                m_vecCopyBytes.insert(m_vecCopyBytes.end(), text, text + shown);
+                std::vector<std::uint8_t>& bytes = m_pCopy->m_vecBytes;
+                m_pCopy->m_vecWords.push_back(mark);
+                m_pCopy->m_vecWords.push_back(std::uint64_t{bytes.size()} << 32 | shown);
+                bytes.insert(bytes.end(), text, text + shown);
             }
     }
     void EndMessage()
@@ -123,7 +147,7 @@ public:
         *Room(1) = kEndOfMessage;
         ++m_valueBytes;
         if (m_pCopyMarks != nullptr)
-            m_vecCopyEnds.push_back(m_vecCopy.size());
+            m_pCopy->m_vecEnds.push_back(m_pCopy->m_vecWords.size());
     }
     void AddOutcome(EDecodeOutcome outcome)
     {
@@ -143,6 +167,21 @@ public:
     CFrameAhead& Current() { return m_vecFrames.back(); }
 
 private:
+    // An empty copy to write: the last one, or another, that no reader holds (any reader's reads of
+    // it done, as the fence after seeing its last hold let go makes sure), else a new one.
+    void StartCopy()
+    {
+        m_copy = 0;
+        while (m_copy < m_vecCopies.size() && m_vecCopies[m_copy].use_count() != 1)
+            ++m_copy;
+        if (m_copy == m_vecCopies.size())
+            m_vecCopies.push_back(std::make_shared<CAheadCopy>());
+        std::atomic_thread_fence(std::memory_order_acquire);
+        m_pCopy = m_vecCopies[m_copy].get();
+        m_pCopy->m_vecWords.clear();
+        m_pCopy->m_vecEnds.clear();
+        m_pCopy->m_vecBytes.clear();
+    }
     void Pack(EDecodeAttribute attribute, std::size_t width, std::uint64_t bits)
     {
         std::uint8_t* const at = Room(1 + sizeof bits);
@@ -165,7 +204,9 @@ private:
     std::vector<EDecodeOutcome> m_vecOutcomes;
     std::vector<std::uint8_t> m_vecTailBytes;
     const std::uint64_t* m_pCopyMarks = nullptr;
-    std::vector<std::uint64_t> m_vecCopy;     // the reader's copy, message after message
-    std::vector<std::size_t> m_vecCopyEnds;   // where each message's ends in it
-    std::vector<std::uint8_t> m_vecCopyBytes; // its texts' bytes
+    // The reader's copies, each written by one decode and then held by the reader for a while: the
+    // one written now is m_vecCopies[m_copy], at m_pCopy (null before the first).
+    std::vector<std::shared_ptr<CAheadCopy>> m_vecCopies;
+    std::size_t m_copy = 0;
+    CAheadCopy* m_pCopy = nullptr;
 };

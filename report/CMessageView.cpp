@@ -11,7 +11,9 @@ std::optional<std::string_view> CMessageView::Text(EReportAttribute attribute) c
         if (value == nullptr || (value->Flags() & CCopiedValue::kPresent) == 0 || value->TypeCode() != kQelTypeText)
             return std::nullopt;
         const std::uint64_t span = value->Bits();
-        return std::string_view(m_pCopy->m_pBytes + CCopiedValue::SpanFirst(span), CCopiedValue::SpanCount(span));
+        const char* const bytes =
+            (value->Flags() & CCopiedValue::kDecoded) != 0 ? m_pCopy->m_pDecodedBytes : m_pCopy->m_pBytes;
+        return std::string_view(bytes + CCopiedValue::SpanFirst(span), CCopiedValue::SpanCount(span));
     }
     const QelRetVal* record = Record(attribute);
     if (record == nullptr || record->typeCode != kQelTypeText)

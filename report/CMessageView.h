@@ -27,6 +27,7 @@
 struct CCopiedValue {
     static constexpr std::uint8_t kPresent = 1; // element 0 holds a value
     static constexpr std::uint8_t kArray = 2;   // the message held more than element 0
+    static constexpr std::uint8_t kDecoded = 4; // a text whose bytes lie in the decoding thread's copy
 
     static constexpr std::uint64_t Head(std::uint32_t typeCode, std::uint8_t attribute, std::uint8_t flags)
     {
@@ -58,6 +59,7 @@ static_assert(sizeof(CCopiedValue) == sizeof(std::uint64_t), "a copied value is 
 struct CCopiedMessage {
     std::array<const CCopiedValue*, kReportAttributeCount> m_values{};
     const char* m_pBytes = nullptr;
+    const char* m_pDecodedBytes = nullptr; // of the texts marked kDecoded
     const std::int64_t* m_pIntegers = nullptr;
     bool m_bWithheld = false; // the message has no Call-ID: its kWithCallId attributes were left out
 };

@@ -68,9 +68,15 @@ void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& plac
     const std::int32_t callIdId = m_ids[EReportAttribute::kSipCallId];
     const QelRetVal* const callId = callIdId >= 0 ? state.Find(callIdId, 0) : nullptr;
     const bool withheld = callId == nullptr || !callId->IsPresent() || callId->typeCode != kQelTypeText;
-    CCopiedValue* out = decoded.m_pWords != nullptr ? CopyDecoded(state, decoded, first) : nullptr;
-    if (out == nullptr)
+    CCopiedValue* out = decoded.m_pWords != nullptr ? CopyWrites(state, decoded, first) : nullptr;
+    std::uint32_t decodedFirst = 0;
+    std::size_t decodedWords = 0;
+    if (out != nullptr) {
+        decodedFirst = HoldDecoded(decoded);
+        decodedWords = decoded.m_words;
+    } else {
         out = CopyAttributes(state, withheld ? m_vecHeadsWithoutCall : m_vecHeads, first);
+    }
     // Filled in place: an entry built aside and copied in is read back across its stores, which
     // waits for every store before it, the values' among them, to reach the cache.
     CEntry& entry = AddEntry(EKind::kMessage, place.m_time);
@@ -78,6 +84,8 @@ void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& plac
     entry.m_inFrame = place.m_inFrame;
     entry.m_number = place.m_number;
     entry.m_valueSlots = static_cast<std::uint8_t>(out - first);
+    entry.m_decodedFirst = decodedFirst;
+    entry.m_decodedWords = static_cast<std::uint8_t>(decodedWords);
     entry.m_bWithheld = withheld;
     m_values += static_cast<std::size_t>(out - first);
 }
@@ -99,23 +107,16 @@ CCopiedValue* CReportBlock::CopyAttributes(const CDataState& state, const std::v
     return out;
 }
 
-CCopiedValue* CReportBlock::CopyDecoded(const CDataState& state, const CCopyAhead& decoded, CCopiedValue* out)
+CCopiedValue* CReportBlock::CopyWrites(const CDataState& state, const CCopyAhead& decoded, CCopiedValue* out)
 {
     const std::vector<CWriteLogEntry>& writes = state.WriteLog();
-    // Room for a message's words is made for what the general form takes at most.
+    // A message's words, here and in the decoded copy, are at most what the general form takes.
     if (decoded.m_words + 2 * writes.size() > kMostMessageWords)
         return nullptr;
     // The data state holds the decoder's stores and then the listeners' writes, each over what the
     // same ID held: so does the copy, the later value of an ID the one the report reads. A message
-    // without a Call-ID keeps what only a dialogue reads here: the report never reads it there.
-    std::memcpy(static_cast<void*>(out), decoded.m_pWords, decoded.m_words * sizeof(std::uint64_t));
-    CCopiedValue* const end = out + decoded.m_words;
-    for (CCopiedValue* value = out; value != end; value += 2)
-        if (value->TypeCode() == kQelTypeText) {
-            const std::uint64_t place = value[1].m_word;
-            value[1].m_word = CopyText(std::string_view(decoded.m_pBytes + (place >> 32), place & 0xFFFFFFFFu));
-        }
-    out = end;
+    // without a Call-ID keeps what only a dialogue reads in the decoded copy: the report never reads
+    // it there.
     for (const CWriteLogEntry& write : writes)
         if (const std::uint64_t head = HeadOf(write.m_attributeId)) {
             // Beyond element 0 the attribute is an array, which only the data state holds whole.
@@ -126,12 +127,25 @@ CCopiedValue* CReportBlock::CopyDecoded(const CDataState& state, const CCopyAhea
     return out;
 }
 
+std::uint32_t CReportBlock::HoldDecoded(const CCopyAhead& decoded)
+{
+    const std::shared_ptr<CAheadCopy>& copy = *decoded.m_pHold;
+    if (m_vecDecoded.empty() || m_vecDecoded.back().get() != copy.get()) {
+        m_vecDecoded.push_back(copy);
+        AddEntry(EKind::kDecodedCopy, std::nullopt).m_frame = m_vecDecoded.size() - 1;
+    }
+    return static_cast<std::uint32_t>(decoded.m_pWords - copy->m_vecWords.data());
+}
+
 void CReportBlock::MarksOfRows(const CDecodeAttributeIds& ids, std::uint64_t* marks) const
 {
     for (std::size_t row = 0; row < kDecodeAttributeCount; ++row) {
         const auto attribute = static_cast<EDecodeAttribute>(row);
         const std::uint64_t head = HeadOf(ids[attribute]);
-        marks[row] = head == 0 ? 0 : head | DecodeAttributeRow(attribute).m_typeCode;
+        const std::uint32_t typeCode = DecodeAttributeRow(attribute).m_typeCode;
+        // A text's bytes stay in the decoding thread's copy, where the report's thread reads them.
+        const std::uint64_t where = typeCode == kQelTypeText ? CCopiedValue::Head(0, 0, CCopiedValue::kDecoded) : 0;
+        marks[row] = head == 0 ? 0 : head | where | typeCode;
     }
 }
 
@@ -190,6 +204,8 @@ void CReportBlock::Clear()
     m_vecBytes.clear();
     m_vecIntegers.clear();
     m_vecFiles.clear();
+    // Lets go of the decoded copies, for their decoders to write again.
+    m_vecDecoded.clear();
     m_lastFileIndex = 0;
     m_pLastFile = nullptr;
 }

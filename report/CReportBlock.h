@@ -1,8 +1,11 @@
 // A block of what the session report is handed, in input order, for the report to take
 // on a thread of its own: each message as a compact copy of just the attributes the
 // report reads (ReportAttributes.h), with its place; the times of messages it is not
-// handed; the ends of analyses. Its buffers are flat and kept from block to block, so a
-// steady stream of messages allocates nothing once they have grown.
+// handed; the ends of analyses. A message decoded on the pool keeps its decoder's stores
+// where its decoding thread copied them, the block holding that copy, and only the
+// listeners' writes here: the listeners' thread moves none of those words. Its buffers
+// are flat and kept from block to block, so a steady stream of messages allocates nothing
+// once they have grown.
 //
 //     listeners' thread:  block.AddMessage(state, place); ... block.AddEndAnalysis();
 //     report's thread:    block.FeedTo(report); block.Clear();
@@ -50,18 +53,21 @@ public:
     void Clear();
 
 private:
-    enum class EKind : std::uint8_t { kMessage, kPassTime, kEndAnalysis, kFile };
-    // 32 bytes: a message's place but its input, which a kFile entry before it gives when it
-    // changes; its values follow the previous message's in m_pValues.
+    enum class EKind : std::uint8_t { kMessage, kPassTime, kEndAnalysis, kFile, kDecodedCopy };
+    // 40 bytes: a message's place but its input, which a kFile entry before it gives when it
+    // changes; its values follow the previous message's in m_pValues, after its decoder's stores
+    // in the decoding thread's copy that a kDecodedCopy entry before it names when it changes.
     struct CEntry {
         std::int64_t m_time;   // a message's or a passing time's, when m_bTimed
-        std::uint64_t m_frame; // a kFile entry's index in m_vecFiles
+        std::uint64_t m_frame; // a kFile entry's index in m_vecFiles, a kDecodedCopy's in m_vecDecoded
         std::uint64_t m_number;
         std::uint32_t m_inFrame;
+        std::uint32_t m_decodedFirst; // the message's first word in the decoded copy
         EKind m_kind;
         bool m_bTimed;
-        std::uint8_t m_valueSlots; // the message's words in m_pValues
-        bool m_bWithheld;          // a message without a Call-ID: its kWithCallId attributes left out
+        std::uint8_t m_valueSlots;   // the message's words in m_pValues
+        std::uint8_t m_decodedWords; // and in the decoded copy
+        bool m_bWithheld;            // a message without a Call-ID: its kWithCallId attributes left out
     };
     struct CFile {
         std::uint32_t m_index;
@@ -79,9 +85,12 @@ private:
     CCopiedValue* CopyArray(CCopiedValue* out, std::uint64_t head, const QelRetVal* elements, std::size_t count);
     // What `heads` marks of the data state's attributes, each ID's value after its head; past them.
     CCopiedValue* CopyAttributes(const CDataState& state, const std::vector<std::uint64_t>& heads, CCopiedValue* out);
-    // The decoding thread's copy of the decoder's stores, then the listeners' writes of what the
-    // report reads; past them. Null when a listener wrote beyond element 0 of such an attribute.
-    CCopiedValue* CopyDecoded(const CDataState& state, const CCopyAhead& decoded, CCopiedValue* out);
+    // The listeners' writes of what the report reads, to follow the decoding thread's copy of the
+    // decoder's stores; past them. Null when a listener wrote beyond element 0 of such an attribute.
+    CCopiedValue* CopyWrites(const CDataState& state, const CCopyAhead& decoded, CCopiedValue* out);
+    // Holds the decoding thread's copy that `decoded` lies in, named by a kDecodedCopy entry when it
+    // is not the one before; `decoded`'s first word there.
+    std::uint32_t HoldDecoded(const CCopyAhead& decoded);
     // The head of an ID's present scalar; 0 for an ID the report does not read.
     std::uint64_t HeadOf(std::int32_t id) const
     {
@@ -112,6 +121,8 @@ private:
     std::vector<char> m_vecBytes;
     std::vector<std::int64_t> m_vecIntegers;
     std::vector<CFile> m_vecFiles; // the inputs of the block's messages, as they changed
+    // The decoding threads' copies the block's messages read, as they changed; held until Clear.
+    std::vector<std::shared_ptr<const CAheadCopy>> m_vecDecoded;
     // The input of the last kFile entry; none at first, as FeedTo's place begins.
     std::uint32_t m_lastFileIndex = 0;
     const std::string* m_pLastFile = nullptr;
@@ -124,19 +135,24 @@ template <typename TReport> void CReportBlock::FeedTo(TReport& report) const
     copy.m_pIntegers = m_vecIntegers.data();
     CMessagePlace place;
     const CCopiedValue* next = m_pValues.get();
+    const CCopiedValue* decoded = nullptr;
+    // The copy's table points at the message's values for its turn only (cleared whole after: a few
+    // stores, not a second walk); a later value of an ID over an earlier one, as in the data state.
+    const auto point = [this, &copy](const CCopiedValue* begin, const CCopiedValue* end) {
+        for (const CCopiedValue* value = begin; value != end; value = value->Next())
+            for (auto attribute = static_cast<EReportAttribute>(value->Attribute());
+                 attribute != EReportAttribute::kCount; attribute = m_ids.NextOfSameId(attribute))
+                copy.m_values[static_cast<std::size_t>(attribute)] = value;
+    };
     for (const CEntry& entry : m_vecEntries) {
         const TReportTime time = entry.m_bTimed ? TReportTime(entry.m_time) : std::nullopt;
         switch (entry.m_kind) {
         case EKind::kMessage: {
             const CCopiedValue* const begin = next;
-            const CCopiedValue* const end = begin + entry.m_valueSlots;
-            next = end;
-            // The copy's table points at the message's values for its turn only (cleared whole after:
-            // a few stores, not a second walk).
-            for (const CCopiedValue* value = begin; value != end; value = value->Next())
-                for (auto attribute = static_cast<EReportAttribute>(value->Attribute());
-                     attribute != EReportAttribute::kCount; attribute = m_ids.NextOfSameId(attribute))
-                    copy.m_values[static_cast<std::size_t>(attribute)] = value;
+            next = begin + entry.m_valueSlots;
+            if (entry.m_decodedWords != 0)
+                point(decoded + entry.m_decodedFirst, decoded + entry.m_decodedFirst + entry.m_decodedWords);
+            point(begin, next);
             copy.m_bWithheld = entry.m_bWithheld;
             place.m_time = time;
             place.m_frame = entry.m_frame;
@@ -156,6 +172,13 @@ template <typename TReport> void CReportBlock::FeedTo(TReport& report) const
             place.m_fileIndex = m_vecFiles[entry.m_frame].m_index;
             place.m_pFile = m_vecFiles[entry.m_frame].m_pName;
             break;
+        case EKind::kDecodedCopy: {
+            const CAheadCopy& held = *m_vecDecoded[entry.m_frame];
+            // The decoder's stores were copied as heads and values, the words CCopiedValue reads.
+            decoded = reinterpret_cast<const CCopiedValue*>(held.m_vecWords.data());
+            copy.m_pDecodedBytes = reinterpret_cast<const char*>(held.m_vecBytes.data());
+            break;
+        }
         }
     }
 }

@@ -271,6 +271,8 @@ TEST(ReportCopy, ReadingAWithheldAttributeIsAnError)
 // A capture decoded on the pool: each message's decoder stores as its decoding thread copied them
 // (CDecodeAhead::CopyFor), then the listeners' writes from the data state, read as the data state
 // reads; a listener's write beyond element 0 of what the report reads falls back on the data state.
+// The block reads the decoding thread's copy where it lies: a decode begun after it (the cases again,
+// in the other order, over the same offsets) writes another copy while the block holds the first.
 TEST(ReportCopy, DecodingThreadsCopiesReadAsTheState)
 {
     CSchema schema;
@@ -316,10 +318,18 @@ TEST(ReportCopy, DecodingThreadsCopiesReadAsTheState)
          {{EReportAttribute::kCdmaUniquePns, 0, 3}, {EReportAttribute::kCdmaUniquePns, 1, 4}}},
         {"nothing", {}, {}},
     };
+    std::vector<const CDecodedCase*> order;
+    for (const CDecodedCase& decodedCase : cases)
+        order.push_back(&decodedCase);
+    for (auto it = cases.rbegin(); it != cases.rend(); ++it)
+        order.push_back(&*it);
     std::vector<std::string> expected;
     std::uint64_t frame = 0;
-    for (const CDecodedCase& decodedCase : cases) {
+    for (const CDecodedCase* const decoding : order) {
+        const CDecodedCase& decodedCase = *decoding;
         SCOPED_TRACE(decodedCase.m_name);
+        if (frame == cases.size())
+            ahead.Clear();
         ahead.BeginFrame();
         state.Clear();
         for (const CStore& store : decodedCase.m_stores) {
