@@ -64,17 +64,19 @@ void CReportBlock::AddMessage(const CDataState& state, const CMessagePlace& plac
     if (m_values + kMostMessageWords > m_valueCapacity)
         ReserveValues(m_values + kMostMessageWords);
     CCopiedValue* const first = m_pValues.get() + m_values;
-    // Most messages have no Call-ID, and the report reads a third of what they hold.
-    const std::int32_t callIdId = m_ids[EReportAttribute::kSipCallId];
-    const QelRetVal* const callId = callIdId >= 0 ? state.Find(callIdId, 0) : nullptr;
-    const bool withheld = callId == nullptr || !callId->IsPresent() || callId->typeCode != kQelTypeText;
     CCopiedValue* out = decoded.m_pWords != nullptr ? CopyWrites(state, decoded, first) : nullptr;
     std::uint32_t decodedFirst = 0;
     std::size_t decodedWords = 0;
+    // The decoded copy and the writes keep every attribute the report reads: nothing is withheld.
+    bool withheld = false;
     if (out != nullptr) {
         decodedFirst = HoldDecoded(decoded);
         decodedWords = decoded.m_words;
     } else {
+        // Most messages have no Call-ID, and the report reads a third of what they hold.
+        const std::int32_t callIdId = m_ids[EReportAttribute::kSipCallId];
+        const QelRetVal* const callId = callIdId >= 0 ? state.Find(callIdId, 0) : nullptr;
+        withheld = callId == nullptr || !callId->IsPresent() || callId->typeCode != kQelTypeText;
         out = CopyAttributes(state, withheld ? m_vecHeadsWithoutCall : m_vecHeads, first);
     }
     // Filled in place: an entry built aside and copied in is read back across its stores, which
@@ -127,14 +129,11 @@ CCopiedValue* CReportBlock::CopyWrites(const CDataState& state, const CCopyAhead
     return out;
 }
 
-std::uint32_t CReportBlock::HoldDecoded(const CCopyAhead& decoded)
+void CReportBlock::AddDecoded(const std::shared_ptr<CAheadCopy>& copy)
 {
-    const std::shared_ptr<CAheadCopy>& copy = *decoded.m_pHold;
-    if (m_vecDecoded.empty() || m_vecDecoded.back().get() != copy.get()) {
-        m_vecDecoded.push_back(copy);
-        AddEntry(EKind::kDecodedCopy, std::nullopt).m_frame = m_vecDecoded.size() - 1;
-    }
-    return static_cast<std::uint32_t>(decoded.m_pWords - copy->m_vecWords.data());
+    m_vecDecoded.push_back(copy);
+    m_pLastDecoded = copy.get();
+    AddEntry(EKind::kDecodedCopy, std::nullopt).m_frame = m_vecDecoded.size() - 1;
 }
 
 void CReportBlock::MarksOfRows(const CDecodeAttributeIds& ids, std::uint64_t* marks) const
@@ -206,6 +205,7 @@ void CReportBlock::Clear()
     m_vecFiles.clear();
     // Lets go of the decoded copies, for their decoders to write again.
     m_vecDecoded.clear();
+    m_pLastDecoded = nullptr;
     m_lastFileIndex = 0;
     m_pLastFile = nullptr;
 }

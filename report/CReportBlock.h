@@ -90,7 +90,14 @@ private:
     CCopiedValue* CopyWrites(const CDataState& state, const CCopyAhead& decoded, CCopiedValue* out);
     // Holds the decoding thread's copy that `decoded` lies in, named by a kDecodedCopy entry when it
     // is not the one before; `decoded`'s first word there.
-    std::uint32_t HoldDecoded(const CCopyAhead& decoded);
+    std::uint32_t HoldDecoded(const CCopyAhead& decoded)
+    {
+        const std::shared_ptr<CAheadCopy>& copy = *decoded.m_pHold;
+        if (copy.get() != m_pLastDecoded)
+            AddDecoded(copy);
+        return static_cast<std::uint32_t>(decoded.m_pWords - copy->m_vecWords.data());
+    }
+    void AddDecoded(const std::shared_ptr<CAheadCopy>& copy);
     // The head of an ID's present scalar; 0 for an ID the report does not read.
     std::uint64_t HeadOf(std::int32_t id) const
     {
@@ -123,6 +130,7 @@ private:
     std::vector<CFile> m_vecFiles; // the inputs of the block's messages, as they changed
     // The decoding threads' copies the block's messages read, as they changed; held until Clear.
     std::vector<std::shared_ptr<const CAheadCopy>> m_vecDecoded;
+    const CAheadCopy* m_pLastDecoded = nullptr; // of the last kDecodedCopy entry
     // The input of the last kFile entry; none at first, as FeedTo's place begins.
     std::uint32_t m_lastFileIndex = 0;
     const std::string* m_pLastFile = nullptr;
