@@ -94,6 +94,21 @@ void CReportDirectory::WriteLine(EReportFile file, std::string_view line)
         WriteHeld(held);
 }
 
+void CReportDirectory::WriteSpelt(EReportFile file, const CRecordLine& spelt)
+{
+    const std::string_view lines = spelt.Held();
+    if (lines.empty())
+        return;
+    CFile& to = m_files[static_cast<std::size_t>(file)];
+    if (!to.m_bHeaderWritten) {
+        Write(to, spelt.Header());
+        to.m_bHeaderWritten = true;
+    }
+    // After whatever was held before, and straight from the spelt lines: they come in large blocks.
+    WriteHeld(to);
+    Write(to, lines);
+}
+
 void CReportDirectory::WriteHeld(CFile& file)
 {
     Write(file, file.m_pLine->Held());

@@ -27,6 +27,8 @@ public:
     IRecordFields& BeginRecord(EReportFile file) override;
     CJsonLineFields* BeginJsonRecord(EReportFile file) override;
     void EndRecord() override;
+    std::unique_ptr<CRecordLine> SpeltLine() const override { return MakeRecordLine(m_format); }
+    void WriteSpelt(EReportFile file, const CRecordLine& spelt) override;
     // A record already spelt as a line of the folder's form, its newline included (JSON Lines: a CSV
     // file's header comes from a record's fields).
     void WriteLine(EReportFile file, std::string_view line);
