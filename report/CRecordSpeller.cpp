@@ -18,40 +18,39 @@ CRecordSpeller::CRecordSpeller(IReportSink& sink, FPostJob post) : m_sink(sink),
     }
 }
 
-CRecordSpeller::~CRecordSpeller()
-{
-    for (; m_written != m_posted; ++m_written)
-        WaitSpelt(m_slots[m_written % kSlots]);
-}
+CRecordSpeller::~CRecordSpeller() { WriteAll(); }
 
 CHeldRecords& CRecordSpeller::Next()
 {
-    if (m_posted - m_written == kSlots)
-        WriteOldest(true);
-    return m_slots[m_posted % kSlots].m_held;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_writtenOne.wait(lock, [this] { return m_posted - m_written < kSlots; });
+    CHeldRecords& held = m_slots[m_posted % kSlots].m_held;
+    lock.unlock();
+    held.Clear();
+    return held;
 }
 
 void CRecordSpeller::Post()
 {
+    std::unique_lock<std::mutex> lock(m_mutex);
     CSlot& slot = m_slots[m_posted % kSlots];
     ++m_posted;
-    if (slot.m_held.Empty()) {
-        // Nothing to spell: its (empty) lines are written in turn without a job.
-        for (std::unique_ptr<CRecordLine>& line : slot.m_lines)
-            line->Clear();
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        slot.m_bSpelt = true;
-    } else {
+    if (!slot.m_held.Empty()) {
+        lock.unlock();
         m_post(slot.m_job);
+        return;
     }
-    while (WriteOldest(false)) {
-    }
+    // Nothing to spell: its (empty) lines are written in turn without a job.
+    for (std::unique_ptr<CRecordLine>& line : slot.m_lines)
+        line->Clear();
+    slot.m_bSpelt = true;
+    WriteInTurn(lock);
 }
 
 void CRecordSpeller::WriteAll()
 {
-    while (WriteOldest(true)) {
-    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_writtenOne.wait(lock, [this] { return m_written == m_posted; });
 }
 
 void CRecordSpeller::Spell(CSlot& slot)
@@ -61,34 +60,23 @@ void CRecordSpeller::Spell(CSlot& slot)
         line.Clear();
         slot.m_held.Spell(index, line);
     }
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    slot.m_bSpelt = true;
-    m_spelt.notify_one();
-}
-
-void CRecordSpeller::WaitSpelt(CSlot& slot)
-{
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_spelt.wait(lock, [&slot] { return slot.m_bSpelt; });
-    slot.m_bSpelt = false;
+    slot.m_bSpelt = true;
+    WriteInTurn(lock);
 }
 
-bool CRecordSpeller::WriteOldest(bool wait)
+void CRecordSpeller::WriteInTurn(std::unique_lock<std::mutex>& lock)
 {
-    if (m_written == m_posted)
-        return false;
-    CSlot& slot = m_slots[m_written % kSlots];
-    if (wait) {
-        WaitSpelt(slot);
-    } else {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (!slot.m_bSpelt)
-            return false;
-        slot.m_bSpelt = false;
+    while (!m_bWriting && m_written != m_posted && m_slots[m_written % kSlots].m_bSpelt) {
+        CSlot& oldest = m_slots[m_written % kSlots];
+        m_bWriting = true;
+        lock.unlock();
+        for (std::size_t index = 0; index < oldest.m_lines.size(); ++index)
+            m_sink.WriteSpelt(CHeldRecords::kFiles[index], *oldest.m_lines[index]);
+        lock.lock();
+        oldest.m_bSpelt = false;
+        m_bWriting = false;
+        ++m_written;
+        m_writtenOne.notify_all();
     }
-    for (std::size_t index = 0; index < slot.m_lines.size(); ++index)
-        m_sink.WriteSpelt(CHeldRecords::kFiles[index], *slot.m_lines[index]);
-    slot.m_held.Clear();
-    ++m_written;
-    return true;
 }

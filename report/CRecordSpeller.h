@@ -1,8 +1,10 @@
 // Spells the records the report's thread holds (CHeldRecords), a block at a time, on
-// other threads (the pool's idle ones, through `post`), and writes their lines to the
-// sink in the order the blocks were held, on the report's thread: the files are the
-// same bytes as records spelt one by one. A few blocks are in flight; their storage is
-// kept, so a steady run allocates nothing.
+// other threads (the pool's idle ones, through `post`), which also write their lines to
+// the sink, in turn, in the order the blocks were held: the files are the same bytes as
+// records spelt one by one, and the report's thread makes neither the lines nor their
+// writes. A few blocks are in flight; their storage is kept, so a steady run allocates
+// nothing. The sink's files of held records are written by the spelling threads alone
+// while the speller lasts.
 //
 //     report's thread:  CHeldRecords& held = speller.Next(); ...hold a block's records...; speller.Post();
 //                       speller.WriteAll();   // before anyone reads or closes the sink
@@ -31,16 +33,16 @@ public:
     // Null when the sink takes no spelt lines.
     static std::unique_ptr<CRecordSpeller> Make(IReportSink& sink, FPostJob post);
     CRecordSpeller(IReportSink& sink, FPostJob post);
-    // Waits for the blocks in flight (not writing them).
+    // Waits for the blocks in flight to be written.
     ~CRecordSpeller();
     CRecordSpeller(const CRecordSpeller&) = delete;
     CRecordSpeller& operator=(const CRecordSpeller&) = delete;
 
     // Where the next block's records are held, empty: a slot whose lines have been written.
     CHeldRecords& Next();
-    // Hands the block held in Next() on to be spelt, and writes the lines of the blocks spelt by now.
+    // Hands the block held in Next() on to be spelt and written.
     void Post();
-    // Writes the lines of every block posted, waiting for their spelling.
+    // Returns once the lines of every block posted are written.
     void WriteAll();
 
 private:
@@ -52,16 +54,17 @@ private:
     };
 
     void Spell(CSlot& slot);
-    // Writes the oldest posted block's lines, waiting for them when `wait`; false when none is
-    // posted, or (not waiting) its lines are not spelt yet.
-    bool WriteOldest(bool wait);
-    void WaitSpelt(CSlot& slot);
+    // Writes the oldest blocks' lines while they are spelt, unless another thread is writing
+    // (which then writes them); `lock` holds m_mutex.
+    void WriteInTurn(std::unique_lock<std::mutex>& lock);
 
     IReportSink& m_sink;
     FPostJob m_post;
     std::array<CSlot, kSlots> m_slots;
+    // Under m_mutex:
     std::uint64_t m_posted = 0;  // blocks handed on; slot m_posted % kSlots is the next
     std::uint64_t m_written = 0; // blocks whose lines are written
+    bool m_bWriting = false;     // a thread is writing the oldest block's lines
     std::mutex m_mutex;
-    std::condition_variable m_spelt;
+    std::condition_variable m_writtenOne;
 };
