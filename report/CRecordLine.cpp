@@ -9,3 +9,5 @@ std::unique_ptr<CRecordLine> MakeRecordLine(EReportFormat format)
         return std::make_unique<CCsvRecordLine>();
     return std::make_unique<CJsonRecordLine>();
 }
+
+std::unique_ptr<CRecordLine> IReportSink::SpeltLine() const { return nullptr; }

@@ -53,6 +53,18 @@ private:
     std::size_t m_start = 0;
 };
 
+// Spells one record by `write(fields)` as the line's next, `write` generic in its fields: straight
+// as JSON Lines when that is the line's form, else through IRecordFields.
+template <typename Write> void SpellRecord(CRecordLine& line, Write&& write)
+{
+    line.Begin();
+    if (CJsonLineFields* json = line.JsonFields())
+        write(*json);
+    else
+        write(static_cast<IRecordFields&>(line));
+    line.End();
+}
+
 enum class EReportFormat { kJsonLines, kCsv };
 
 std::unique_ptr<CRecordLine> MakeRecordLine(EReportFormat format);

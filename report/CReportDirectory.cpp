@@ -31,12 +31,13 @@ bool CReportDirectory::Open(const std::string& folder, std::string& error)
         // A block and the record that fills it: a file that takes long to fill one does not grow by steps.
         file.m_pLine->Reserve(2 * kBlockBytes);
         file.m_path = folder + '/' + kReportFileStems[i] + '.' + file.m_pLine->Extension();
-        file.m_pFile = std::fopen(file.m_path.c_str(), "wb");
+        file.m_pFile = m_fresh.Open(file.m_path);
         if (file.m_pFile == nullptr) {
             error = file.m_path + ": cannot open for writing: " + std::strerror(errno);
             return false;
         }
     }
+    m_fresh.Release();
     return true;
 }
 
@@ -46,12 +47,17 @@ bool CReportDirectory::Close(std::string& error)
         if (file.m_pFile == nullptr)
             continue;
         WriteHeld(file);
-        if (std::fclose(file.m_pFile) != 0 && m_strError.empty())
-            m_strError = file.m_path + ": cannot write: " + std::strerror(errno);
+        if (std::fclose(file.m_pFile) != 0 && file.m_strError.empty())
+            file.m_strError = file.m_path + ": cannot write: " + std::strerror(errno);
         file.m_pFile = nullptr;
     }
-    error = m_strError;
-    return m_strError.empty();
+    for (const CFile& file : m_files)
+        if (!file.m_strError.empty()) {
+            error = file.m_strError;
+            return false;
+        }
+    error.clear();
+    return true;
 }
 
 IRecordFields& CReportDirectory::BeginRecord(EReportFile file)
@@ -94,6 +100,21 @@ void CReportDirectory::WriteLine(EReportFile file, std::string_view line)
         WriteHeld(held);
 }
 
+void CReportDirectory::WriteSpelt(EReportFile file, const CRecordLine& spelt)
+{
+    const std::string_view lines = spelt.Held();
+    if (lines.empty())
+        return;
+    CFile& to = m_files[static_cast<std::size_t>(file)];
+    if (!to.m_bHeaderWritten) {
+        Write(to, spelt.Header());
+        to.m_bHeaderWritten = true;
+    }
+    // After whatever was held before, and straight from the spelt lines: they come in large blocks.
+    WriteHeld(to);
+    Write(to, lines);
+}
+
 void CReportDirectory::WriteHeld(CFile& file)
 {
     Write(file, file.m_pLine->Held());
@@ -104,6 +125,6 @@ void CReportDirectory::Write(CFile& file, std::string_view text)
 {
     if (file.m_pFile == nullptr || text.empty())
         return;
-    if (std::fwrite(text.data(), 1, text.size(), file.m_pFile) != text.size() && m_strError.empty())
-        m_strError = file.m_path + ": cannot write: " + std::strerror(errno);
+    if (std::fwrite(text.data(), 1, text.size(), file.m_pFile) != text.size() && file.m_strError.empty())
+        file.m_strError = file.m_path + ": cannot write: " + std::strerror(errno);
 }

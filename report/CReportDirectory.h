@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "CFreshFiles.h"
 #include "CRecordLine.h"
 #include "IReportSink.h"
 
@@ -20,13 +21,16 @@ public:
     // Makes the folder when it does not exist (its parent must) and opens every file
     // afresh; false with `error` naming the path and what went wrong.
     bool Open(const std::string& folder, std::string& error);
-    // Writes out what is buffered; false with `error` once any write has failed.
+    // Writes out what is buffered; false with `error` once any write has failed (the first file's
+    // in the folder's order whose write failed, whichever thread wrote it).
     bool Close(std::string& error);
-    bool Failed() const { return !m_strError.empty(); }
 
     IRecordFields& BeginRecord(EReportFile file) override;
     CJsonLineFields* BeginJsonRecord(EReportFile file) override;
     void EndRecord() override;
+    std::unique_ptr<CRecordLine> SpeltLine() const override { return MakeRecordLine(m_format); }
+    // From any one thread at a time for the file; the other files' records meanwhile from another.
+    void WriteSpelt(EReportFile file, const CRecordLine& spelt) override;
     // A record already spelt as a line of the folder's form, its newline included (JSON Lines: a CSV
     // file's header comes from a record's fields).
     void WriteLine(EReportFile file, std::string_view line);
@@ -37,6 +41,7 @@ private:
         std::FILE* m_pFile = nullptr;
         std::unique_ptr<CRecordLine> m_pLine;
         bool m_bHeaderWritten = false;
+        std::string m_strError; // its first failed write; each file is written by one thread at a time
     };
 
     void Write(CFile& file, std::string_view text);
@@ -46,5 +51,5 @@ private:
     EReportFormat m_format;
     std::array<CFile, kReportFileCount> m_files;
     CFile* m_pCurrent = nullptr;
-    std::string m_strError;
+    CFreshFiles m_fresh; // the earlier run's files in the way, closed on a thread of their own
 };

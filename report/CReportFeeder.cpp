@@ -2,11 +2,13 @@
 
 #include "CSessionReport.h"
 
-CReportFeeder::CReportFeeder(CSessionReport& report, bool threaded, const std::function<void()>& onThread)
+CReportFeeder::CReportFeeder(CSessionReport& report, bool threaded, const std::function<void()>& onThread,
+                             CRecordSpeller::FPostJob post)
     : m_report(report)
 {
     if (!threaded)
         return;
+    m_pSpeller = CRecordSpeller::Make(report.Sink(), std::move(post));
     for (std::size_t index = 0; index < kBlocks; ++index) {
         m_vecBlocks.push_back(std::make_unique<CReportBlock>(report.AttributeIds()));
         m_vecBlocks.back()->Reserve(kBlockMessages);
@@ -79,7 +81,9 @@ void CReportFeeder::Wait()
         return;
     HandOn();
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_taken.wait(lock, [this] { return m_done == m_handed; });
+    m_bFlush = true;
+    m_wake.notify_one();
+    m_taken.wait(lock, [this] { return m_done == m_handed && !m_bFlush; });
     RethrowFailure(lock);
 }
 
@@ -98,13 +102,25 @@ void CReportFeeder::Serve(const std::function<void()>& onThread)
         onThread();
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_bStopping || m_done != m_handed; });
-        if (m_done == m_handed)
-            return;
+        m_wake.wait(lock, [this] { return m_bStopping || m_done != m_handed || m_bFlush; });
+        if (m_done == m_handed) {
+            // Everything handed on is taken: the lines still being spelt go out before anyone reads.
+            lock.unlock();
+            if (m_pSpeller)
+                m_pSpeller->WriteAll();
+            lock.lock();
+            if (m_bStopping)
+                return;
+            m_bFlush = false;
+            m_taken.notify_one();
+            continue;
+        }
         CReportBlock* const block = m_vecBlocks[m_done % kBlocks].get();
         const bool failed = m_failure != nullptr;
         lock.unlock();
         if (!failed) {
+            CHeldRecords* const held = m_pSpeller ? &m_pSpeller->Next() : nullptr;
+            m_report.HoldRecords(held);
             try {
                 block->FeedTo(m_report);
             } catch (...) {
@@ -112,6 +128,10 @@ void CReportFeeder::Serve(const std::function<void()>& onThread)
                 m_failure = std::current_exception();
                 lock.unlock();
             }
+            // What was held before a failure is written, as the inline report would have.
+            m_report.HoldRecords(nullptr);
+            if (held != nullptr)
+                m_pSpeller->Post();
         }
         block->Clear();
         lock.lock();

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "CRecordSpeller.h"
 #include "CReportBlock.h"
 #include "ReportMessage.h"
 
@@ -37,8 +38,11 @@ public:
     // for a core, or takes its first blocks cold.
     static constexpr std::size_t kBlocks = 8;
 
-    // `threaded`: the report runs on a thread of its own, which calls `onThread` first.
-    CReportFeeder(CSessionReport& report, bool threaded, const std::function<void()>& onThread = {});
+    // `threaded`: the report runs on a thread of its own, which calls `onThread` first. `post`, when
+    // given with a thread, runs jobs on other threads: there the records written a message at a time
+    // are spelt (CRecordSpeller), when the report's sink takes lines spelt elsewhere.
+    CReportFeeder(CSessionReport& report, bool threaded, const std::function<void()>& onThread = {},
+                  CRecordSpeller::FPostJob post = {});
     // Lets the report take what was handed on, then ends its thread.
     ~CReportFeeder();
     CReportFeeder(const CReportFeeder&) = delete;
@@ -84,5 +88,7 @@ private:
     std::uint64_t m_done = 0;        // blocks the report has taken, each then free again
     std::exception_ptr m_failure;    // what the report threw; the blocks after it are dropped
     bool m_bStopping = false;
+    bool m_bFlush = false;                      // Wait asks for the spelt lines to be written out
+    std::unique_ptr<CRecordSpeller> m_pSpeller; // with the report's thread and a sink that takes spelt lines
     std::thread m_thread;
 };

@@ -3,7 +3,7 @@
 #include "CDataState.h"
 
 CSessionReport::CSessionReport(IQelSchemaAccessor2& schema, IReportSink& sink, const CReportSettings& settings)
-    : m_settings(settings), m_ids(schema), m_tunnels(sink, m_settings, m_counts),
+    : m_sink(sink), m_settings(settings), m_ids(schema), m_tunnels(sink, m_settings, m_counts),
       m_sip(sink, m_settings, m_counts, m_tunnels), m_traffic(sink, m_settings), m_neighbours(sink)
 {
 }

@@ -33,6 +33,11 @@ public:
     // Writes every record still open, each with its state as it stands.
     void EndAnalysis();
 
+    // The records written a message at a time (CHeldRecords::kFiles) go to `held` until told
+    // otherwise, to be spelt elsewhere and handed to the sink in turn; null: to the sink at once.
+    void HoldRecords(CHeldRecords* held) { m_sip.HoldRecords(held); }
+    IReportSink& Sink() const { return m_sink; }
+
     const CReportCounts& Counts() const { return m_counts; }
     // The schema's IDs of what the report reads; fixed once made, so any thread may read them.
     const CReportAttributeIds& AttributeIds() const { return m_ids; }
@@ -42,6 +47,7 @@ public:
     void OnSipMessageWritten(CSipReport::FMessageWritten written) { m_sip.OnMessageWritten(std::move(written)); }
 
 private:
+    IReportSink& m_sink;
     CReportSettings m_settings;
     CReportAttributeIds m_ids;
     CReportCounts m_counts;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "CHeldRecords.h"
 #include "CMessageView.h"
 #include "CTunnelReport.h"
 #include "PacketDataCodes.h"
@@ -397,48 +398,48 @@ template <typename Fields> void CSipReport::DialogueFields(Fields& fields, const
 
 void CSipReport::WriteMessage(const CDialogue& dialogue, const CSipRead& read, const CMessagePlace& place)
 {
-    CMessage message;
-    message.m_time = place.m_time;
-    message.m_frame = place.m_frame;
-    message.m_number = place.m_number;
-    message.m_method = MethodText(read.m_method);
-    message.m_status = read.m_status;
-    message.m_direction = DirectionName(read.m_direction);
-    message.m_taskId = read.m_task;
-    WriteRecord(m_sink, EReportFile::kMessages, [&](auto& fields) {
-        PlaceFields(fields, place.m_time, place.m_pFile, place.m_frame);
-        fields.Integer("dialogue", static_cast<std::int64_t>(dialogue.m_number));
-        if (message.m_method.empty())
-            fields.Null("method");
-        else
-            fields.Word("method", message.m_method);
-        IntegerOrNull(fields, "status", message.m_status);
-        IntegerOrNull(fields, "cseq", read.m_cseq);
-        fields.Word("direction", message.m_direction);
-        IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
-        IdOrNull(fields, "session_id", read.m_session);
-        IdOrNull(fields, "task_id", message.m_taskId);
-    });
+    CSipMessageRecord record;
+    record.m_time = place.m_time;
+    record.m_pFile = place.m_pFile;
+    record.m_frame = place.m_frame;
+    record.m_dialogue = dialogue.m_number;
+    record.m_method = MethodText(read.m_method);
+    record.m_status = read.m_status;
+    record.m_cseq = read.m_cseq;
+    record.m_direction = DirectionName(read.m_direction);
+    record.m_tunnel = dialogue.m_tunnel;
+    record.m_session = read.m_session;
+    record.m_task = read.m_task;
+    HoldOrWrite(record);
     if (m_onMessageWritten)
-        m_onMessageWritten(dialogue, message);
+        m_onMessageWritten(dialogue, CMessage{place.m_time, place.m_frame, place.m_number, record.m_method,
+                                              read.m_status, record.m_direction, read.m_task});
+}
+
+template <typename Record> void CSipReport::HoldOrWrite(const Record& record)
+{
+    if (m_pHeld != nullptr)
+        m_pHeld->Add(record);
+    else
+        WriteRecord(m_sink, Record::kFile, [&record](auto& fields) { RecordFields(fields, record); });
 }
 
 void CSipReport::WriteTask(const CDialogue& dialogue, const CMessageView& view, const CSipRead& read,
                            const CMessagePlace& place, std::int64_t taskId)
 {
     const std::optional<std::int16_t> indication = view.Get<std::int16_t>(EReportAttribute::kIndication);
-    WriteRecord(m_sink, EReportFile::kTasks, [&](auto& fields) {
-        PlaceFields(fields, place.m_time, place.m_pFile, place.m_frame);
-        IdOrNull(fields, "task_id", taskId);
-        IdOrNull(fields, "session_id", read.m_session);
-        fields.Text("call_id", dialogue.m_callId);
-        fields.Integer("dialogue", static_cast<std::int64_t>(dialogue.m_number));
-        IntegerOrNull(fields, "tunnel", dialogue.m_tunnel);
-        IntegerOrNull(fields, "cseq", read.m_cseq);
-        fields.Word("direction", DirectionName(read.m_direction));
-        if (indication == kIndicationSip || indication == kIndicationPttSignalling)
-            fields.Word("path", indication == kIndicationSip ? "indication-7" : "indication-8");
-        else
-            fields.Null("path");
-    });
+    CTaskRecord record;
+    record.m_time = place.m_time;
+    record.m_pFile = place.m_pFile;
+    record.m_frame = place.m_frame;
+    record.m_task = taskId;
+    record.m_session = read.m_session;
+    record.m_callId = dialogue.m_callId;
+    record.m_dialogue = dialogue.m_number;
+    record.m_tunnel = dialogue.m_tunnel;
+    record.m_cseq = read.m_cseq;
+    record.m_direction = DirectionName(read.m_direction);
+    if (indication == kIndicationSip || indication == kIndicationPttSignalling)
+        record.m_path = indication == kIndicationSip ? "indication-7" : "indication-8";
+    HoldOrWrite(record);
 }

@@ -20,6 +20,7 @@
 #include "IReportSink.h"
 #include "ReportSettings.h"
 
+class CHeldRecords;
 class CTunnelReport;
 
 enum class EDialogueState { kSetup, kInCall, kCompleted, kRejected, kCancelled };
@@ -36,6 +37,8 @@ public:
             ExpireDue(now);
     }
     void EndInput();
+    // Where the message and task records go until told otherwise, to be spelt later (null: spelt at once).
+    void HoldRecords(CHeldRecords* held) { m_pHeld = held; }
 
     // A dialogue as it is written (also what --calls tabulates).
     struct CDialogue {
@@ -104,6 +107,8 @@ private:
     void Write(const CDialogue& dialogue);
     template <typename Fields> static void DialogueFields(Fields& fields, const CDialogue& dialogue);
     void WriteMessage(const CDialogue& dialogue, const CSipRead& read, const CMessagePlace& place);
+    // A message's or task's record to the held records, when given, else to the sink.
+    template <typename Record> void HoldOrWrite(const Record& record);
     void WriteTask(const CDialogue& dialogue, const CMessageView& view, const CSipRead& read,
                    const CMessagePlace& place, std::int64_t taskId);
 
@@ -117,6 +122,7 @@ private:
     FWritten m_onWritten;
     FMessageWritten m_onMessageWritten;
     std::string m_strKey; // the current message's connection key, reused
+    CHeldRecords* m_pHeld = nullptr;
 };
 
 // The state a dialogue is written with, given how it was closed, and its name.

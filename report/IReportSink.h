@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -123,6 +124,7 @@ protected:
 };
 
 class CJsonLineFields;
+class CRecordLine;
 
 class IReportSink {
 public:
@@ -133,4 +135,10 @@ public:
     // as it is; the record ends with EndRecord. Null otherwise: the record goes through BeginRecord.
     virtual CJsonLineFields* BeginJsonRecord(EReportFile /*file*/) { return nullptr; }
     virtual void EndRecord() = 0;
+
+    // A line of the sink's own form, for records spelt on another thread and handed to WriteSpelt;
+    // null when the sink takes records only through their fields.
+    virtual std::unique_ptr<CRecordLine> SpeltLine() const; // (CRecordLine.cpp: none)
+    // The lines `spelt` holds (a SpeltLine's), as the next records of `file`.
+    virtual void WriteSpelt(EReportFile /*file*/, const CRecordLine& /*spelt*/) {}
 };

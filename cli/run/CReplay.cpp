@@ -32,6 +32,14 @@ namespace {
 constexpr const char* kCallIdAttributeName = "ATTR_ID_SIP_CALL_ID";
 constexpr const char* kStandardInputName = "<stdin>";
 
+// The pool's threads, between the steps, for the report's jobs; none without a pool.
+CRecordSpeller::FPostJob PoolJobs(CWorkerPool* pool)
+{
+    if (pool == nullptr)
+        return {};
+    return [pool](const std::function<void()>& job) { pool->Post(job); };
+}
+
 // The IDs of the attributes that GetValue2 carries as properties of a whole dialogue.
 std::vector<std::int32_t> DialogueProperties(CSchema& schema)
 {
@@ -115,10 +123,10 @@ CReplay::CReplay(const CListenerFactory& factory, CSchema& schema, CArrayAttribu
       m_callIdAttribute(schema.GetAttributeId(kCallIdAttributeName)),
       m_unread(schema, [this](std::string_view what) { Report(Place(), what); }),
       m_pPool(m_options.m_threads > 1 ? std::make_unique<CWorkerPool>(m_options.m_threads) : nullptr),
-      m_pReportFeeder(
-          m_options.m_pReport != nullptr
-              ? std::make_unique<CReportFeeder>(*m_options.m_pReport, m_options.m_bReportThread, BlockStopSignals)
-              : nullptr),
+      m_pReportFeeder(m_options.m_pReport != nullptr
+                          ? std::make_unique<CReportFeeder>(*m_options.m_pReport, m_options.m_bReportThread,
+                                                            BlockStopSignals, PoolJobs(m_pPool.get()))
+                          : nullptr),
       // With the pool, the parser leads: it gets the lines its followers leave, in input order.
       m_parser(schema, arrays, &m_reader, m_options.m_bReportUnread ? &m_unread : nullptr),
       m_pFollowers(m_pPool ? std::make_unique<CFollowers>(m_parser, arrays, m_pPool->Threads()) : nullptr),

@@ -40,20 +40,46 @@ void CWorkerPool::Wait()
     m_pTask = nullptr;
 }
 
+void CWorkerPool::Post(const std::function<void()>& job)
+{
+    if (m_vecThreads.empty()) {
+        job();
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_nextJob == m_vecJobs.size()) {
+            // All taken: the list starts afresh, its room kept.
+            m_vecJobs.clear();
+            m_nextJob = 0;
+        }
+        m_vecJobs.push_back(&job);
+    }
+    // Only idle threads wait: any of them may take it, and a busy one looks before it waits again.
+    m_wake.notify_one();
+}
+
 void CWorkerPool::Serve(unsigned worker)
 {
     // The stop signals go to the thread that reads the input: the pool's threads take none.
     BlockStopSignals();
     std::uint64_t seen = 0;
     for (;;) {
+        const std::function<void()>* job = nullptr;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_bStopping || m_step != seen; });
+            m_wake.wait(lock, [&] { return m_bStopping || m_step != seen || m_nextJob != m_vecJobs.size(); });
             if (m_bStopping)
                 return;
+            if (m_step == seen)
+                job = m_vecJobs[m_nextJob++];
             seen = m_step;
         }
-        Work(worker);
+        // A step's tasks first: the caller waits for them.
+        if (job == nullptr)
+            Work(worker);
+        else
+            (*job)();
     }
 }
 

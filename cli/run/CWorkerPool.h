@@ -28,6 +28,11 @@ public:
     void Start(std::size_t tasks, const std::function<void(std::size_t, unsigned)>& task);
     // Takes on the step's tasks left, on the caller's thread, and returns once all are done.
     void Wait();
+    // Has `job` run once on one of the pool's own threads (not the caller's) when it has no task of
+    // a step to take: work beside the steps, such as another thread's, which the steps go ahead of.
+    // Jobs are taken in the order posted; `job` must not throw, and must last until it has run. Any
+    // thread may post; with no thread of its own (Threads() 1) the pool runs it at once.
+    void Post(const std::function<void()>& job);
 
 private:
     void Serve(unsigned worker);
@@ -40,8 +45,10 @@ private:
     std::condition_variable m_done;
     const std::function<void(std::size_t, unsigned)>* m_pTask = nullptr;
     std::size_t m_tasks = 0;
-    std::size_t m_next = 0;     // the next task to take
-    std::size_t m_finished = 0; // tasks of the step done
-    std::uint64_t m_step = 0;   // counts the steps begun
+    std::size_t m_next = 0;                              // the next task to take
+    std::size_t m_finished = 0;                          // tasks of the step done
+    std::uint64_t m_step = 0;                            // counts the steps begun
+    std::vector<const std::function<void()>*> m_vecJobs; // posted and not yet taken, in order
+    std::size_t m_nextJob = 0;                           // the first of them not yet taken
     bool m_bStopping = false;
 };

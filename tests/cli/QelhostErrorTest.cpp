@@ -261,23 +261,27 @@ TEST_F(QelhostTest, OutputThatCannotBeWrittenIsReported)
 }
 
 // A report file on a full disk is named once its records are written out, after the run, and the run
-// fails; the same whether the report ran inline or on a thread of its own.
+// fails; the same whether the report ran inline or on a thread of its own, and for a file whose lines
+// the pool's threads spell and write (messages.jsonl) as for one the report's thread writes.
 TEST_F(QelhostTest, ReportFileThatCannotBeWrittenIsReported)
 {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    const std::filesystem::path folder = m_folder.Path() / "report";
-    std::filesystem::create_directory(folder);
-    std::filesystem::create_symlink("/dev/full", folder / "tunnels.jsonl");
-    const std::string expected = "qelhost: " + (folder / "tunnels.jsonl").string() +
-                                 ": cannot write: No space left on device\nqelhost: 32 messages, ";
-    for (const char* threads : {"1", "4"}) {
-        const CProcessResult result = RunBare("", {"--threads", threads, "-o", "/dev/null", "--report", folder.string(),
-                                                   std::string(EXAMPLES_DIR) + "/calls.pcap"});
-        EXPECT_EQ(result.m_err.rfind(expected, 0), 0u) << threads << " threads: " << result.m_err;
-        EXPECT_NE(result.m_err.find("report: 3 tunnels, 5 SIP dialogues"), std::string::npos) << result.m_err;
-        EXPECT_EQ(result.m_status, 3) << threads << " threads";
-        EXPECT_FALSE(ReadFile(folder / "sip.jsonl").empty()) << "the other files are written all the same";
+    for (const char* full : {"tunnels.jsonl", "messages.jsonl"}) {
+        const std::filesystem::path folder = m_folder.Path() / ("report-" + std::string(full));
+        std::filesystem::create_directory(folder);
+        std::filesystem::create_symlink("/dev/full", folder / full);
+        const std::string expected =
+            "qelhost: " + (folder / full).string() + ": cannot write: No space left on device\nqelhost: 32 messages, ";
+        for (const char* threads : {"1", "4"}) {
+            const CProcessResult result = RunBare("", {"--threads", threads, "-o", "/dev/null", "--report",
+                                                       folder.string(), std::string(EXAMPLES_DIR) + "/calls.pcap"});
+            EXPECT_EQ(result.m_err.rfind(expected, 0), 0u) << threads << " threads: " << result.m_err;
+            EXPECT_NE(result.m_err.find("report: 3 tunnels, 5 SIP dialogues"), std::string::npos) << result.m_err;
+            EXPECT_EQ(result.m_status, 3) << threads << " threads";
+            EXPECT_FALSE(ReadFile(folder / "sip.jsonl").empty()) << "the other files are written all the same";
+            EXPECT_TRUE(std::filesystem::is_symlink(folder / full)) << "written through, not replaced";
+        }
     }
 }
 

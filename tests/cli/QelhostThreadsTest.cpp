@@ -229,6 +229,37 @@ TEST_F(QelhostThreadsTest, TunnelsOpenAtTheEndGiveTheSameRecords)
     EXPECT_EQ(std::count(tunnels.begin(), tunnels.end(), '\n'), 1500) << "a line a tunnel";
 }
 
+// The example call's messages again and again, each copy's Call-IDs its own: SIP messages and tasks
+// for many of the report's blocks, so that their lines, spelt elsewhere a block at a time, come
+// back in order.
+std::string ManyCallsRecording(std::uint32_t copies)
+{
+    std::istringstream example(ReadFile(std::string(EXAMPLES_DIR) + "/ptt-call.jsonl"));
+    std::string call;
+    for (std::string line; std::getline(example, line);)
+        if (!line.empty() && line[0] != '#')
+            call += line + "\n";
+    std::string text;
+    for (std::uint32_t i = 0; i < copies; ++i) {
+        const std::string copy = "-" + std::to_string(i) + "@";
+        text += std::regex_replace(call, std::regex("(\"ATTR_ID_SIP_CALL_ID\": \"[^@\"]*)@"), "$1" + copy);
+    }
+    return text;
+}
+
+TEST_F(QelhostThreadsTest, ManySipMessagesGiveTheSameRecords)
+{
+    const std::string recording = m_folder.Write("calls.jsonl", ManyCallsRecording(1500));
+    for (const char* format : {"jsonl", "csv"})
+        ExpectSameForEveryThreadCount({"-q", "--report", "@", "--report-format", format, recording}, m_folder.Path());
+    const COutcome one = RunWith({"-q", "--report", "@", recording}, "4", m_folder.Path());
+    EXPECT_EQ(one.m_status, 0) << one.m_err;
+    const std::string messages = ReadFile(m_folder.Path() / "written" / "messages.jsonl");
+    const std::string tasks = ReadFile(m_folder.Path() / "written" / "tasks.jsonl");
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 4 * 1500) << "a line a SIP message";
+    EXPECT_EQ(std::count(tasks.begin(), tasks.end(), '\n'), 2 * 1500) << "a line a task";
+}
+
 void AppendBig(std::string& out, std::uint32_t value, int bytes)
 {
     for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
