@@ -1,5 +1,7 @@
 #include "CFrameDecoder.h"
 
+#include <cstring>
+
 #include "QelRetValAccess.h"
 #include "a11/A11.h"
 #include "capture/CCaptureSource.h"
@@ -24,13 +26,11 @@ CFrameDecoder::CFrameDecoder(const CDecoderOptions& options, IQelSchemaAccessor2
     : m_options(options), m_ids(schema)
 {
     for (std::size_t row = 0; row < kDecodeAttributeCount; ++row) {
-        const std::int32_t id = m_ids[static_cast<EDecodeAttribute>(row)];
-        if (!IsDenseAttributeId(id))
-            continue;
-        const auto index = static_cast<std::size_t>(id);
-        if (index >= m_vecRowOfId.size())
-            m_vecRowOfId.resize(index + 1, kNoRow);
-        m_vecRowOfId[index] = static_cast<std::uint8_t>(row);
+        const auto attribute = static_cast<EDecodeAttribute>(row);
+        const std::uint32_t typeCode = DecodeAttributeRow(attribute).m_typeCode;
+        const auto width = static_cast<std::uint32_t>(typeCode == kQelTypeText ? 0 : QelValueWidth(typeCode));
+        m_storeKinds[row] = CStoreKind{m_ids[attribute], typeCode, width,
+                                       width == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * width)) - 1};
     }
 }
 
@@ -89,17 +89,9 @@ bool CFrameDecoder::Adopt(const CDecodeAhead& ahead, const CFrameAhead& frame, F
     for (std::size_t index = 0; index < frame.m_outcomes; ++index)
         Count(outcomes[index]);
     m_counters.m_pppFcsChecked += frame.m_pppFcsChecked;
-    const char* const texts = ahead.Texts();
+    const std::uint8_t* values = ahead.Values(frame);
     for (std::uint32_t message = 0; message < frame.m_messages; ++message) {
-        m_state.Clear();
-        std::size_t count = 0;
-        const CStoreAhead* const stores = ahead.Stores(frame, message, count);
-        for (const CStoreAhead* store = stores; store != stores + count; ++store) {
-            if (store->m_typeCode == kQelTypeText)
-                m_state.PutText(store->m_attributeId, 0, texts + (store->m_bits >> 32), store->m_bits & 0xFFFFFFFFu);
-            else
-                m_state.PutNumeric(store->m_attributeId, 0, store->m_typeCode, store->m_bits);
-        }
+        values = PutDecodedAhead(values);
         ++m_counters.m_messages;
         m_adoptedCopy = ahead.CopyOf(frame, message);
         onMessage(m_state);
@@ -110,29 +102,24 @@ bool CFrameDecoder::Adopt(const CDecodeAhead& ahead, const CFrameAhead& frame, F
     return true;
 }
 
-void CFrameDecoder::KeepAhead()
+const std::uint8_t* CFrameDecoder::PutDecodedAhead(const std::uint8_t* values)
 {
-    const std::uint64_t* const marks = m_pAhead->CopyMarks();
-    for (const std::int32_t id : m_state.PresentIds()) {
-        const QelRetVal& record = *m_state.Find(id, 0);
-        const std::uint64_t mark = marks != nullptr ? marks[RowOf(id)] : 0;
-        if (record.typeCode == kQelTypeText)
-            m_pAhead->AddText(id, QelRetValAccess::TextPointer(record), QelRetValAccess::TextLength(record), mark);
-        else
-            m_pAhead->AddNumeric(id, record.typeCode, QelRetValAccess::Bits(record), mark);
+    m_state.Clear();
+    while (*values != CDecodeAhead::kEndOfMessage) {
+        const CStoreKind& kind = m_storeKinds[*values++];
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, values, sizeof bits);
+        if (kind.m_width == 0) {
+            const auto length = static_cast<std::size_t>(bits & 0xFFFFFFFFu);
+            values += sizeof(std::uint32_t);
+            m_state.PutText(kind.m_id, 0, reinterpret_cast<const char*>(values), length);
+            values += length;
+        } else {
+            m_state.PutNumeric(kind.m_id, 0, kind.m_typeCode, bits & kind.m_mask);
+            values += kind.m_width;
+        }
     }
-    m_pAhead->EndMessage();
-}
-
-std::size_t CFrameDecoder::RowOf(std::int32_t attributeId) const
-{
-    const auto index = static_cast<std::size_t>(attributeId);
-    if (IsDenseAttributeId(attributeId) && index < m_vecRowOfId.size() && m_vecRowOfId[index] != kNoRow)
-        return m_vecRowOfId[index];
-    std::size_t row = 0;
-    while (row + 1 < kDecodeAttributeCount && m_ids[static_cast<EDecodeAttribute>(row)] != attributeId)
-        ++row;
-    return row;
+    return values + 1;
 }
 
 bool CFrameDecoder::Skips(const CCaptureFrame& frame)
@@ -309,7 +296,8 @@ bool CFrameDecoder::Reassemble(CIpv4Reassembler& reassembler, const CIpv4Datagra
 
 void CFrameDecoder::Emit(const CIpv4Packet* innermost, bool tunnelled, const CSourceFrames& frames)
 {
-    m_state.Clear();
+    if (m_pAhead == nullptr)
+        m_state.Clear();
     if (m_outer.m_hasIpv4) {
         Put<EDecodeAttribute::kNwSourceAddress>(m_outer.m_ipv4.m_source);
         Put<EDecodeAttribute::kNwDestAddress>(m_outer.m_ipv4.m_destination);
@@ -327,7 +315,7 @@ void CFrameDecoder::Emit(const CIpv4Packet* innermost, bool tunnelled, const CSo
     }
     ++m_counters.m_messages;
     if (m_pAhead != nullptr)
-        return KeepAhead();
+        return m_pAhead->EndMessage();
     m_pMessageFrames = &frames;
     (*m_pSink)(m_state);
     m_pMessageFrames = &m_currentFrame;
@@ -424,6 +412,13 @@ void CFrameDecoder::WriteA11(CByteView payload)
     case EA11Registration::kNone:
         break;
     }
+}
+
+void CFrameDecoder::PutText(EDecodeAttribute attribute, std::string_view text)
+{
+    if (m_pAhead != nullptr)
+        return m_pAhead->AddText(attribute, text.data(), text.size());
+    m_state.PutText(m_ids[attribute], 0, text.data(), text.size());
 }
 
 void CFrameDecoder::WriteSip(CByteView payload)

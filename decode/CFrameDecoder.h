@@ -136,30 +136,31 @@ private:
     void WriteA11(CByteView payload);
     void WriteSip(CByteView payload);
     // Stores a text attribute (its row's kind must be text).
-    void PutText(EDecodeAttribute attribute, std::string_view text)
-    {
-        m_state.PutText(m_ids[attribute], 0, text.data(), text.size());
-    }
-    // Stores an attribute's value with the kind its row gives, which must have the width of `T`. A
-    // decode ahead stores alike: the message's records are taken from the data state at its end.
+    void PutText(EDecodeAttribute attribute, std::string_view text);
+    // Stores an attribute's value with the kind its row gives, which must have the width of `T`.
     template <EDecodeAttribute A, typename T> void Put(T value)
     {
         constexpr std::uint32_t kTypeCode = DecodeAttributeRow(A).m_typeCode;
         static_assert(QelValueWidth(kTypeCode) == sizeof(T), "a value of the attribute's own width");
-        m_state.PutNumeric(m_ids[A], 0, kTypeCode,
-                           static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<T>>(value)));
+        const auto bits = static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<T>>(value));
+        if (m_pAhead != nullptr)
+            m_pAhead->AddNumeric(A, sizeof(T), bits);
+        else
+            m_state.PutNumeric(m_ids[A], 0, kTypeCode, bits);
     }
-    // While decoding ahead, at a message's end: its records, as the data state holds them, kept for adopting.
-    void KeepAhead();
-    // The row of a decoder attribute's ID, for the copy's marks.
-    std::size_t RowOf(std::int32_t attributeId) const;
+    // Fills the data state with the values of a message decoded ahead; returns where the next message's begin.
+    const std::uint8_t* PutDecodedAhead(const std::uint8_t* values);
 
     CDecoderOptions m_options;
     CDecodeAttributeIds m_ids;
-    // The row of each dense ID (kNoRow where none); others are looked for among m_ids.
-    static constexpr std::uint8_t kNoRow = 0xff;
-    static_assert(kDecodeAttributeCount < kNoRow, "a row fits a byte below kNoRow");
-    std::vector<std::uint8_t> m_vecRowOfId;
+    // Of each attribute, what putting a value decoded ahead back needs, looked up once.
+    struct CStoreKind {
+        std::int32_t m_id = 0;
+        std::uint32_t m_typeCode = 0;
+        std::uint32_t m_width = 0; // 0 for a text
+        std::uint64_t m_mask = 0;  // of a value's bits
+    };
+    std::array<CStoreKind, kDecodeAttributeCount> m_storeKinds;
     CDecodeCounters m_counters;
     CDataState m_state;
     CPppReassembler m_reassembler;

@@ -324,14 +324,12 @@ TEST(ReportCopy, DecodingThreadsCopiesReadAsTheState)
         state.Clear();
         for (const CStore& store : decodedCase.m_stores) {
             const std::uint32_t typeCode = DecodeAttributeRow(store.m_attribute).m_typeCode;
-            const std::int32_t id = decoderIds[store.m_attribute];
-            const std::uint64_t mark = marks[static_cast<std::size_t>(store.m_attribute)];
             if (typeCode == kQelTypeText) {
-                ahead.AddText(id, store.m_text.data(), store.m_text.size(), mark);
-                state.PutText(id, 0, store.m_text.data(), store.m_text.size());
+                ahead.AddText(store.m_attribute, store.m_text.data(), store.m_text.size());
+                state.PutText(decoderIds[store.m_attribute], 0, store.m_text.data(), store.m_text.size());
             } else {
-                ahead.AddNumeric(id, typeCode, store.m_bits, mark);
-                state.PutNumeric(id, 0, typeCode, store.m_bits);
+                ahead.AddNumeric(store.m_attribute, QelValueWidth(typeCode), store.m_bits);
+                state.PutNumeric(decoderIds[store.m_attribute], 0, typeCode, store.m_bits);
             }
         }
         ahead.EndMessage();
