@@ -52,8 +52,10 @@ template <bool kAhead> void CFrameDecoder::DecodeFrame(std::int32_t linkType, CB
 
     const CLinkFrame link = DecodeLink(linkType, frame);
     Count(link.m_outcome);
-    if (link.m_outcome == EDecodeOutcome::kOk)
-        DecodeOuter<kAhead>(DecodeIpv4(link.m_ipv4));
+    if (link.m_outcome == EDecodeOutcome::kOk) {
+        DecodeIpv4(link.m_ipv4, m_outer.m_ipv4);
+        DecodeOuter<kAhead>();
+    }
     if (m_deliveredInFrame == 0)
         Emit<kAhead>(m_outer.m_hasIpv4 ? &m_outer.m_ipv4 : nullptr, false, *m_pOuterFrames);
     if (m_outcomesInFrame == 0)
@@ -151,25 +153,28 @@ void CFrameDecoder::Finish()
     m_innerDatagrams.Finish([this](EDecodeOutcome outcome) { Count(InnerOutcome(outcome)); });
 }
 
-template <bool kAhead> void CFrameDecoder::DecodeOuter(const CIpv4Packet& ipv4)
+template <bool kAhead> void CFrameDecoder::DecodeOuter()
 {
-    if (IsUnusable(ipv4.m_outcome)) {
-        Count(ipv4.m_outcome);
+    const EDecodeOutcome outcome = m_outer.m_ipv4.m_outcome;
+    if (IsUnusable(outcome)) {
+        Count(outcome);
+        m_outer.m_ipv4 = CIpv4Packet();
         return;
     }
     // A fragment's own message keeps its addresses, so that the tunnel's ends stay known.
     m_outer.m_hasIpv4 = true;
-    m_outer.m_ipv4 = ipv4;
-    if (ipv4.m_outcome == EDecodeOutcome::kIpv4Fragment) {
+    if (outcome == EDecodeOutcome::kIpv4Fragment) {
         if constexpr (kAhead)
             return NeedOrder();
+        // The whole datagram, once complete, takes the fragment's place.
+        const CIpv4Packet fragment = m_outer.m_ipv4;
         const CSourceFrames* frames = nullptr;
-        if (!Reassemble(m_outerDatagrams, CIpv4DatagramKey::Of(ipv4), ipv4, m_currentFrame, false, m_outer.m_ipv4,
-                        frames))
+        if (!Reassemble(m_outerDatagrams, CIpv4DatagramKey::Of(fragment), fragment, m_currentFrame, false,
+                        m_outer.m_ipv4, frames))
             return;
         m_pOuterFrames = frames;
     } else {
-        Count(ipv4.m_outcome);
+        Count(outcome);
     }
     if (m_outer.m_ipv4.m_protocol == kIpProtocolGre)
         DecodeTunnel<kAhead>(m_outer.m_ipv4, *m_pOuterFrames);

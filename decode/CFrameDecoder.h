@@ -115,7 +115,8 @@ private:
     // Decode and DecodeAhead: each layer is made twice, `kAhead` for a frame decoded ahead (its stores go to
     // m_pAhead, the data state untouched), so that the usual decode in order tests no mode a store.
     template <bool kAhead> void DecodeFrame(std::int32_t linkType, CByteView frame, FMessageSink onMessage);
-    template <bool kAhead> void DecodeOuter(const CIpv4Packet& ipv4);
+    // Decodes what the frame's IPv4 packet (m_outer.m_ipv4, as read) holds.
+    template <bool kAhead> void DecodeOuter();
     template <bool kAhead> void DecodeTunnel(const CIpv4Packet& outer, const CSourceFrames& frames);
     // A GRE payload of an HDLC-like PPP stream.
     template <bool kAhead>
