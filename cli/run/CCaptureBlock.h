@@ -68,7 +68,7 @@ private:
         std::size_t m_offset = 0; // of its bytes in m_vecBytes
         std::size_t m_task = 0;   // whose decode ahead holds its values
         std::size_t m_aheadFrame = 0;
-        std::array<char, kEpochTextBytes> m_time; // its time's text, m_timeLength long
+        std::array<char, kEpochTextBytes> m_time{}; // its time's text, m_timeLength long
         std::uint8_t m_timeLength = 0;
     };
 
