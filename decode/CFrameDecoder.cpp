@@ -36,6 +36,11 @@ CFrameDecoder::CFrameDecoder(const CDecoderOptions& options, IQelSchemaAccessor2
 
 void CFrameDecoder::Decode(std::int32_t linkType, CByteView frame, FMessageSink onMessage)
 {
+    DecodeFrame<false>(linkType, frame, onMessage);
+}
+
+template <bool kAhead> void CFrameDecoder::DecodeFrame(std::int32_t linkType, CByteView frame, FMessageSink onMessage)
+{
     ++m_counters.m_frames;
     m_pSink = &onMessage;
     m_adoptedCopy = {};
@@ -47,10 +52,12 @@ void CFrameDecoder::Decode(std::int32_t linkType, CByteView frame, FMessageSink 
 
     const CLinkFrame link = DecodeLink(linkType, frame);
     Count(link.m_outcome);
-    if (link.m_outcome == EDecodeOutcome::kOk)
-        DecodeOuter(DecodeIpv4(link.m_ipv4));
+    if (link.m_outcome == EDecodeOutcome::kOk) {
+        DecodeIpv4(link.m_ipv4, m_outer.m_ipv4);
+        DecodeOuter<kAhead>();
+    }
     if (m_deliveredInFrame == 0)
-        Emit(m_outer.m_hasIpv4 ? &m_outer.m_ipv4 : nullptr, false, *m_pOuterFrames);
+        Emit<kAhead>(m_outer.m_hasIpv4 ? &m_outer.m_ipv4 : nullptr, false, *m_pOuterFrames);
     if (m_outcomesInFrame == 0)
         ++m_counters.m_decoded;
     m_pSink = nullptr;
@@ -67,7 +74,7 @@ void CFrameDecoder::DecodeAhead(std::int32_t linkType, CByteView frame, CDecodeA
     const std::uint64_t messages = m_counters.m_messages;
     const std::uint64_t fcsChecked = m_counters.m_pppFcsChecked;
     m_pAhead = &into;
-    Decode(linkType, frame, [](CDataState&) {});
+    DecodeFrame<true>(linkType, frame, [](CDataState&) {});
     m_pAhead = nullptr;
     CFrameAhead& decoded = into.Current();
     decoded.m_messages = static_cast<std::uint32_t>(m_counters.m_messages - messages);
@@ -146,31 +153,34 @@ void CFrameDecoder::Finish()
     m_innerDatagrams.Finish([this](EDecodeOutcome outcome) { Count(InnerOutcome(outcome)); });
 }
 
-void CFrameDecoder::DecodeOuter(const CIpv4Packet& ipv4)
+template <bool kAhead> void CFrameDecoder::DecodeOuter()
 {
-    if (IsUnusable(ipv4.m_outcome)) {
-        Count(ipv4.m_outcome);
+    const EDecodeOutcome outcome = m_outer.m_ipv4.m_outcome;
+    if (IsUnusable(outcome)) {
+        Count(outcome);
+        m_outer.m_ipv4 = CIpv4Packet();
         return;
     }
     // A fragment's own message keeps its addresses, so that the tunnel's ends stay known.
     m_outer.m_hasIpv4 = true;
-    m_outer.m_ipv4 = ipv4;
-    if (ipv4.m_outcome == EDecodeOutcome::kIpv4Fragment) {
-        if (m_pAhead != nullptr)
+    if (outcome == EDecodeOutcome::kIpv4Fragment) {
+        if constexpr (kAhead)
             return NeedOrder();
+        // The whole datagram, once complete, takes the fragment's place.
+        const CIpv4Packet fragment = m_outer.m_ipv4;
         const CSourceFrames* frames = nullptr;
-        if (!Reassemble(m_outerDatagrams, CIpv4DatagramKey::Of(ipv4), ipv4, m_currentFrame, false, m_outer.m_ipv4,
-                        frames))
+        if (!Reassemble(m_outerDatagrams, CIpv4DatagramKey::Of(fragment), fragment, m_currentFrame, false,
+                        m_outer.m_ipv4, frames))
             return;
         m_pOuterFrames = frames;
     } else {
-        Count(ipv4.m_outcome);
+        Count(outcome);
     }
     if (m_outer.m_ipv4.m_protocol == kIpProtocolGre)
-        DecodeTunnel(m_outer.m_ipv4, *m_pOuterFrames);
+        DecodeTunnel<kAhead>(m_outer.m_ipv4, *m_pOuterFrames);
 }
 
-void CFrameDecoder::DecodeTunnel(const CIpv4Packet& outer, const CSourceFrames& frames)
+template <bool kAhead> void CFrameDecoder::DecodeTunnel(const CIpv4Packet& outer, const CSourceFrames& frames)
 {
     const CGrePacket gre = DecodeGre(outer.m_payload);
     Count(gre.m_outcome);
@@ -181,15 +191,15 @@ void CFrameDecoder::DecodeTunnel(const CIpv4Packet& outer, const CSourceFrames& 
 
     switch (gre.m_protocol) {
     case kGreProtocolIpv4:
-        OnInnerPacket(gre.m_payload, frames);
+        OnInnerPacket<kAhead>(gre.m_payload, frames);
         break;
     case kGreProtocolPpp:
-        OnPppFrame(gre.m_payload, EPppFcs::kNone, frames);
+        OnPppFrame<kAhead>(gre.m_payload, EPppFcs::kNone, frames);
         break;
     case kGreProtocolUnstructuredPpp:
     case kGreProtocol3gpp2Packet: {
-        OnStreamPayload(outer, CPppStreamKey{gre.m_hasKey, gre.m_key, outer.m_source, outer.m_destination},
-                        gre.m_payload, frames);
+        OnStreamPayload<kAhead>(outer, CPppStreamKey{gre.m_hasKey, gre.m_key, outer.m_source, outer.m_destination},
+                                gre.m_payload, frames);
         break;
     }
     default:
@@ -198,12 +208,13 @@ void CFrameDecoder::DecodeTunnel(const CIpv4Packet& outer, const CSourceFrames& 
     }
 }
 
+template <bool kAhead>
 void CFrameDecoder::OnStreamPayload(const CIpv4Packet& outer, const CPppStreamKey& key, CByteView payload,
                                     const CSourceFrames& frames)
 {
     const bool cutShort = outer.m_outcome == EDecodeOutcome::kIpv4CutShort;
     // Out of order, only a payload that opens with a flag decodes alike whatever its stream held before.
-    const bool fresh = m_pAhead != nullptr;
+    constexpr bool fresh = kAhead;
     if (fresh && (cutShort || payload.Empty() || payload.m_data[0] != kHdlcFlag ||
                   payload.Size() >= CPppReassembler::kMaxFrameBytes))
         return NeedOrder();
@@ -211,7 +222,7 @@ void CFrameDecoder::OnStreamPayload(const CIpv4Packet& outer, const CPppStreamKe
     bool completed = false;
     const auto onFrame = [this, &completed](CByteView escaped, const CSourceFrames& pppFrames) {
         completed = true;
-        OnEscapedFrame(escaped, pppFrames);
+        OnEscapedFrame<kAhead>(escaped, pppFrames);
     };
     const bool held = fresh ? m_reassembler.FeedFresh(payload, frames, onFrame, count)
                             : m_reassembler.Feed(key, payload, frames, onFrame, count);
@@ -226,16 +237,16 @@ void CFrameDecoder::OnStreamPayload(const CIpv4Packet& outer, const CPppStreamKe
         Count(EDecodeOutcome::kPppFrameHeld);
 }
 
-void CFrameDecoder::OnEscapedFrame(CByteView escaped, const CSourceFrames& frames)
+template <bool kAhead> void CFrameDecoder::OnEscapedFrame(CByteView escaped, const CSourceFrames& frames)
 {
     CByteView unescaped;
     const EDecodeOutcome outcome = UnescapeHdlc(escaped, m_vecUnescaped, unescaped);
     Count(outcome);
     if (outcome == EDecodeOutcome::kOk)
-        OnPppFrame(unescaped, m_options.m_pppFcs, frames);
+        OnPppFrame<kAhead>(unescaped, m_options.m_pppFcs, frames);
 }
 
-void CFrameDecoder::OnPppFrame(CByteView frame, EPppFcs fcs, const CSourceFrames& frames)
+template <bool kAhead> void CFrameDecoder::OnPppFrame(CByteView frame, EPppFcs fcs, const CSourceFrames& frames)
 {
     const CPppFrame ppp = DecodePppFrame(frame, fcs);
     if (fcs == EPppFcs::kFcs16 && ppp.m_outcome != EDecodeOutcome::kPppTooShort)
@@ -247,10 +258,10 @@ void CFrameDecoder::OnPppFrame(CByteView frame, EPppFcs fcs, const CSourceFrames
         Count(EDecodeOutcome::kPppNotIpv4);
         return;
     }
-    OnInnerPacket(ppp.m_payload, frames);
+    OnInnerPacket<kAhead>(ppp.m_payload, frames);
 }
 
-void CFrameDecoder::OnInnerPacket(CByteView bytes, const CSourceFrames& frames)
+template <bool kAhead> void CFrameDecoder::OnInnerPacket(CByteView bytes, const CSourceFrames& frames)
 {
     const CIpv4Packet inner = DecodeIpv4(bytes);
     if (IsUnusable(inner.m_outcome)) {
@@ -260,10 +271,10 @@ void CFrameDecoder::OnInnerPacket(CByteView bytes, const CSourceFrames& frames)
     ++m_deliveredInFrame;
     if (inner.m_outcome != EDecodeOutcome::kIpv4Fragment) {
         Count(InnerOutcome(inner.m_outcome));
-        Emit(&inner, true, frames);
+        Emit<kAhead>(&inner, true, frames);
         return;
     }
-    if (m_pAhead != nullptr)
+    if constexpr (kAhead)
         return NeedOrder();
     // The same identification may run in many tunnels: the tunnel is part of the key.
     CIpv4DatagramKey key = CIpv4DatagramKey::Of(inner);
@@ -275,9 +286,9 @@ void CFrameDecoder::OnInnerPacket(CByteView bytes, const CSourceFrames& frames)
     CIpv4Packet whole;
     const CSourceFrames* wholeFrames = nullptr;
     if (Reassemble(m_innerDatagrams, key, inner, frames, true, whole, wholeFrames))
-        Emit(&whole, true, *wholeFrames);
+        Emit<kAhead>(&whole, true, *wholeFrames);
     else
-        Emit(&inner, true, frames);
+        Emit<kAhead>(&inner, true, frames);
 }
 
 bool CFrameDecoder::Reassemble(CIpv4Reassembler& reassembler, const CIpv4DatagramKey& key, const CIpv4Packet& fragment,
@@ -294,34 +305,35 @@ bool CFrameDecoder::Reassemble(CIpv4Reassembler& reassembler, const CIpv4Datagra
     return false;
 }
 
+template <bool kAhead>
 void CFrameDecoder::Emit(const CIpv4Packet* innermost, bool tunnelled, const CSourceFrames& frames)
 {
-    if (m_pAhead == nullptr)
+    if constexpr (!kAhead)
         m_state.Clear();
     if (m_outer.m_hasIpv4) {
-        Put<EDecodeAttribute::kNwSourceAddress>(m_outer.m_ipv4.m_source);
-        Put<EDecodeAttribute::kNwDestAddress>(m_outer.m_ipv4.m_destination);
+        Put<kAhead, EDecodeAttribute::kNwSourceAddress>(m_outer.m_ipv4.m_source);
+        Put<kAhead, EDecodeAttribute::kNwDestAddress>(m_outer.m_ipv4.m_destination);
     }
     if (m_outer.m_hasGreKey)
-        Put<EDecodeAttribute::kGreKey>(m_outer.m_greKey);
+        Put<kAhead, EDecodeAttribute::kGreKey>(m_outer.m_greKey);
     if (innermost != nullptr) {
-        Put<EDecodeAttribute::kIpProtocol>(innermost->m_protocol);
-        Put<EDecodeAttribute::kIpSourceAddress>(innermost->m_source);
-        Put<EDecodeAttribute::kIpDestAddress>(innermost->m_destination);
-        Put<EDecodeAttribute::kIpTotalLength>(innermost->m_totalLength);
+        Put<kAhead, EDecodeAttribute::kIpProtocol>(innermost->m_protocol);
+        Put<kAhead, EDecodeAttribute::kIpSourceAddress>(innermost->m_source);
+        Put<kAhead, EDecodeAttribute::kIpDestAddress>(innermost->m_destination);
+        Put<kAhead, EDecodeAttribute::kIpTotalLength>(innermost->m_totalLength);
         // A fragment's payload is no UDP or TCP header unless it is the first, and then incomplete.
         if (innermost->m_outcome != EDecodeOutcome::kIpv4Fragment)
-            WriteTransport(*innermost, tunnelled);
+            WriteTransport<kAhead>(*innermost, tunnelled);
     }
     ++m_counters.m_messages;
-    if (m_pAhead != nullptr)
+    if constexpr (kAhead)
         return m_pAhead->EndMessage();
     m_pMessageFrames = &frames;
     (*m_pSink)(m_state);
     m_pMessageFrames = &m_currentFrame;
 }
 
-void CFrameDecoder::WriteTransport(const CIpv4Packet& ipv4, bool tunnelled)
+template <bool kAhead> void CFrameDecoder::WriteTransport(const CIpv4Packet& ipv4, bool tunnelled)
 {
     if (ipv4.m_protocol == kIpProtocolTcp) {
         const CTcpSegment tcp = DecodeTcp(ipv4.m_payload);
@@ -330,8 +342,8 @@ void CFrameDecoder::WriteTransport(const CIpv4Packet& ipv4, bool tunnelled)
             return;
         const std::int16_t indication =
             m_options.m_indications.Classify(tcp.m_sourcePort, tcp.m_destinationPort, tcp.m_payload);
-        WritePorts(ipv4, tcp.m_sourcePort, tcp.m_destinationPort, indication);
-        WriteTcpSip(tcp.m_payload, tcp.m_sourcePort, tcp.m_destinationPort, indication);
+        WritePorts<kAhead>(ipv4, tcp.m_sourcePort, tcp.m_destinationPort, indication);
+        WriteTcpSip<kAhead>(tcp.m_payload, tcp.m_sourcePort, tcp.m_destinationPort, indication);
         return;
     }
     if (ipv4.m_protocol != kIpProtocolUdp)
@@ -342,25 +354,27 @@ void CFrameDecoder::WriteTransport(const CIpv4Packet& ipv4, bool tunnelled)
         return;
     const std::int16_t indication =
         m_options.m_indications.Classify(udp.m_sourcePort, udp.m_destinationPort, udp.m_payload);
-    WritePorts(ipv4, udp.m_sourcePort, udp.m_destinationPort, indication);
+    WritePorts<kAhead>(ipv4, udp.m_sourcePort, udp.m_destinationPort, indication);
 
     // A11 runs between the tunnel ends themselves, never inside the tunnel.
     if (!tunnelled && (udp.m_sourcePort == kA11Port || udp.m_destinationPort == kA11Port))
-        WriteA11(udp.m_payload);
+        WriteA11<kAhead>(udp.m_payload);
     if (indication == kIndicationSip || indication == kIndicationPttSignalling)
-        WriteSip(udp.m_payload);
+        WriteSip<kAhead>(udp.m_payload);
 }
 
+template <bool kAhead>
 void CFrameDecoder::WritePorts(const CIpv4Packet& ipv4, std::uint16_t sourcePort, std::uint16_t destinationPort,
                                std::int16_t indication)
 {
-    Put<EDecodeAttribute::kUdpSourcePort>(sourcePort);
-    Put<EDecodeAttribute::kUdpDestPort>(destinationPort);
-    Put<EDecodeAttribute::kUdpSession>(
+    Put<kAhead, EDecodeAttribute::kUdpSourcePort>(sourcePort);
+    Put<kAhead, EDecodeAttribute::kUdpDestPort>(destinationPort);
+    Put<kAhead, EDecodeAttribute::kUdpSession>(
         m_udpSessions.Of(ipv4.m_source, sourcePort, ipv4.m_destination, destinationPort));
-    Put<EDecodeAttribute::kIndication>(indication);
+    Put<kAhead, EDecodeAttribute::kIndication>(indication);
 }
 
+template <bool kAhead>
 void CFrameDecoder::WriteTcpSip(CByteView payload, std::uint16_t sourcePort, std::uint16_t destinationPort,
                                 std::int16_t indication)
 {
@@ -381,47 +395,47 @@ void CFrameDecoder::WriteTcpSip(CByteView payload, std::uint16_t sourcePort, std
     // Bytes after the message are (part of) the next one: only a segment's first message is decoded.
     if (length < payload.Size())
         Count(EDecodeOutcome::kTcpSipPartial);
-    WriteSip(payload.Sub(0, length));
+    WriteSip<kAhead>(payload.Sub(0, length));
 }
 
-void CFrameDecoder::WriteA11(CByteView payload)
+template <bool kAhead> void CFrameDecoder::WriteA11(CByteView payload)
 {
     const CA11Message a11 = DecodeA11(payload);
     Count(a11.m_outcome);
     if (!a11.m_hasType)
         return;
-    Put<EDecodeAttribute::kA11MessageType>(a11.m_type);
+    Put<kAhead, EDecodeAttribute::kA11MessageType>(a11.m_type);
     if (a11.m_hasKey)
-        Put<EDecodeAttribute::kA11Psi>(a11.m_key);
+        Put<kAhead, EDecodeAttribute::kA11Psi>(a11.m_key);
     if (a11.m_hasLifetime)
-        Put<EDecodeAttribute::kA11Lifetime>(a11.m_lifetime);
+        Put<kAhead, EDecodeAttribute::kA11Lifetime>(a11.m_lifetime);
     if (a11.m_hasReplyCode)
-        Put<EDecodeAttribute::kA11ReplyCode>(a11.m_replyCode);
+        Put<kAhead, EDecodeAttribute::kA11ReplyCode>(a11.m_replyCode);
     if (!a11.m_subscriber.empty())
-        PutText(EDecodeAttribute::kA11Subscriber, a11.m_subscriber);
+        PutText<kAhead>(EDecodeAttribute::kA11Subscriber, a11.m_subscriber);
 
     switch (ClassifyA11Message(a11.m_type)) {
     case EA11Registration::kTowardsPdsn:
-        Put<EDecodeAttribute::kIpSourceAddressUl>(m_outer.m_ipv4.m_source);
-        Put<EDecodeAttribute::kIpDestAddressUl>(m_outer.m_ipv4.m_destination);
+        Put<kAhead, EDecodeAttribute::kIpSourceAddressUl>(m_outer.m_ipv4.m_source);
+        Put<kAhead, EDecodeAttribute::kIpDestAddressUl>(m_outer.m_ipv4.m_destination);
         break;
     case EA11Registration::kTowardsPcf:
-        Put<EDecodeAttribute::kIpSourceAddressDl>(m_outer.m_ipv4.m_source);
-        Put<EDecodeAttribute::kIpDestAddressDl>(m_outer.m_ipv4.m_destination);
+        Put<kAhead, EDecodeAttribute::kIpSourceAddressDl>(m_outer.m_ipv4.m_source);
+        Put<kAhead, EDecodeAttribute::kIpDestAddressDl>(m_outer.m_ipv4.m_destination);
         break;
     case EA11Registration::kNone:
         break;
     }
 }
 
-void CFrameDecoder::PutText(EDecodeAttribute attribute, std::string_view text)
+template <bool kAhead> void CFrameDecoder::PutText(EDecodeAttribute attribute, std::string_view text)
 {
-    if (m_pAhead != nullptr)
+    if constexpr (kAhead)
         return m_pAhead->AddText(attribute, text.data(), text.size());
     m_state.PutText(m_ids[attribute], 0, text.data(), text.size());
 }
 
-void CFrameDecoder::WriteSip(CByteView payload)
+template <bool kAhead> void CFrameDecoder::WriteSip(CByteView payload)
 {
     const CSipMessage sip = DecodeSip(payload);
     if (sip.m_kind == ESipKind::kNone)
@@ -429,20 +443,20 @@ void CFrameDecoder::WriteSip(CByteView payload)
     if (!sip.m_hasCallId || !sip.m_hasCSeq)
         Count(EDecodeOutcome::kSipIncomplete);
     if (sip.m_hasCallId)
-        PutText(EDecodeAttribute::kSipCallId, sip.m_callId);
+        PutText<kAhead>(EDecodeAttribute::kSipCallId, sip.m_callId);
     if (!sip.m_from.empty())
-        PutText(EDecodeAttribute::kSipFrom, sip.m_from);
+        PutText<kAhead>(EDecodeAttribute::kSipFrom, sip.m_from);
     if (!sip.m_to.empty())
-        PutText(EDecodeAttribute::kSipTo, sip.m_to);
+        PutText<kAhead>(EDecodeAttribute::kSipTo, sip.m_to);
     if (!sip.m_reason.empty())
-        PutText(EDecodeAttribute::kSipReason, sip.m_reason);
+        PutText<kAhead>(EDecodeAttribute::kSipReason, sip.m_reason);
     if (sip.m_hasCSeq)
-        Put<EDecodeAttribute::kSipCSeq>(sip.m_cseq);
+        Put<kAhead, EDecodeAttribute::kSipCSeq>(sip.m_cseq);
     if (sip.m_kind == ESipKind::kRequest) {
-        Put<EDecodeAttribute::kSipMethod>(sip.m_requestMethod);
+        Put<kAhead, EDecodeAttribute::kSipMethod>(sip.m_requestMethod);
     } else {
         if (sip.m_hasCSeqMethod)
-            Put<EDecodeAttribute::kSipMethod>(sip.m_cseqMethod);
-        Put<EDecodeAttribute::kSipStatusCode>(sip.m_statusCode);
+            Put<kAhead, EDecodeAttribute::kSipMethod>(sip.m_cseqMethod);
+        Put<kAhead, EDecodeAttribute::kSipStatusCode>(sip.m_statusCode);
     }
 }

@@ -112,38 +112,45 @@ private:
     }
     // While decoding ahead: the frame's decode depends on what earlier frames left.
     void NeedOrder() { m_pAhead->MarkInOrder(); }
-    void DecodeOuter(const CIpv4Packet& ipv4);
-    void DecodeTunnel(const CIpv4Packet& outer, const CSourceFrames& frames);
+    // Decode and DecodeAhead: each layer is made twice, `kAhead` for a frame decoded ahead (its stores go to
+    // m_pAhead, the data state untouched), so that the usual decode in order tests no mode a store.
+    template <bool kAhead> void DecodeFrame(std::int32_t linkType, CByteView frame, FMessageSink onMessage);
+    // Decodes what the frame's IPv4 packet (m_outer.m_ipv4, as read) holds.
+    template <bool kAhead> void DecodeOuter();
+    template <bool kAhead> void DecodeTunnel(const CIpv4Packet& outer, const CSourceFrames& frames);
     // A GRE payload of an HDLC-like PPP stream.
+    template <bool kAhead>
     void OnStreamPayload(const CIpv4Packet& outer, const CPppStreamKey& key, CByteView payload,
                          const CSourceFrames& frames);
-    void OnEscapedFrame(CByteView escaped, const CSourceFrames& frames);
-    void OnPppFrame(CByteView frame, EPppFcs fcs, const CSourceFrames& frames);
-    void OnInnerPacket(CByteView bytes, const CSourceFrames& frames);
+    template <bool kAhead> void OnEscapedFrame(CByteView escaped, const CSourceFrames& frames);
+    template <bool kAhead> void OnPppFrame(CByteView frame, EPppFcs fcs, const CSourceFrames& frames);
+    template <bool kAhead> void OnInnerPacket(CByteView bytes, const CSourceFrames& frames);
     // Adds a fragment to its datagram: true, with the whole datagram and its frames, when it completes it;
     // else the fragment is counted as held (or cut short), by its inner name when `tunnelled`.
     bool Reassemble(CIpv4Reassembler& reassembler, const CIpv4DatagramKey& key, const CIpv4Packet& fragment,
                     const CSourceFrames& frames, bool tunnelled, CIpv4Packet& whole, const CSourceFrames*& wholeFrames);
 
     // Writes the message's attributes and hands it on; `innermost` is null for a message without any.
-    void Emit(const CIpv4Packet* innermost, bool tunnelled, const CSourceFrames& frames);
+    template <bool kAhead> void Emit(const CIpv4Packet* innermost, bool tunnelled, const CSourceFrames& frames);
     // The UDP or TCP header of the innermost packet, and what it carries.
-    void WriteTransport(const CIpv4Packet& ipv4, bool tunnelled);
+    template <bool kAhead> void WriteTransport(const CIpv4Packet& ipv4, bool tunnelled);
+    template <bool kAhead>
     void WritePorts(const CIpv4Packet& ipv4, std::uint16_t sourcePort, std::uint16_t destinationPort,
                     std::int16_t indication);
+    template <bool kAhead>
     void WriteTcpSip(CByteView payload, std::uint16_t sourcePort, std::uint16_t destinationPort,
                      std::int16_t indication);
-    void WriteA11(CByteView payload);
-    void WriteSip(CByteView payload);
+    template <bool kAhead> void WriteA11(CByteView payload);
+    template <bool kAhead> void WriteSip(CByteView payload);
     // Stores a text attribute (its row's kind must be text).
-    void PutText(EDecodeAttribute attribute, std::string_view text);
+    template <bool kAhead> void PutText(EDecodeAttribute attribute, std::string_view text);
     // Stores an attribute's value with the kind its row gives, which must have the width of `T`.
-    template <EDecodeAttribute A, typename T> void Put(T value)
+    template <bool kAhead, EDecodeAttribute A, typename T> void Put(T value)
     {
         constexpr std::uint32_t kTypeCode = DecodeAttributeRow(A).m_typeCode;
         static_assert(QelValueWidth(kTypeCode) == sizeof(T), "a value of the attribute's own width");
         const auto bits = static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<T>>(value));
-        if (m_pAhead != nullptr)
+        if constexpr (kAhead)
             m_pAhead->AddNumeric(A, sizeof(T), bits);
         else
             m_state.PutNumeric(m_ids[A], 0, kTypeCode, bits);

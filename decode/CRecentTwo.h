@@ -4,22 +4,27 @@
 #pragma once
 
 #include <array>
-#include <utility>
 
 template <typename Key, typename Value> class CRecentTwo {
 public:
-    // The value kept for `key`, which becomes the most recent; null when neither holds it.
+    // The value kept for `key`, which becomes the most recent; null when neither holds it. Which one
+    // is the most recent is an index: the entries stay where they are, as a copy of one, read back
+    // at once, would wait on its own stores.
     Value* Find(const Key& key)
     {
-        if (m_entries[1].Is(key))
-            std::swap(m_entries[0], m_entries[1]);
-        return m_entries[0].Is(key) ? &m_entries[0].m_value : nullptr;
+        if (m_entries[m_newest].Is(key))
+            return &m_entries[m_newest].m_value;
+        const unsigned other = m_newest ^ 1U;
+        if (!m_entries[other].Is(key))
+            return nullptr;
+        m_newest = other;
+        return &m_entries[other].m_value;
     }
-    // Keeps `value` for `key` as the most recent; the most recent before it becomes the other.
+    // Keeps `value` for `key` as the most recent, in place of the older one.
     void Keep(const Key& key, const Value& value)
     {
-        m_entries[1] = m_entries[0];
-        m_entries[0] = CEntry{key, value, true};
+        m_newest ^= 1U;
+        m_entries[m_newest] = CEntry{key, value, true};
     }
     // Forgets both, for when what they point at may be gone.
     void Forget() { m_entries.fill(CEntry()); }
@@ -33,4 +38,5 @@ private:
         bool Is(const Key& key) const { return m_bKnown && m_key == key; }
     };
     std::array<CEntry, 2> m_entries;
+    unsigned m_newest = 0;
 };

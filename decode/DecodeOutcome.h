@@ -113,7 +113,17 @@ template <class TResult> TResult OutcomeOnly(EDecodeOutcome outcome)
 const char* DecodeOutcomeName(EDecodeOutcome outcome);
 
 // The same outcome met in the packet inside a tunnel (IPv4 and UDP outcomes; others unchanged).
-EDecodeOutcome InnerOutcome(EDecodeOutcome outcome);
+// Inline, as every inner packet asks.
+inline constexpr EDecodeOutcome kInnerOutcomes[kDecodeOutcomeCount] = {
+#define QEL_DECODE_OUTCOME_INNER(name, text, inner) EDecodeOutcome::k##inner,
+    QEL_DECODE_OUTCOMES(QEL_DECODE_OUTCOME_INNER)
+#undef QEL_DECODE_OUTCOME_INNER
+};
+inline EDecodeOutcome InnerOutcome(EDecodeOutcome outcome)
+{
+    const auto index = static_cast<std::size_t>(outcome);
+    return index < kDecodeOutcomeCount ? kInnerOutcomes[index] : outcome;
+}
 
 // The decoder's tallies for a summary.
 struct CDecodeCounters {

@@ -29,7 +29,7 @@ void CSourceFrames::Clear()
         m_vecFrames.shrink_to_fit();
 }
 
-void CSourceFrames::Reset(std::uint64_t frame)
+void CSourceFrames::ResetMany(std::uint64_t frame)
 {
     Clear();
     m_vecFrames.push_back(frame);

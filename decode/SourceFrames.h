@@ -16,13 +16,23 @@ public:
     void Add(const CSourceFrames& other);
     // Empties the list, keeping small storage for the next use.
     void Clear();
-    // Makes it the list of one frame (a frame's own, set anew for every frame).
-    void Reset(std::uint64_t frame);
+    // Makes it the list of one frame (a frame's own, set anew for every frame): inline where it
+    // already holds one, as it does from frame to frame.
+    void Reset(std::uint64_t frame)
+    {
+        if (m_vecFrames.size() == 1) {
+            m_vecFrames.front() = frame;
+            return;
+        }
+        ResetMany(frame);
+    }
 
     bool Empty() const { return m_vecFrames.empty(); }
     std::size_t Size() const { return m_vecFrames.size(); }
     const std::uint64_t* Data() const { return m_vecFrames.data(); }
 
 private:
+    void ResetMany(std::uint64_t frame);
+
     std::vector<std::uint64_t> m_vecFrames;
 };

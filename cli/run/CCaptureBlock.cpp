@@ -1,6 +1,7 @@
 #include "run/CCaptureBlock.h"
 
 #include <algorithm>
+#include <cstring>
 
 CAheadDecoders::CAheadDecoders(const CDecoderOptions& options, IQelSchemaAccessor2& schema, unsigned threads)
 {
@@ -42,12 +43,18 @@ void CCaptureBlock::DecodeTask(std::size_t task)
     CDecodeAhead& ahead = m_vecAhead[task].m_value;
     ahead.Clear();
     ahead.CopyFor(m_aheadDecoders.m_pCopyMarks);
+    // The time's text too, so that the thread that takes the frames in order only copies it.
+    CEpochTextWriter timeText;
     const std::size_t end = std::min(m_vecFrames.size(), (task + 1) * m_perTask);
     for (std::size_t index = std::min(m_vecFrames.size(), task * m_perTask); index < end; ++index) {
         CFrame& frame = m_vecFrames[index];
         frame.m_task = task;
         frame.m_aheadFrame = ahead.Frames();
         decoder.DecodeAhead(frame.m_frame.m_linkType, frame.m_frame.m_bytes, ahead);
+        const std::string_view time = timeText.Write(frame.m_frame.m_time);
+        if (!time.empty())
+            std::memcpy(frame.m_time.data(), time.data(), time.size());
+        frame.m_timeLength = static_cast<std::uint8_t>(time.size());
     }
 }
 

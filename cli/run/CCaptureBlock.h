@@ -6,14 +6,17 @@
 // on earlier frames.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "CDecodeAhead.h"
 #include "CFrameDecoder.h"
 #include "capture/CaptureFrame.h"
+#include "capture/CaptureTime.h"
 #include "run/CPadded.h"
 
 // The decoders of the tasks of a step, one per task, which the blocks take turns to use.
@@ -49,6 +52,12 @@ public:
     std::size_t Size() const { return m_vecFrames.size(); }
     // Valid from Begin to Clear.
     const CCaptureFrame& Frame(std::size_t index) const { return m_vecFrames[index].m_frame; }
+    // The text of the frame's time (as CEpochTextWriter writes it), made while the block is decoded.
+    std::string_view TimeText(std::size_t index) const
+    {
+        const CFrame& frame = m_vecFrames[index];
+        return std::string_view(frame.m_time.data(), frame.m_timeLength);
+    }
     // The frame's decode, adopted by the decoder in order (`decoder`), which hands its messages to
     // `onMessage`; false when the frame is to be decoded.
     bool Adopt(std::size_t index, CFrameDecoder& decoder, CFrameDecoder::FMessageSink onMessage);
@@ -59,6 +68,8 @@ private:
         std::size_t m_offset = 0; // of its bytes in m_vecBytes
         std::size_t m_task = 0;   // whose decode ahead holds its values
         std::size_t m_aheadFrame = 0;
+        std::array<char, kEpochTextBytes> m_time{}; // its time's text, m_timeLength long
+        std::uint8_t m_timeLength = 0;
     };
 
     CAheadDecoders& m_aheadDecoders;

@@ -534,7 +534,7 @@ int CReplay::HandleFrame(const CCaptureFrame& frame, CAnalysisRun& run, std::uin
         return kExitOk;
     }
     m_writer.SetFrame(m_frame);
-    m_writer.SetTime(m_timeText.Write(frame.m_time));
+    m_writer.SetTime(block != nullptr ? block->TimeText(index) : m_timeText.Write(frame.m_time));
     CountUnreadLinkType(frame);
     m_inFrame = 0;
     const TReportTime time = CaptureMicroseconds(frame.m_time);

@@ -18,17 +18,29 @@ constexpr std::size_t kDestinationOffset = 16;
 
 CIpv4Packet DecodeIpv4(CByteView bytes)
 {
-    if (!bytes.Has(0, kMinHeaderLength))
-        return OutcomeOnly<CIpv4Packet>(EDecodeOutcome::kIpv4Truncated);
+    CIpv4Packet packet;
+    DecodeIpv4(bytes, packet);
+    return packet;
+}
+
+void DecodeIpv4(CByteView bytes, CIpv4Packet& packet)
+{
+    packet = CIpv4Packet();
+    if (!bytes.Has(0, kMinHeaderLength)) {
+        packet.m_outcome = EDecodeOutcome::kIpv4Truncated;
+        return;
+    }
     const std::uint8_t versionAndLength = bytes.U8(0);
     const std::size_t headerLength = static_cast<std::size_t>(versionAndLength & 0x0F) * 4;
     const std::size_t totalLength = bytes.U16(kTotalLengthOffset);
-    if (versionAndLength >> 4 != kVersion4 || headerLength < kMinHeaderLength || totalLength < headerLength)
-        return OutcomeOnly<CIpv4Packet>(EDecodeOutcome::kIpv4BadHeader);
-    if (!bytes.Has(0, headerLength))
-        return OutcomeOnly<CIpv4Packet>(EDecodeOutcome::kIpv4Truncated);
-
-    CIpv4Packet packet;
+    if (versionAndLength >> 4 != kVersion4 || headerLength < kMinHeaderLength || totalLength < headerLength) {
+        packet.m_outcome = EDecodeOutcome::kIpv4BadHeader;
+        return;
+    }
+    if (!bytes.Has(0, headerLength)) {
+        packet.m_outcome = EDecodeOutcome::kIpv4Truncated;
+        return;
+    }
     packet.m_source = bytes.U32(kSourceOffset);
     packet.m_destination = bytes.U32(kDestinationOffset);
     packet.m_protocol = bytes.U8(kProtocolOffset);
@@ -43,5 +55,4 @@ CIpv4Packet DecodeIpv4(CByteView bytes)
         packet.m_outcome = EDecodeOutcome::kIpv4Fragment;
     else if (packet.m_cutShort)
         packet.m_outcome = EDecodeOutcome::kIpv4CutShort;
-    return packet;
 }

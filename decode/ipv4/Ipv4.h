@@ -24,3 +24,6 @@ struct CIpv4Packet {
 };
 
 CIpv4Packet DecodeIpv4(CByteView bytes);
+// The same, made in place: a packet read back field by field soon after finds each field where it
+// was stored, where a copy of the whole, read in wider pieces than it was written, waits for it.
+void DecodeIpv4(CByteView bytes, CIpv4Packet& packet);
