@@ -14,7 +14,9 @@
 # run. The capture's rows are on one thread but for one at the default thread count,
 # the floor of the capture's --report row. The session report's cost is the capture's
 # and the short calls' time with --report (its files on disk) as a ratio to the same
-# input without it, both at the default thread count, which is to stay within 1.15.
+# input without it, both at the default thread count, which is to stay within 1.15: as the
+# ratio of the best runs, and as the median of each run's pair (the rows run one after the other,
+# so a pair shares the machine's load).
 # Peak memory of qelhost is compared on the full recording and on a 10,000-message
 # one. Then qelhost with --threads 1, 2 and 4 on the recording, the typed arrays and
 # the capture, each as a ratio of throughput to one thread in this run, on every core
@@ -70,18 +72,22 @@ measure() {
   echo "$seconds $(cat /tmp/qel-bench-kb)"
 }
 
-declare -A best peak
+ratio() { awk "BEGIN{printf \"%.2f\", $1 / ($2 > 0 ? $2 : 0.001)}"; }
+median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+declare -A best peak last paired
 for ((run = 1; run <= runs; run++)); do
   for row in "${rows[@]}"; do
-    IFS='|' read -r name _ _ _ _ command <<<"$row"
+    IFS='|' read -r name _ _ _ floor command <<<"$row"
     read -r seconds kb < <(measure "$command")
     if [ -z "${best[$name]:-}" ] || awk "BEGIN{exit !($seconds < ${best[$name]})}"; then best[$name]=$seconds; fi
     peak[$name]=$kb
+    last[$name]=$seconds
+    # A --report row runs right after its floor: their ratio in the same run is a pair.
+    if [[ $name == *-report ]]; then paired[$name]="${paired[$name]:-} $(ratio "$seconds" "${last[$floor]}")"; fi
   done
 done
 read -r _ small_kb < <(measure "$bin/qelhost -q -o /dev/null --threads 1 $inputs/small/recording.jsonl")
 
-ratio() { awk "BEGIN{printf \"%.2f\", $1 / ($2 > 0 ? $2 : 0.001)}"; }
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); best of $runs runs"
 echo
 echo "(the floor of a --report row is the same input without it)"
@@ -97,6 +103,7 @@ for row in "${rows[@]}"; do
 done
 echo
 echo "--report's cost, with / without in this run (at most 1.15): capture $(ratio "${best[capture-report]}" "${best[capture-default]}"), short calls $(ratio "${best[calls-report]}" "${best[calls]}")"
+echo "--report's cost, median of each run's pair (the two rows run one after the other): capture $(median "${paired[capture-report]}"), short calls $(median "${paired[calls-report]}")"
 echo
 awk "BEGIN{printf \"qelhost peak memory: %d KiB on $messages messages, %d KiB on 10000 (%.2fx)\n\", ${peak[recording]}, $small_kb, ${peak[recording]} / $small_kb}"
 
