@@ -214,20 +214,23 @@ void CFrameDecoder::OnStreamPayload(const CIpv4Packet& outer, const CPppStreamKe
 {
     const bool cutShort = outer.m_outcome == EDecodeOutcome::kIpv4CutShort;
     // Out of order, only a payload that opens with a flag decodes alike whatever its stream held before.
-    constexpr bool fresh = kAhead;
-    if (fresh && (cutShort || payload.Empty() || payload.m_data[0] != kHdlcFlag ||
-                  payload.Size() >= CPppReassembler::kMaxFrameBytes))
-        return NeedOrder();
+    if constexpr (kAhead)
+        if (cutShort || payload.Empty() || payload.m_data[0] != kHdlcFlag ||
+            payload.Size() >= CPppReassembler::kMaxFrameBytes)
+            return NeedOrder();
     const auto count = [this](EDecodeOutcome outcome) { Count(outcome); };
     bool completed = false;
     const auto onFrame = [this, &completed](CByteView escaped, const CSourceFrames& pppFrames) {
         completed = true;
         OnEscapedFrame<kAhead>(escaped, pppFrames);
     };
-    const bool held = fresh ? m_reassembler.FeedFresh(payload, frames, onFrame, count)
-                            : m_reassembler.Feed(key, payload, frames, onFrame, count);
-    if (fresh)
+    bool held = false;
+    if constexpr (kAhead) {
+        held = m_reassembler.FeedFresh(payload, frames, onFrame, count);
         m_pAhead->ResumeStream(key, m_reassembler.FreshTail());
+    } else {
+        held = m_reassembler.Feed(key, payload, frames, onFrame, count);
+    }
     // Frames complete within a cut packet are good; the one it leaves open is not.
     if (cutShort)
         m_reassembler.Interrupt(key, count);

@@ -36,9 +36,12 @@ std::FILE* CFreshFiles::Open(const std::string& path)
 
 void CFreshFiles::Release()
 {
-    if (m_vecOld.empty() || m_closer.joinable())
+    if (m_vecOld.empty())
         return;
 #ifndef _WIN32
+    // Files set aside by an earlier Open are closed first: none is left open.
+    if (m_closer.joinable())
+        m_closer.join();
     m_closer = std::thread([old = std::move(m_vecOld)] {
         for (const int held : old)
             ::close(held);

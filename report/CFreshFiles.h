@@ -23,7 +23,7 @@ public:
 
     // `path` opened for writing, empty ("wb"); null with errno set when it cannot be.
     std::FILE* Open(const std::string& path);
-    // Closes the old files set aside by Open, on a thread of its own.
+    // Closes the old files set aside by Open, on a thread of its own (after those of an earlier call).
     void Release();
 
 private:

@@ -5,6 +5,13 @@
 #include "CTextBuffer.h"
 #include "JsonText.h"
 
+namespace {
+
+constexpr std::string_view kFrameKey = ", \"frame\": ";
+constexpr std::string_view kTimeKey = ", \"ts\": ";
+
+} // namespace
+
 void IResultWriter::AppendNumber(CTextBuffer& out, std::uint64_t number, std::string_view time) const
 {
     AppendJsonUnsigned(out, number);
@@ -17,33 +24,30 @@ void IResultWriter::AppendPlace(CTextBuffer& out, std::string_view time) const
         out.Append(m_fileMember);
     if (!HasSourceFrames()) {
         // The usual place, a frame and its time, in one reservation of room.
-        constexpr std::string_view kFrame = ", \"frame\": ";
-        constexpr std::string_view kTime = ", \"ts\": ";
-        out.AppendWritten(kFrame.size() + m_frameText.size() + kTime.size() + time.size(), [&](char* at) {
+        out.AppendWritten(kFrameKey.size() + m_frameText.size() + kTimeKey.size() + time.size(), [&](char* at) {
             if (m_frame != 0) {
-                std::memcpy(at, kFrame.data(), kFrame.size());
-                CopyShort(at + kFrame.size(), m_frameText.data(), m_frameText.size());
-                at += kFrame.size() + m_frameText.size();
+                std::memcpy(at, kFrameKey.data(), kFrameKey.size());
+                CopyShort(at + kFrameKey.size(), m_frameText.data(), m_frameText.size());
+                at += kFrameKey.size() + m_frameText.size();
             }
             if (!time.empty()) {
-                std::memcpy(at, kTime.data(), kTime.size());
-                CopyShort(at + kTime.size(), time.data(), time.size());
-                at += kTime.size() + time.size();
+                std::memcpy(at, kTimeKey.data(), kTimeKey.size());
+                CopyShort(at + kTimeKey.size(), time.data(), time.size());
+                at += kTimeKey.size() + time.size();
             }
             return at;
         });
         return;
     }
+    // A message reassembled from several frames also names them.
     if (m_frame != 0) {
-        out.Append(", \"frame\": ");
+        out.Append(kFrameKey);
         out.AppendShort(m_frameText);
     }
-    if (HasSourceFrames()) {
-        out.Append(", ");
-        AppendSourceFrames(out);
-    }
+    out.Append(", ");
+    AppendSourceFrames(out);
     if (!time.empty()) {
-        out.Append(", \"ts\": ");
+        out.Append(kTimeKey);
         out.AppendShort(time);
     }
 }
